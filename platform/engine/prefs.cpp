@@ -1,0 +1,432 @@
+#include "platform/engine/prefs.hpp"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "platform/engine/log.hpp"
+
+namespace engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kCommitInterval = 100ms;
+// Long enough to ride out a checkpoint or another copy of the game writing; short enough that
+// a store held locked elsewhere does not stall quitting for long.
+constexpr int kBusyTimeoutMs = 500;
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool prepared() const { return rc_ == SQLITE_OK; }
+  int rc() const { return rc_; }
+  // SQLITE_ROW while there are rows, SQLITE_DONE at the end, an error code otherwise.
+  int step() { return rc_ = sqlite3_step(stmt_); }
+  std::string_view text(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return data ? std::string_view(data, sqlite3_column_bytes(stmt_, column)) : std::string_view();
+  }
+  sqlite3_int64 integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+  int type(int column) const { return sqlite3_column_type(stmt_, column); }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  int rc_ = SQLITE_OK;
+};
+
+// Why a database could not be used, and whether the file itself is to blame.
+struct Problem {
+  // False for conditions that pass (locked by another process, disk full, out of memory):
+  // moving a healthy file aside for those would hide the player's progress.
+  bool file_is_bad = true;
+  std::string reason;
+};
+
+Problem sqlite_problem(sqlite3* db, int rc, std::string_view doing) {
+  Problem problem;
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_FULL:
+    case SQLITE_INTERRUPT:
+      problem.file_is_bad = false;
+      break;
+    default:
+      break;
+  }
+  problem.reason = std::string(doing) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  return problem;
+}
+
+std::optional<Problem> run(sqlite3* db, const char* sql, std::string_view doing) {
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+  if (rc == SQLITE_OK) return std::nullopt;
+  Problem problem = sqlite_problem(db, rc, doing);
+  if (message) {
+    problem.reason = std::string(doing) + ": " + message;
+    sqlite3_free(message);
+  }
+  return problem;
+}
+
+Problem bad_file(std::string reason) {
+  return Problem{true, std::move(reason)};
+}
+
+std::optional<Problem> check_schema(sqlite3* db) {
+  Statement find(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'");
+  if (!find.prepared() || find.step() != SQLITE_ROW) {
+    return sqlite_problem(db, find.rc(), "reading the schema");
+  }
+  if (find.integer(0) == 0) {
+    Statement others(db, "SELECT count(*) FROM sqlite_master");
+    if (!others.prepared() || others.step() != SQLITE_ROW) {
+      return sqlite_problem(db, others.rc(), "reading the schema");
+    }
+    if (others.integer(0) != 0) return bad_file("it holds other data and no prefs table");
+    return run(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID",
+               "creating the prefs table");
+  }
+  Statement columns(db, "PRAGMA table_info(prefs)");
+  if (!columns.prepared()) return sqlite_problem(db, columns.rc(), "reading the schema");
+  int seen = 0;
+  bool key_ok = false;
+  bool value_ok = false;
+  int rc;
+  // Columns: cid, name, type, notnull, dflt_value, pk.
+  while ((rc = columns.step()) == SQLITE_ROW) {
+    ++seen;
+    const auto name = columns.text(1);
+    const auto type = columns.text(2);
+    if (name == "key" && type == "TEXT" && columns.integer(5) == 1) key_ok = true;
+    if (name == "value" && type == "INTEGER" && columns.integer(3) == 1) value_ok = true;
+  }
+  if (rc != SQLITE_DONE) return sqlite_problem(db, rc, "reading the schema");
+  if (seen != 2 || !key_ok || !value_ok) return bad_file("its prefs table has the wrong columns");
+  return std::nullopt;
+}
+
+template <typename Values>
+std::optional<Problem> load(sqlite3* db, const std::filesystem::path& file, Values& values) {
+  Statement rows(db, "SELECT key, value FROM prefs");
+  if (!rows.prepared()) return sqlite_problem(db, rows.rc(), "reading the values");
+  int rc;
+  while ((rc = rows.step()) == SQLITE_ROW) {
+    const auto key = rows.text(0);
+    const auto value = rows.integer(1);
+    if (rows.type(1) != SQLITE_INTEGER || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max()) {
+      // One odd row (written by hand, say) is no reason to give up the player's other values;
+      // the key reads as missing until the game writes it again.
+      Log::warning("Preference store " + file.string() + ": ignoring key \"" + std::string(key) +
+                   "\", its value is not a 32-bit integer");
+      continue;
+    }
+    values.insert_or_assign(std::string(key), static_cast<int>(value));
+  }
+  if (rc != SQLITE_DONE) return sqlite_problem(db, rc, "reading the values");
+  return std::nullopt;
+}
+
+// Opens and checks the database; on success the connection and its values are handed out.
+template <typename Values>
+std::optional<Problem> open_checked(const std::filesystem::path& file, sqlite3*& db_out,
+                                    Values& values_out) {
+  sqlite3* db = nullptr;
+  const int rc =
+      sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  auto fail = [&](Problem problem) {
+    sqlite3_close_v2(db);
+    return std::optional<Problem>(std::move(problem));
+  };
+  if (rc != SQLITE_OK) return fail(sqlite_problem(db, rc, "opening"));
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+  {
+    Statement mode(db, "PRAGMA journal_mode=WAL");
+    if (!mode.prepared()) return fail(sqlite_problem(db, mode.rc(), "opening"));
+    if (mode.step() != SQLITE_ROW) return fail(sqlite_problem(db, mode.rc(), "opening"));
+    if (mode.text(0) != "wal") {
+      return fail(Problem{false, "the file system does not allow write-ahead logging"});
+    }
+  }
+  // Every commit reaches the disk before the writer reports it saved.
+  if (auto problem = run(db, "PRAGMA synchronous=FULL", "opening")) return fail(*problem);
+  {
+    Statement check(db, "PRAGMA quick_check");
+    if (!check.prepared()) return fail(sqlite_problem(db, check.rc(), "checking"));
+    if (check.step() != SQLITE_ROW) return fail(sqlite_problem(db, check.rc(), "checking"));
+    if (check.text(0) != "ok") {
+      return fail(bad_file("it failed its integrity check (" + std::string(check.text(0)) + ")"));
+    }
+  }
+  if (auto problem = check_schema(db)) return fail(*problem);
+  Values values;
+  if (auto problem = load(db, file, values)) return fail(*problem);
+  db_out = db;
+  values_out = std::move(values);
+  return std::nullopt;
+}
+
+std::filesystem::path with_suffix(const std::filesystem::path& file, std::string_view suffix) {
+  std::filesystem::path result = file;
+  result += suffix;
+  return result;
+}
+
+// Renames the database and its -wal/-shm companions out of the way, keeping them together so
+// the copy can still be opened for a look. Returns the new name, or nothing when it failed.
+std::optional<std::filesystem::path> move_aside(const std::filesystem::path& file) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+  const std::string base = file.string() + ".corrupt-" + std::to_string(seconds);
+  std::filesystem::path target = base;
+  std::error_code ec;
+  for (int n = 1; std::filesystem::exists(target, ec) ||
+                  std::filesystem::exists(with_suffix(target, "-wal"), ec);
+       ++n) {
+    target = base + "-" + std::to_string(n);
+  }
+  if (std::filesystem::exists(file, ec)) {
+    std::filesystem::rename(file, target, ec);
+    if (ec) return std::nullopt;
+  }
+  for (const char* companion : {"-wal", "-shm"}) {
+    const auto from = with_suffix(file, companion);
+    if (std::filesystem::exists(from, ec)) {
+      std::filesystem::rename(from, with_suffix(target, companion), ec);
+      // A stale log left beside a fresh database would be replayed into it.
+      if (ec) std::filesystem::remove(from, ec);
+    }
+  }
+  return target;
+}
+
+}  // namespace
+
+std::filesystem::path default_data_folder() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  // Relative values are to be ignored, as the desktop conventions say.
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
+    return std::filesystem::path(xdg) / "internet-cafe";
+  }
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "internet-cafe";
+  return std::filesystem::path(".local") / "share" / "internet-cafe";
+}
+
+PreferenceStore::PreferenceStore(std::filesystem::path folder)
+    : path_(std::move(folder) / "prefs.db") {
+  if (open_database()) writer_ = std::thread(&PreferenceStore::writer_loop, this);
+}
+
+PreferenceStore::~PreferenceStore() {
+  if (writer_.joinable()) {
+    flush();
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    writer_wake_.notify_one();
+    writer_.join();
+  }
+  sqlite3_finalize(upsert_);
+  sqlite3_close_v2(db_);
+}
+
+bool PreferenceStore::open_database() {
+  const std::string name = path_.string();
+  std::error_code ec;
+  std::filesystem::create_directories(path_.parent_path(), ec);
+  if (ec) {
+    Log::error("Preference store " + name + ": cannot create its folder (" + ec.message() +
+               "); settings and progress of this run will not be saved");
+    return false;
+  }
+  auto problem = open_checked(path_, db_, values_);
+  if (problem && problem->file_is_bad) {
+    const auto moved = move_aside(path_);
+    if (!moved) {
+      Log::error("Preference store " + name + " is unusable (" + problem->reason +
+                 ") and could not be moved aside; settings and progress of this run will not "
+                 "be saved");
+      return false;
+    }
+    Log::error("Preference store " + name + " is unusable (" + problem->reason + "); moved it to " +
+               moved->string() + " and started a fresh store");
+    problem = open_checked(path_, db_, values_);
+  }
+  if (problem) {
+    Log::error("Preference store " + name + " could not be opened (" + problem->reason +
+               "); settings and progress of this run will not be saved");
+    return false;
+  }
+  const int rc = sqlite3_prepare_v3(db_,
+                                    "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                    -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+  if (rc != SQLITE_OK) {
+    Log::error("Preference store " + name + " could not be opened (" + sqlite3_errmsg(db_) +
+               "); settings and progress of this run will not be saved");
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+int PreferenceStore::get_int(std::string_view key, int fallback) const {
+  const auto it = values_.find(key);
+  return it == values_.end() ? fallback : it->second;
+}
+
+bool PreferenceStore::has_key(std::string_view key) const {
+  return values_.contains(key);
+}
+
+void PreferenceStore::set_int(std::string_view key, int value) {
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    it = values_.emplace(std::string(key), value).first;
+  } else if (it->second == value) {
+    // Already saved or already pending with this value.
+    return;
+  } else {
+    it->second = value;
+  }
+  if (!writer_.joinable()) {
+    ++write_count_;
+    return;
+  }
+  bool wake;
+  {
+    std::lock_guard lock(mutex_);
+    // Only the first write of a batch wakes the writer; it then collects for a while.
+    wake = pending_.empty();
+    pending_.insert_or_assign(&it->first, value);
+    ++write_count_;
+  }
+  if (wake) writer_wake_.notify_one();
+}
+
+bool PreferenceStore::flush() {
+  if (!writer_.joinable()) return committed_count_ >= write_count_;
+  std::unique_lock lock(mutex_);
+  const auto target = write_count_;
+  if (committed_count_ >= target) return true;
+  const auto request = ++flush_requests_;
+  writer_wake_.notify_one();
+  flushed_.wait(lock, [&] {
+    return committed_count_ >= target || failed_request_ >= request || writer_done_;
+  });
+  return committed_count_ >= target;
+}
+
+bool PreferenceStore::commit(const Pending& batch, std::string& error) {
+  auto fail = [&] {
+    error = sqlite3_errmsg(db_);
+    sqlite3_reset(upsert_);
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  };
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+  for (const auto& [key, value] : batch) {
+    // The key text lives in the store's own map, which outlives the statement's use of it.
+    sqlite3_bind_text(upsert_, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
+    sqlite3_bind_int(upsert_, 2, value);
+    const int rc = sqlite3_step(upsert_);
+    sqlite3_reset(upsert_);
+    if (rc != SQLITE_DONE) return fail();
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+  return true;
+}
+
+void PreferenceStore::writer_loop() {
+  const std::string name = path_.string();
+  int failures = 0;
+  std::string last_error;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    writer_wake_.wait(
+        lock, [&] { return stopping_ || !pending_.empty() || flush_requests_ > flush_answered_; });
+    if (pending_.empty()) {
+      // A flush that found its writes already in flight: the commit under way answers it.
+      flush_answered_ = flush_requests_;
+      if (stopping_) break;
+      continue;
+    }
+    // Collect the writes of a burst into one transaction, unless someone is waiting.
+    writer_wake_.wait_for(lock, kCommitInterval,
+                          [&] { return stopping_ || flush_requests_ > flush_answered_; });
+    Pending batch;
+    batch.swap(pending_);
+    const auto batch_count = write_count_;
+    const auto answering = flush_requests_;
+    flush_answered_ = answering;
+    lock.unlock();
+
+    std::string error;
+    const bool ok = commit(batch, error);
+    std::string message;
+    if (ok && failures > 0) {
+      message = "Preference store " + name + ": saved again after " + std::to_string(failures) +
+                " failed attempts";
+    } else if (!ok) {
+      ++failures;
+      // A lasting fault (a full disk) is retried every interval; say so when it starts, when
+      // it changes and now and then, not ten times a second.
+      if (failures == 1 || error != last_error || failures % 100 == 0) {
+        message = "Preference store " + name + ": could not save " + std::to_string(batch.size()) +
+                  " values (" + error + "); attempt " + std::to_string(failures) + ", retrying";
+      }
+      last_error = error;
+    }
+    if (!message.empty()) {
+      if (ok) {
+        Log::info(message);
+      } else {
+        Log::error(message);
+      }
+    }
+    if (ok) failures = 0;
+
+    lock.lock();
+    if (ok) {
+      committed_count_ = batch_count;
+    } else {
+      // Writes made since the batch was taken are newer and win.
+      for (const auto& [key, value] : batch) pending_.try_emplace(key, value);
+      failed_request_ = answering;
+    }
+    flushed_.notify_all();
+    if (stopping_ && !ok) {
+      const auto lost = pending_.size();
+      lock.unlock();
+      Log::error("Preference store " + name + ": " + std::to_string(lost) +
+                 " values could not be saved before closing");
+      lock.lock();
+      break;
+    }
+  }
+  writer_done_ = true;
+  flushed_.notify_all();
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+// The player's saved settings and progress: text keys to 32-bit signed integers.
+//
+// Reads and writes are answered from memory on the main thread. A background writer saves
+// the writes into an SQLite database (WAL mode) in one transaction at least every 100 ms while
+// writes are pending, so a killed game loses at most the last moments and never the file.
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// Where the game keeps its saved data: $XDG_DATA_HOME/internet-cafe, else
+// $HOME/.local/share/internet-cafe.
+std::filesystem::path default_data_folder();
+
+class PreferenceStore {
+ public:
+  // Opens or creates folder/prefs.db. A file that is not a usable store is renamed to
+  // prefs.db.corrupt-<unix-seconds> (with its -wal and -shm files) and a fresh store starts;
+  // when no database can be had at all the store still works, in memory only, and says so in
+  // the log.
+  explicit PreferenceStore(std::filesystem::path folder);
+  // Saves every write made so far, then stops the writer.
+  ~PreferenceStore();
+
+  PreferenceStore(const PreferenceStore&) = delete;
+  PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+  // Main thread only.
+  int get_int(std::string_view key) const { return get_int(key, 0); }
+  int get_int(std::string_view key, int fallback) const;
+  void set_int(std::string_view key, int value);
+  bool has_key(std::string_view key) const;
+
+  // Blocks until every write made so far is committed. Returns false when the commit failed
+  // (the writes stay pending and the writer keeps retrying) or when the store is memory-only.
+  bool flush();
+
+  std::filesystem::path path() const { return path_; }
+
+ private:
+  struct KeyHash {
+    using is_transparent = void;
+    // Deliberately not noexcept: the standard library then keeps each key's hash in its node,
+    // so a lookup does not rehash the other keys of a bucket.
+    std::size_t operator()(std::string_view key) const {
+      return std::hash<std::string_view>{}(key);
+    }
+  };
+  using Values = std::unordered_map<std::string, int, KeyHash, std::equal_to<>>;
+  // Pending writes point at the key held by values_: its nodes never move and no key is ever
+  // erased, so recording a write allocates no string.
+  using Pending = std::unordered_map<const std::string*, int>;
+
+  bool open_database();
+  bool commit(const Pending& batch, std::string& error);
+  void writer_loop();
+
+  std::filesystem::path path_;
+  Values values_;  // main thread only
+
+  sqlite3* db_ = nullptr;  // used by the writer thread once it runs
+  sqlite3_stmt* upsert_ = nullptr;
+
+  std::mutex mutex_;
+  std::condition_variable writer_wake_;
+  std::condition_variable flushed_;
+  Pending pending_;
+  std::uint64_t write_count_ = 0;      // writes recorded so far
+  std::uint64_t committed_count_ = 0;  // writes known to be on disk
+  std::uint64_t flush_requests_ = 0;   // flush() calls so far
+  std::uint64_t flush_answered_ = 0;   // flush requests the writer has taken up
+  std::uint64_t failed_request_ = 0;   // newest flush request whose commit failed
+  bool stopping_ = false;
+  bool writer_done_ = false;
+  std::thread writer_;
+};
+
+}  // namespace engine
