@@ -1,6 +1,8 @@
 #include "platform/engine/prefs.hpp"
 
+#include <pwd.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -227,8 +229,13 @@ std::filesystem::path default_data_folder() {
     return std::filesystem::path(xdg) / "internet-cafe";
   }
   const char* home = std::getenv("HOME");
-  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "internet-cafe";
-  return std::filesystem::path(".local") / "share" / "internet-cafe";
+  if (!home || !*home) {
+    // Started without a login environment (a service, a bare container): ask the user database.
+    const passwd* user = getpwuid(getuid());
+    home = user ? user->pw_dir : nullptr;
+  }
+  const std::filesystem::path base = home && *home ? home : ".";
+  return base / ".local" / "share" / "internet-cafe";
 }
 
 PreferenceStore::PreferenceStore(std::filesystem::path folder)
@@ -362,6 +369,9 @@ void PreferenceStore::writer_loop() {
   const std::string name = path_.string();
   int failures = 0;
   std::string last_error;
+  // When the oldest pending write was made, or a moment before: it is committed one interval
+  // later at the latest (plus the time a commit takes).
+  std::optional<std::chrono::steady_clock::time_point> oldest_write;
   std::unique_lock lock(mutex_);
   for (;;) {
     writer_wake_.wait(
@@ -372,11 +382,16 @@ void PreferenceStore::writer_loop() {
       if (stopping_) break;
       continue;
     }
+    // The first write after a quiet spell woke us, so it was made just now.
+    if (!oldest_write) oldest_write = std::chrono::steady_clock::now();
     // Collect the writes of a burst into one transaction, unless someone is waiting.
-    writer_wake_.wait_for(lock, kCommitInterval,
-                          [&] { return stopping_ || flush_requests_ > flush_answered_; });
+    writer_wake_.wait_until(lock, *oldest_write + kCommitInterval,
+                            [&] { return stopping_ || flush_requests_ > flush_answered_; });
     Pending batch;
     batch.swap(pending_);
+    // Writes from here on wait no longer than one interval from now, even those that arrive
+    // while this commit runs and wake nobody.
+    oldest_write = std::chrono::steady_clock::now();
     const auto batch_count = write_count_;
     const auto answering = flush_requests_;
     flush_answered_ = answering;
@@ -415,6 +430,7 @@ void PreferenceStore::writer_loop() {
       for (const auto& [key, value] : batch) pending_.try_emplace(key, value);
       failed_request_ = answering;
     }
+    if (pending_.empty()) oldest_write.reset();
     flushed_.notify_all();
     if (stopping_ && !ok) {
       const auto lost = pending_.size();
