@@ -197,6 +197,10 @@ struct BadFile {
   const char* contents;  // written as the file otherwise
 };
 
+void PrintTo(const BadFile& bad, std::ostream* out) {
+  *out << bad.name;
+}
+
 class UnusableStoreTest : public PrefsTest, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(UnusableStoreTest, IsMovedAsideAndAFreshStoreStarts) {
