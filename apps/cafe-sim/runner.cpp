@@ -1,0 +1,1 @@
+#include "apps/cafe-sim/runner.hpp"

@@ -1,0 +1,3 @@
+#pragma once
+// The headless runner's core, shared by cafe-sim, the tests and the benchmarks.
+namespace runner {}

@@ -1,0 +1,6 @@
+#include "game/register.hpp"
+
+namespace game {
+// Registers this folder's component types with the scene registry.
+void register_gameplay_types() {}
+}  // namespace game

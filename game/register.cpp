@@ -1,0 +1,18 @@
+#include "game/register.hpp"
+
+#include "platform/engine/engine_types.hpp"
+#include "platform/fpskit/register.hpp"
+
+namespace game {
+
+void register_all_types() {
+  engine::register_engine_types();
+  fpskit::register_types();
+  register_ads_types();
+  register_gameplay_types();
+  register_menus_types();
+  register_crosspromo_types();
+  register_level_objects_types();
+}
+
+}  // namespace game

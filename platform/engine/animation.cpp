@@ -1,0 +1,111 @@
+#include "platform/engine/animation.hpp"
+
+#include <algorithm>
+
+#include "platform/engine/engine.hpp"
+
+namespace engine {
+namespace {
+std::vector<Animation*>& playing_animations() {
+  static std::vector<Animation*> list;
+  return list;
+}
+}  // namespace
+
+void ClipEvent::describe(StructBuilder<ClipEvent>& s) {
+  s.field("time", &ClipEvent::time).field("calls", &ClipEvent::calls);
+}
+
+void AnimationClip::describe(StructBuilder<AnimationClip>& s) {
+  s.field("name", &AnimationClip::name)
+      .field("length", &AnimationClip::length)
+      .field("loop", &AnimationClip::loop)
+      .field("events", &AnimationClip::events);
+}
+
+const std::string& Animation::playing_clip() const {
+  static const std::string none;
+  return playing_ ? playing_->name : none;
+}
+
+bool Animation::Play(const std::string& name) {
+  auto it = std::find_if(clips.begin(), clips.end(), [&](const AnimationClip& c) { return c.name == name; });
+  if (it == clips.end()) return false;
+  if (!playing_) playing_animations().push_back(this);
+  playing_ = &*it;
+  time_ = 0.0f;
+  return true;
+}
+
+void Animation::Stop() {
+  if (!playing_) return;
+  playing_ = nullptr;
+  std::erase(playing_animations(), this);
+}
+
+void Animation::on_enable() {
+  if (playAutomatically && !clip.empty() && !playing_) Play(clip);
+}
+void Animation::on_disable() { Stop(); }
+void Animation::on_destroy() { Stop(); }
+
+void Animation::advance(float dt) {
+  if (!playing_ || !is_active_and_enabled() || dt <= 0.0f) return;
+  const AnimationClip* clip_now = playing_;
+  float from = time_, to = time_ + dt;
+  time_ = to;
+  // Events whose time falls in (from, to]; an event at 0 fires on the first advance.
+  for (const auto& ev : clip_now->events) {
+    bool due = (ev.time > from || (from == 0.0f && ev.time == 0.0f)) && ev.time <= to;
+    if (due) {
+      for (const auto& call : ev.calls) Engine::current().guarded("clip event", this, [&] { call.invoke(); });
+      if (playing_ != clip_now) return;  // the event played another clip or stopped this one
+    }
+  }
+  if (to >= clip_now->length) {
+    if (clip_now->loop)
+      time_ = clip_now->length > 0.0f ? std::fmod(to, clip_now->length) : 0.0f;
+    else
+      Stop();
+  }
+}
+
+void Animation::tick_all(float scaled_dt) {
+  auto list = playing_animations();  // events may start or stop clips
+  for (auto* a : list)
+    if (std::find(playing_animations().begin(), playing_animations().end(), a) != playing_animations().end())
+      a->advance(scaled_dt);
+}
+
+void Animation::describe(TypeBuilder<Animation>& t) {
+  t.field("clips", &Animation::clips)
+      .field("clip", &Animation::clip)
+      .field("playAutomatically", &Animation::playAutomatically);
+  t.op("Play", ArgKind::String, [](Animation& a, const OpArg& arg) {
+    std::string name = arg_as_string(arg);
+    a.Play(name.empty() ? a.clip : name);
+  });
+  t.op("Stop", &Animation::Stop);
+}
+
+void ParticleSystem::Play() {
+  started_at_ = Engine::current().time();
+  stopped_ = false;
+  ++plays_;
+}
+void ParticleSystem::Stop() { stopped_ = true; }
+bool ParticleSystem::isPlaying() const {
+  if (stopped_ || started_at_ < 0.0) return false;
+  return loop || Engine::current().time() < started_at_ + duration;
+}
+void ParticleSystem::on_enable() {
+  if (playOnAwake) Play();
+}
+void ParticleSystem::describe(TypeBuilder<ParticleSystem>& t) {
+  t.field("duration", &ParticleSystem::duration)
+      .field("loop", &ParticleSystem::loop)
+      .field("playOnAwake", &ParticleSystem::playOnAwake);
+  t.op("Play", &ParticleSystem::Play);
+}
+
+}  // namespace engine

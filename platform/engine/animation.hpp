@@ -1,0 +1,79 @@
+#pragma once
+// Clip animation and particle systems as the game drives them. A clip has a length and events at
+// times that call operations bound in scene data; playing a clip by name says whether a clip of
+// that name started. Clips run on scaled time.
+#include <string>
+#include <vector>
+
+#include "platform/engine/object.hpp"
+#include "platform/engine/reflect.hpp"
+
+namespace engine {
+
+struct ClipEvent {
+  float time = 0.0f;
+  BoundCalls calls;
+  static void describe(StructBuilder<ClipEvent>& s);
+};
+
+struct AnimationClip {
+  std::string name;
+  float length = 1.0f;
+  bool loop = false;
+  std::vector<ClipEvent> events;
+  static void describe(StructBuilder<AnimationClip>& s);
+};
+
+class Animation : public Component {
+ public:
+  static constexpr const char* kTypeName = "Animation";
+  Animation() : Component(Steps::None) {}
+  Animation(const Animation& o)
+      : Component(o), clips(o.clips), clip(o.clip), playAutomatically(o.playAutomatically) {}
+
+  std::vector<AnimationClip> clips;
+  std::string clip;                // the default clip
+  bool playAutomatically = true;   // play the default clip each time the component is enabled
+
+  // Starts the clip from its beginning; false when there is no clip of that name.
+  bool Play(const std::string& name);
+  bool Play() { return Play(clip); }
+  void Stop();
+  bool isPlaying() const { return playing_ != nullptr; }
+  const std::string& playing_clip() const;
+
+  void on_enable() override;
+  void on_disable() override;
+  void on_destroy() override;
+  static void tick_all(float scaled_dt);
+  static void describe(TypeBuilder<Animation>& t);
+
+ private:
+  void advance(float dt);
+  const AnimationClip* playing_ = nullptr;
+  float time_ = 0.0f;
+};
+
+class ParticleSystem : public Component {
+ public:
+  static constexpr const char* kTypeName = "ParticleSystem";
+  ParticleSystem() : Component(Steps::None) {}
+  float duration = 1.0f;
+  bool loop = false;
+  bool playOnAwake = false;
+
+  void Play();
+  void Stop();
+  bool isPlaying() const;
+  int plays() const { return plays_; }
+
+  void on_enable() override;
+  static void describe(TypeBuilder<ParticleSystem>& t);
+
+ private:
+  double started_at_ = -1.0;
+  bool stopped_ = true;
+  int plays_ = 0;
+};
+
+}  // namespace engine

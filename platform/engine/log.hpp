@@ -1,0 +1,26 @@
+#pragma once
+// The engine's diagnostic log: a sink that the runner, the frontend and tests replace.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+const char* to_string(LogLevel level);
+
+class Log {
+ public:
+  using Sink = std::function<void(LogLevel, std::string_view)>;
+
+  static void info(std::string_view text) { write(LogLevel::Info, text); }
+  static void warning(std::string_view text) { write(LogLevel::Warning, text); }
+  static void error(std::string_view text) { write(LogLevel::Error, text); }
+  static void write(LogLevel level, std::string_view text);
+
+  // Replaces the sink; returns the previous one so a scope can restore it.
+  static Sink set_sink(Sink sink);
+};
+
+}  // namespace engine

@@ -1,0 +1,171 @@
+#include "platform/engine/physics.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/engine.hpp"
+
+namespace engine {
+namespace {
+
+Bounds transformed_box(const Transform& t, glm::vec3 center, glm::vec3 size) {
+  glm::mat4 m = t.local_to_world();
+  glm::vec3 h = size * 0.5f;
+  Bounds b{glm::vec3(INFINITY), glm::vec3(-INFINITY)};
+  for (int i = 0; i < 8; ++i) {
+    glm::vec3 corner = center + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
+    glm::vec3 w = glm::vec3(m * glm::vec4(corner, 1.0f));
+    b.min = glm::min(b.min, w);
+    b.max = glm::max(b.max, w);
+  }
+  return b;
+}
+
+bool usable(const Collider* c) {
+  return c->is_active_and_enabled();
+}
+
+}  // namespace
+
+Rigidbody* Collider::attached_rigidbody() const {
+  for (SceneObject* o = &object(); o; o = o->parent())
+    if (auto* rb = o->get_component<Rigidbody>()) return rb;
+  return nullptr;
+}
+
+void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
+  t.field("isTrigger", &BoxCollider::isTrigger).field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+}
+void SphereCollider::describe(TypeBuilder<SphereCollider>& t) {
+  t.field("isTrigger", &SphereCollider::isTrigger)
+      .field("center", &SphereCollider::center)
+      .field("radius", &SphereCollider::radius);
+}
+void Rigidbody::describe(TypeBuilder<Rigidbody>& t) { t.field("isKinematic", &Rigidbody::isKinematic); }
+
+void Collider::on_enable() { object().engine().physics().add(this); }
+void Collider::on_disable() { object().engine().physics().remove(this); }
+
+Bounds BoxCollider::world_bounds() const { return transformed_box(object().transform(), center, size); }
+
+std::optional<float> BoxCollider::raycast(glm::vec3 origin, glm::vec3 direction) const {
+  // Into the box's own space, where it is axis-aligned; the ray parameter is unchanged by an
+  // affine map, so the distance along the normalised world ray comes out directly.
+  glm::mat4 inv = glm::inverse(object().transform().local_to_world());
+  glm::vec3 o = glm::vec3(inv * glm::vec4(origin, 1.0f)) - center;
+  glm::vec3 d = glm::vec3(inv * glm::vec4(direction, 0.0f));
+  glm::vec3 h = size * 0.5f;
+  float tmin = -INFINITY, tmax = INFINITY;
+  for (int a = 0; a < 3; ++a) {
+    if (std::abs(d[a]) < 1e-9f) {
+      if (o[a] < -h[a] || o[a] > h[a]) return std::nullopt;
+      continue;
+    }
+    float t1 = (-h[a] - o[a]) / d[a], t2 = (h[a] - o[a]) / d[a];
+    if (t1 > t2) std::swap(t1, t2);
+    tmin = std::max(tmin, t1);
+    tmax = std::min(tmax, t2);
+    if (tmin > tmax) return std::nullopt;
+  }
+  if (tmax < 0.0f) return std::nullopt;
+  return std::max(tmin, 0.0f);
+}
+
+Bounds SphereCollider::world_bounds() const {
+  glm::vec3 c = object().transform().transform_point(center);
+  glm::vec3 s = glm::abs(object().transform().lossy_scale());
+  float r = radius * std::max({s.x, s.y, s.z});
+  return {c - glm::vec3(r), c + glm::vec3(r)};
+}
+
+std::optional<float> SphereCollider::raycast(glm::vec3 origin, glm::vec3 direction) const {
+  glm::vec3 c = object().transform().transform_point(center);
+  glm::vec3 s = glm::abs(object().transform().lossy_scale());
+  float r = radius * std::max({s.x, s.y, s.z});
+  glm::vec3 oc = origin - c;
+  float b = glm::dot(oc, direction);
+  float cc = glm::dot(oc, oc) - r * r;
+  if (cc <= 0.0f) return 0.0f;  // starts inside
+  float disc = b * b - cc;
+  if (disc < 0.0f) return std::nullopt;
+  float t = -b - std::sqrt(disc);
+  if (t < 0.0f) return std::nullopt;
+  return t;
+}
+
+void Physics::add(Collider* c) {
+  if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
+}
+
+void Physics::remove(Collider* c) {
+  std::erase(colliders_, c);
+  std::erase_if(touching_, [c](const auto& pair) { return pair.first == c || pair.second == c; });
+}
+
+std::optional<RaycastHit> Physics::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
+                                           std::uint32_t layer_mask) const {
+  float len = glm::length(direction);
+  if (len <= 0.0f) return std::nullopt;
+  direction /= len;
+  std::optional<RaycastHit> best;
+  for (Collider* c : colliders_) {
+    if (!usable(c)) continue;
+    int layer = c->object().layer();
+    if (layer < 0 || layer > 31 || !(layer_mask & (1u << layer))) continue;
+    auto t = c->raycast(origin, direction);
+    if (!t || *t > max_distance) continue;
+    if (!best || *t < best->distance) best = RaycastHit{c, *t, origin + direction * *t};
+  }
+  return best;
+}
+
+std::vector<Collider*> Physics::overlap(const Bounds& bounds) const {
+  std::vector<Collider*> out;
+  for (Collider* c : colliders_)
+    if (usable(c) && c->world_bounds().overlaps(bounds)) out.push_back(c);
+  return out;
+}
+
+void Physics::detect_trigger_enters() {
+  // Only pairs with a rigid body can meet (static scenery never moves into a trigger).
+  std::vector<Collider*> moving, all;
+  for (Collider* c : colliders_) {
+    if (!usable(c)) continue;
+    all.push_back(c);
+    if (c->attached_rigidbody()) moving.push_back(c);
+  }
+  std::vector<Bounds> bounds(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) bounds[i] = all[i]->world_bounds();
+  std::set<std::pair<const Collider*, const Collider*>> now;
+  std::vector<std::pair<Collider*, Collider*>> entered;
+  for (Collider* m : moving) {
+    Bounds mb = m->world_bounds();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      Collider* o = all[i];
+      if (o == m || (!m->isTrigger && !o->isTrigger)) continue;
+      if (&o->object() == &m->object()) continue;
+      if (!mb.overlaps(bounds[i])) continue;
+      using Key = std::pair<const Collider*, const Collider*>;
+      Key key = m < o ? Key(m, o) : Key(o, m);
+      if (now.insert(key).second && !touching_.count(key)) entered.push_back({m, o});
+    }
+  }
+  touching_ = std::move(now);
+  // Both objects of the pair are told; a callback may switch colliders off, so re-check.
+  for (auto [a, b] : entered) {
+    if (!usable(a) || !usable(b)) continue;
+    auto tell = [](Collider* self, Collider* other) {
+      auto& comps = self->object().components();
+      for (std::size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i].get();
+        if (c->is_active_and_enabled())
+          Engine::current().guarded("trigger enter", c, [&] { c->on_trigger_enter(*other); });
+        if (!usable(self) || !usable(other)) return;
+      }
+    };
+    tell(a, b);
+    if (usable(a) && usable(b)) tell(b, a);
+  }
+}
+
+}  // namespace engine

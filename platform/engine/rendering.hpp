@@ -1,0 +1,84 @@
+#pragma once
+// What the game switches on renderers: materials (with named float properties, e.g. the
+// skybox's "_Rotation"), textures and sprites, mesh and sprite renderers, cameras and lights.
+// These are plain models; a frontend draws them.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/object.hpp"
+#include "platform/engine/reflect.hpp"
+
+namespace engine {
+
+struct Texture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;  // RGBA, row by row
+};
+
+struct Material {
+  std::string name;
+  Color color;
+  std::map<std::string, float> floats;
+  void SetFloat(const std::string& property, float value) { floats[property] = value; }
+  float GetFloat(const std::string& property) const {
+    auto it = floats.find(property);
+    return it == floats.end() ? 0.0f : it->second;
+  }
+};
+
+struct Sprite {
+  std::string name;
+  Color color;                        // a flat sprite from scene data
+  std::shared_ptr<Texture> texture;   // or a picture made at run time
+  glm::vec2 rect_origin{0.0f}, rect_size{0.0f};
+  glm::vec2 pivot{0.5f};
+  float pixels_per_unit = 100.0f;
+  static std::shared_ptr<Sprite> create(std::shared_ptr<Texture> texture, glm::vec2 origin,
+                                        glm::vec2 size, glm::vec2 pivot, float pixels_per_unit);
+};
+
+// A mesh drawn with a material: the frontend draws a box, sphere, cylinder or plane of `size`.
+class MeshRenderer : public Component {
+ public:
+  static constexpr const char* kTypeName = "MeshRenderer";
+  MeshRenderer() : Component(Steps::None) {}
+  std::string mesh = "box";
+  glm::vec3 size{1.0f};
+  std::shared_ptr<Material> material;
+  static void describe(TypeBuilder<MeshRenderer>& t);
+};
+
+class SpriteRenderer : public Component {
+ public:
+  static constexpr const char* kTypeName = "SpriteRenderer";
+  SpriteRenderer() : Component(Steps::None) {}
+  std::shared_ptr<Sprite> sprite;
+  Color color;
+  static void describe(TypeBuilder<SpriteRenderer>& t);
+};
+
+class Camera : public Component {
+ public:
+  static constexpr const char* kTypeName = "Camera";
+  Camera() : Component(Steps::None) {}
+  float fieldOfView = 60.0f;
+  int depth = 0;
+  static void describe(TypeBuilder<Camera>& t);
+};
+
+class Light : public Component {
+ public:
+  static constexpr const char* kTypeName = "Light";
+  Light() : Component(Steps::None) {}
+  Color color;
+  float intensity = 1.0f;
+  static void describe(TypeBuilder<Light>& t);
+};
+
+// The scene's skybox material (one per scene, from scene data).
+std::shared_ptr<Material>& skybox_material();
+
+}  // namespace engine

@@ -1,0 +1,323 @@
+#include "platform/engine/scene_loader.hpp"
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/engine/codec.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/reflect.hpp"
+#include "platform/engine/rendering.hpp"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+std::string join(const std::vector<std::string>& lines) {
+  std::ostringstream out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out << (i ? "\n" : "") << lines[i];
+  return out.str();
+}
+
+json read_json(const std::filesystem::path& file, std::vector<std::string>& problems) {
+  std::ifstream in(file);
+  if (!in) {
+    problems.push_back(file.string() + ": cannot be read");
+    return nullptr;
+  }
+  try {
+    return json::parse(in);
+  } catch (const json::parse_error& e) {
+    problems.push_back(file.string() + ": not valid JSON: " + e.what());
+    return nullptr;
+  }
+}
+
+struct Builder {
+  Builder(Engine& e, const std::string& f) : engine(e), file(f) {}
+  Engine& engine;
+  const std::string& file;
+  std::vector<std::string> problems;
+  std::unordered_map<std::string, SceneObject*> by_id;
+  std::unordered_map<std::string, int> default_id_count;  // names used as ids, to find ambiguity
+  std::map<std::string, std::shared_ptr<Material>> materials;
+  std::map<std::string, std::shared_ptr<Sprite>> sprites;
+  std::vector<std::pair<const json*, SceneObject*>> created;
+  std::vector<std::pair<SceneObject*, std::string>> flat_parents;
+
+  void problem(const std::string& where, const std::string& what) { problems.push_back(file + ": " + where + ": " + what); }
+
+  std::string describe_object(const json& o, const std::string& fallback) {
+    if (o.contains("id") && o["id"].is_string()) return "object '" + o["id"].get<std::string>() + "'";
+    if (o.contains("name") && o["name"].is_string()) return "object '" + o["name"].get<std::string>() + "'";
+    return fallback;
+  }
+
+  void assets(const json& doc) {
+    for (auto& m : doc.value("materials", json::array())) {
+      if (!m.is_object() || !m.contains("id") || !m["id"].is_string()) {
+        problem("materials", "each material needs an \"id\"");
+        continue;
+      }
+      auto mat = std::make_shared<Material>();
+      mat->name = m["id"].get<std::string>();
+      if (m.contains("color") && !decode_color(m["color"], mat->color))
+        problem("material '" + mat->name + "'", "colour must be [r, g, b, a] or \"#rrggbbaa\"");
+      for (auto& [k, v] : m.value("floats", json::object()).items()) {
+        if (!v.is_number()) problem("material '" + mat->name + "'", "float property '" + k + "' must be a number");
+        else mat->floats[k] = v.get<float>();
+      }
+      materials[mat->name] = mat;
+    }
+    for (auto& s : doc.value("sprites", json::array())) {
+      if (!s.is_object() || !s.contains("id") || !s["id"].is_string()) {
+        problem("sprites", "each sprite needs an \"id\"");
+        continue;
+      }
+      auto sp = std::make_shared<Sprite>();
+      sp->name = s["id"].get<std::string>();
+      if (s.contains("color") && !decode_color(s["color"], sp->color))
+        problem("sprite '" + sp->name + "'", "colour must be [r, g, b, a] or \"#rrggbbaa\"");
+      sprites[sp->name] = sp;
+    }
+    if (doc.contains("skybox") && !doc["skybox"].is_null()) {
+      if (!doc["skybox"].is_string() || !materials.count(doc["skybox"].get<std::string>()))
+        problem("skybox", "must name one of the scene's materials");
+      else
+        skybox_material() = materials[doc["skybox"].get<std::string>()];
+    }
+  }
+
+  static constexpr const char* kObjectKeys[] = {"id", "name", "tag", "layer", "active", "parent", "position",
+                                                "euler", "scale", "components", "children"};
+
+  void create(const json& o, SceneObject* parent, const std::string& where) {
+    if (!o.is_object()) return problem(where, "an object must be a JSON object");
+    for (auto& [k, v] : o.items()) {
+      bool known = false;
+      for (auto* key : kObjectKeys) known |= k == key;
+      if (!known) problem(describe_object(o, where), "unknown key '" + k + "'");
+    }
+    if (!o.contains("name") || !o["name"].is_string()) return problem(where, "every object needs a \"name\"");
+    std::string name = o["name"].get<std::string>();
+    SceneObject& obj = engine.create_object(name, parent);
+    std::string label = describe_object(o, where);
+    if (o.contains("id")) {
+      if (!o["id"].is_string()) problem(label, "\"id\" must be a string");
+      else {
+        std::string id = o["id"].get<std::string>();
+        if (by_id.count(id) && !default_id_count.count(id)) problem(label, "the id '" + id + "' is used twice");
+        by_id[id] = &obj;
+        default_id_count.erase(id);
+      }
+    } else if (!by_id.count(name) || default_id_count.count(name)) {
+      // An object without an id is found by its name, unless several share it.
+      if (!by_id.count(name)) by_id[name] = &obj;
+      ++default_id_count[name];
+    }
+    if (o.contains("tag")) {
+      if (!o["tag"].is_string()) problem(label, "\"tag\" must be a string");
+      else obj.set_tag(o["tag"].get<std::string>());
+    }
+    if (o.contains("layer")) {
+      if (!o["layer"].is_number_integer() || o["layer"].get<int>() < 0 || o["layer"].get<int>() > 31)
+        problem(label, "\"layer\" must be an integer 0..31");
+      else obj.set_layer(o["layer"].get<int>());
+    }
+    if (o.contains("active")) {
+      if (!o["active"].is_boolean()) problem(label, "\"active\" must be true or false");
+      else obj.set_active(o["active"].get<bool>());
+    }
+    glm::vec3 v;
+    if (o.contains("position")) {
+      if (decode_vec3(o["position"], v)) obj.transform().set_local_position(v);
+      else problem(label, "\"position\" must be [x, y, z]");
+    }
+    if (o.contains("euler")) {
+      if (decode_vec3(o["euler"], v)) obj.transform().set_local_euler_angles(v);
+      else problem(label, "\"euler\" must be [x, y, z] in degrees");
+    }
+    if (o.contains("scale")) {
+      if (decode_vec3(o["scale"], v)) obj.transform().set_local_scale(v);
+      else problem(label, "\"scale\" must be [x, y, z]");
+    }
+    if (o.contains("parent") && !o["parent"].is_null()) {
+      if (parent) problem(label, "a nested object takes its parent from its place; remove \"parent\"");
+      else if (!o["parent"].is_string()) problem(label, "\"parent\" must be an object id");
+      else flat_parents.push_back({&obj, o["parent"].get<std::string>()});
+    }
+    created.push_back({&o, &obj});
+    if (o.contains("children")) {
+      if (!o["children"].is_array()) return problem(label, "\"children\" must be a list of objects");
+      for (std::size_t i = 0; i < o["children"].size(); ++i)
+        create(o["children"][i], &obj, label + " child " + std::to_string(i));
+    }
+  }
+
+  SceneObject* find(const std::string& id) {
+    auto it = by_id.find(id);
+    if (it == by_id.end()) return nullptr;
+    auto amb = default_id_count.find(id);
+    if (amb != default_id_count.end() && amb->second > 1) {
+      ambiguous.push_back(id);
+      return it->second;
+    }
+    return it->second;
+  }
+  std::vector<std::string> ambiguous;
+
+  void components(const json& o, SceneObject& obj) {
+    if (!o.contains("components")) return;
+    std::string label = describe_object(o, obj.name());
+    if (!o["components"].is_array()) return problem(label, "\"components\" must be a list");
+    DecodeContext ctx;
+    ctx.object = [this](const std::string& id) { return find(id); };
+    ctx.material = [this](const std::string& id) {
+      auto it = materials.find(id);
+      return it == materials.end() ? nullptr : it->second;
+    };
+    ctx.sprite = [this](const std::string& id) {
+      auto it = sprites.find(id);
+      return it == sprites.end() ? nullptr : it->second;
+    };
+    for (auto& c : o["components"]) {
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        problem(label, "each component needs a \"type\"");
+        continue;
+      }
+      std::string type_name = c["type"].get<std::string>();
+      const TypeInfo* type = Registry::instance().find(type_name);
+      if (!type || !type->create) {
+        problem(label, "unknown component type '" + type_name + "'");
+        continue;
+      }
+      for (auto& [k, v] : c.items())
+        if (k != "type" && k != "fields" && k != "enabled") problem(label + " " + type_name, "unknown key '" + k + "'");
+      std::unique_ptr<Component> comp = type->create();
+      Component* raw = obj.attach(std::move(comp));
+      if (c.contains("enabled")) {
+        if (c["enabled"].is_boolean()) raw->set_enabled(c["enabled"].get<bool>());
+        else problem(label + " " + type_name, "\"enabled\" must be true or false");
+      }
+      void* self = type->self(*raw);
+      for (auto& [field, value] : c.value("fields", json::object()).items()) {
+        const FieldInfo* f = type->find_field(field);
+        std::string where = label + " " + type_name + "." + field;
+        if (!f) {
+          problem(label + " " + type_name, "unknown field '" + field + "'");
+          continue;
+        }
+        std::size_t before = ambiguous.size();
+        decode_value(f->type, f->of(self), value, ctx, where);
+        for (std::size_t i = before; i < ambiguous.size(); ++i)
+          problem(where, "the reference '" + ambiguous[i] + "' is ambiguous: several objects have that name; give them ids");
+      }
+    }
+    for (auto& e : ctx.errors) problems.push_back(file + ": " + e);
+    for (auto& [where, call] : ctx.calls) pending_calls.push_back({where, call});
+  }
+  std::vector<std::pair<std::string, const BoundCall*>> pending_calls;
+
+  std::filesystem::path folder;
+  std::vector<json> fragments;  // kept alive: the builder points into them
+
+  void run(const json& doc) {
+    if (!doc.is_object()) return problem("scene", "a scene file is a JSON object with \"objects\"");
+    for (auto& [k, v] : doc.items())
+      if (k != "name" && k != "objects" && k != "materials" && k != "sprites" && k != "skybox" && k != "include")
+        problem("scene", "unknown key '" + k + "'");
+    if (!doc.contains("objects") || !doc["objects"].is_array()) return problem("scene", "\"objects\" must be a list");
+    // A scene may pull in fragment files (same format, no skybox) so parts of a big scene live
+    // in files of their own; ids are shared across them.
+    std::vector<const json*> parts{&doc};
+    fragments.reserve(doc.value("include", json::array()).size());
+    for (auto& inc : doc.value("include", json::array())) {
+      if (!inc.is_string()) {
+        problem("include", "each include is a file name relative to the scene file");
+        continue;
+      }
+      std::vector<std::string> read_problems;
+      json frag = read_json(folder / inc.get<std::string>(), read_problems);
+      for (auto& p : read_problems) problems.push_back(file + ": include: " + p);
+      if (!read_problems.empty()) continue;
+      if (!frag.is_object() || !frag.contains("objects") || !frag["objects"].is_array()) {
+        problem("include '" + inc.get<std::string>() + "'", "a fragment is a JSON object with \"objects\"");
+        continue;
+      }
+      fragments.push_back(std::move(frag));
+      parts.push_back(&fragments.back());
+    }
+    for (auto* part : parts) assets(*part);
+    for (auto* part : parts)
+      for (std::size_t i = 0; i < (*part)["objects"].size(); ++i)
+        create((*part)["objects"][i], nullptr, "object " + std::to_string(i));
+    for (auto& [obj, parent_id] : flat_parents) {
+      SceneObject* p = find(parent_id);
+      if (!p) problem("object '" + obj->name() + "'", "dangling parent '" + parent_id + "'");
+      else obj->set_parent(p, false);
+    }
+    for (auto& [o, obj] : created) components(*o, *obj);
+    for (auto& [where, call] : pending_calls) {
+      std::string issue = check_call(*call);
+      if (!issue.empty()) problems.push_back(file + ": " + where + ": " + issue);
+    }
+  }
+};
+
+}  // namespace
+
+SceneError::SceneError(std::vector<std::string> problems)
+    : std::runtime_error(join(problems)), problems_(std::move(problems)) {}
+
+std::vector<std::string> build_scene_document(Engine& engine, const json& doc, const std::string& file) {
+  Builder b(engine, file);
+  b.folder = std::filesystem::path(file).parent_path();
+  b.run(doc);
+  return std::move(b.problems);
+}
+
+SceneLibrary::SceneLibrary(std::filesystem::path content) : content_(std::move(content)) {
+  std::vector<std::string> problems;
+  json build = read_json(content_ / "build.json", problems);
+  if (!problems.empty()) throw SceneError(problems);
+  if (!build.contains("scenes") || !build["scenes"].is_array())
+    throw SceneError({(content_ / "build.json").string() + ": needs \"scenes\": [names by build index]"});
+  for (auto& s : build["scenes"]) build_list_.push_back(s.get<std::string>());
+}
+
+std::filesystem::path SceneLibrary::file_of(const std::string& scene) const {
+  return content_ / "scenes" / (scene + ".json");
+}
+
+const json& SceneLibrary::document(const std::string& scene) {
+  auto it = cache_.find(scene);
+  if (it != cache_.end()) return it->second;
+  std::vector<std::string> problems;
+  json doc = read_json(file_of(scene), problems);
+  if (!problems.empty()) throw SceneError(problems);
+  return cache_.emplace(scene, std::move(doc)).first->second;
+}
+
+void SceneLibrary::build(Engine& engine, const std::string& scene) {
+  auto problems = build_scene_document(engine, document(scene), file_of(scene).string());
+  if (!problems.empty()) {
+    engine.abort_build();
+    throw SceneError(problems);
+  }
+}
+
+std::vector<std::string> SceneLibrary::validate_file(const std::filesystem::path& file) {
+  std::vector<std::string> problems;
+  json doc = read_json(file, problems);
+  if (!problems.empty()) return problems;
+  Engine scratch;
+  scratch.begin_build();
+  problems = build_scene_document(scratch, doc, file.string());
+  scratch.abort_build();
+  return problems;
+}
+
+}  // namespace engine

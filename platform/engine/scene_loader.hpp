@@ -1,0 +1,54 @@
+#pragma once
+// Scenes as data. A scene file lists objects (id, name, tag, layer, active, parent or nested
+// children, transform) and their components with field values and bound calls; the loader
+// creates them through the registry. Every unknown type, field, operation, wrong value type and
+// dangling reference is reported with file, object and field, and the scene is refused.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class Engine;
+struct Material;
+struct Sprite;
+
+class SceneError : public std::runtime_error {
+ public:
+  explicit SceneError(std::vector<std::string> problems);
+  const std::vector<std::string>& problems() const { return problems_; }
+
+ private:
+  std::vector<std::string> problems_;
+};
+
+class SceneLibrary {
+ public:
+  // `content` holds build.json (the build list) and scenes/<name>.json.
+  explicit SceneLibrary(std::filesystem::path content);
+
+  const std::vector<std::string>& build_list() const { return build_list_; }
+  std::filesystem::path file_of(const std::string& scene) const;
+  // Builds the scene into the engine (inside the engine's build bracket). Throws SceneError.
+  void build(Engine& engine, const std::string& scene);
+
+  // Checks scene files without running any game code: every problem, one line each.
+  static std::vector<std::string> validate_file(const std::filesystem::path& file);
+
+ private:
+  const nlohmann::json& document(const std::string& scene);
+  std::filesystem::path content_;
+  std::vector<std::string> build_list_;
+  std::map<std::string, nlohmann::json> cache_;
+};
+
+// Builds one parsed scene document into the engine; problems are prefixed with `file`.
+// Returns the problems (empty on success). The caller owns the build bracket.
+std::vector<std::string> build_scene_document(Engine& engine, const nlohmann::json& doc, const std::string& file);
+
+}  // namespace engine

@@ -1,0 +1,5 @@
+#include "platform/fpskit/register.hpp"
+
+namespace fpskit {
+void register_types() {}
+}  // namespace fpskit

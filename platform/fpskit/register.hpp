@@ -1,0 +1,5 @@
+#pragma once
+namespace fpskit {
+// Registers the kit's component types (player rig, held weapons, damage, opponents).
+void register_types();
+}

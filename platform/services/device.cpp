@@ -1,0 +1,50 @@
+#include "platform/services/device.hpp"
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/statics.hpp"
+#include "platform/engine/trace.hpp"
+
+namespace services {
+namespace {
+
+std::function<void(int)>& vibration_handler() {
+  static std::function<void(int)> h;
+  return h;
+}
+
+constexpr int kEventsPerPrompt = 3;
+engine::Static<int> g_rate_events{"RatePopup.counted", 0};
+engine::Static<bool> g_rate_showing{"RatePopup.showing", false};
+engine::Static<engine::ObjectRef> g_minimap_target{"Minimap.target"};
+
+void trace(const char* kind, nlohmann::json data) {
+  if (auto* e = engine::Engine::current_or_null()) e->trace().emit(kind, std::move(data));
+}
+
+}  // namespace
+
+void Vibration::vibrate(int milliseconds) {
+  trace("vibrate", {{"ms", milliseconds}});
+  if (vibration_handler()) vibration_handler()(milliseconds);
+}
+
+void Vibration::set_handler(std::function<void(int)> handler) { vibration_handler() = std::move(handler); }
+
+void RatePopup::count_custom_event() {
+  ++g_rate_events.get();
+  trace("rate", {{"op", "count"}, {"count", g_rate_events.get()}});
+}
+
+void RatePopup::ask_to_show() {
+  bool show = g_rate_events.get() > 0 && g_rate_events.get() % kEventsPerPrompt == 0 && !g_rate_showing.get();
+  if (show) g_rate_showing = true;
+  trace("rate", {{"op", show ? "show" : "skip"}});
+}
+
+bool RatePopup::showing() { return g_rate_showing.get(); }
+void RatePopup::dismiss() { g_rate_showing = false; }
+
+void Minimap::set_target(engine::ObjectRef target) { g_minimap_target = target; }
+engine::ObjectRef Minimap::target() { return g_minimap_target.get(); }
+
+}  // namespace services

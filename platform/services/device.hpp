@@ -1,0 +1,35 @@
+#pragma once
+// Small device services the game calls: vibration, the rate-the-app pop-up and the minimap's
+// followed object. Each records what it was asked in the event trace; a frontend may also act on
+// it (a screen shake for a vibration).
+#include <functional>
+
+#include "platform/engine/handle.hpp"
+
+namespace services {
+
+class Vibration {
+ public:
+  static void vibrate(int milliseconds);
+  // The frontend's own reaction (for instance a short screen shake).
+  static void set_handler(std::function<void(int)> handler);
+};
+
+// The rate-the-app package: the game counts custom events and asks it to show its pop-up; the
+// package decides by its own rule (here: every third counted event) whether the pop-up shows.
+class RatePopup {
+ public:
+  static void count_custom_event();
+  static void ask_to_show();
+  static bool showing();
+  static void dismiss();
+};
+
+// The minimap package: the object the map follows.
+class Minimap {
+ public:
+  static void set_target(engine::ObjectRef target);
+  static engine::ObjectRef target();
+};
+
+}  // namespace services

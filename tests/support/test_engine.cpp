@@ -1,0 +1,30 @@
+#include "tests/support/test_engine.hpp"
+
+#include <algorithm>
+
+#include "platform/engine/engine_types.hpp"
+#include "platform/engine/statics.hpp"
+
+namespace cafe_test {
+
+EngineTest::EngineTest() {
+  engine::register_engine_types();
+  engine::StaticRegistry::reset_all();
+  previous_sink_ = engine::Log::set_sink([this](engine::LogLevel, std::string_view text) { log_.emplace_back(text); });
+  engine_ = std::make_unique<engine::Engine>();
+}
+
+EngineTest::~EngineTest() {
+  engine_.reset();
+  engine::Log::set_sink(previous_sink_);
+}
+
+void EngineTest::frames(int n, double dt) {
+  for (int i = 0; i < n; ++i) engine_->step_frame(dt);
+}
+
+bool EngineTest::logged(const std::string& text) const {
+  return std::find(log_.begin(), log_.end(), text) != log_.end();
+}
+
+}  // namespace cafe_test

@@ -1,0 +1,31 @@
+#pragma once
+// A fixture for tests that drive the engine: a fresh engine with the engine's types registered,
+// statics at their initial values, and the log captured.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+
+namespace cafe_test {
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest();
+  ~EngineTest() override;
+
+  engine::Engine& engine() { return *engine_; }
+  // Steps frames of 1/60 s (real time), as the runner does.
+  void frames(int n, double dt = 1.0 / 60.0);
+  void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
+  bool logged(const std::string& text) const;
+  const std::vector<std::string>& log_lines() const { return log_; }
+
+  std::unique_ptr<engine::Engine> engine_;
+  std::vector<std::string> log_;
+  engine::Log::Sink previous_sink_;
+};
+
+}  // namespace cafe_test
