@@ -66,7 +66,9 @@ struct Builder {
       mat->name = m["id"].get<std::string>();
       if (m.contains("color") && !decode_color(m["color"], mat->color))
         problem("material '" + mat->name + "'", "colour must be [r, g, b, a] or \"#rrggbbaa\"");
-      for (auto& [k, v] : m.value("floats", json::object()).items()) {
+      // Bound to a local: iterating items() of a temporary would outlive it.
+      const json floats = m.value("floats", json::object());
+      for (auto& [k, v] : floats.items()) {
         if (!v.is_number()) problem("material '" + mat->name + "'", "float property '" + k + "' must be a number");
         else mat->floats[k] = v.get<float>();
       }
@@ -203,7 +205,8 @@ struct Builder {
         else problem(label + " " + type_name, "\"enabled\" must be true or false");
       }
       void* self = type->self(*raw);
-      for (auto& [field, value] : c.value("fields", json::object()).items()) {
+      const json fields = c.value("fields", json::object());
+      for (auto& [field, value] : fields.items()) {
         const FieldInfo* f = type->find_field(field);
         std::string where = label + " " + type_name + "." + field;
         if (!f) {
