@@ -140,25 +140,29 @@ Registry& Registry::instance() {
 }
 
 TypeInfo& Registry::add(TypeInfo info) {
-  for (auto& t : types_)
-    if (t->name == info.name) {
-      *t = std::move(info);
-      return *t;
-    }
-  types_.push_back(std::make_unique<TypeInfo>(std::move(info)));
-  return *types_.back();
+  auto it = by_name_.find(info.name);
+  TypeInfo* slot;
+  if (it != by_name_.end()) {
+    slot = it->second;  // registering again replaces the description
+    by_type_.erase(slot->type);
+    *slot = std::move(info);
+  } else {
+    types_.push_back(std::make_unique<TypeInfo>(std::move(info)));
+    slot = types_.back().get();
+    by_name_[slot->name] = slot;
+  }
+  by_type_[slot->type] = slot;
+  return *slot;
 }
 
 const TypeInfo* Registry::find(std::string_view name) const {
-  for (auto& t : types_)
-    if (t->name == name) return t.get();
-  return nullptr;
+  auto it = by_name_.find(std::string(name));
+  return it == by_name_.end() ? nullptr : it->second;
 }
 
 const TypeInfo* Registry::find(std::type_index type) const {
-  for (auto& t : types_)
-    if (t->type == type) return t.get();
-  return nullptr;
+  auto it = by_type_.find(type);
+  return it == by_type_.end() ? nullptr : it->second;
 }
 
 }  // namespace engine

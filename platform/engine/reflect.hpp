@@ -16,6 +16,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -122,6 +123,8 @@ class Registry {
 
  private:
   std::vector<std::unique_ptr<TypeInfo>> types_;
+  std::unordered_map<std::string, TypeInfo*> by_name_;
+  std::unordered_map<std::type_index, TypeInfo*> by_type_;
 };
 
 // ---- field type deduction ----
