@@ -1,0 +1,104 @@
+#pragma once
+// The player rig of the first-person kit: walker, look, the use reach ray, hit points and the
+// player's death. The game hooks its own rules in through static hooks (the per-frame use check,
+// the death) instead of subclassing, so one rig serves every level.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/engine/object.hpp"
+#include "platform/engine/physics.hpp"
+#include "platform/engine/reflect.hpp"
+
+namespace fpskit {
+
+class FirstPersonPlayer : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "FirstPersonPlayer";
+
+  float useReach = 2.0f;  // how far the reach ray looks for something to use
+  float hitPoints = 100.0f;
+  float maxHitPoints = 100.0f;
+  float walkSpeed = 4.0f;    // units per scaled second at full axis
+  float lookSpeed = 120.0f;  // degrees per scaled second at full axis
+  float maxPitch = 85.0f;    // how far the view tilts up or down
+  engine::ObjectRef view;    // the camera child the reach ray starts from (the rig when unset)
+  engine::ObjectRef useReticle;  // optional: shown while the use reticle is
+
+  static void describe(engine::TypeBuilder<FirstPersonPlayer>& t);
+
+  // ---- view ----
+  glm::vec3 eye_position() const;
+  glm::vec3 view_forward() const;
+  // Turns to face a world point: yaw on the rig, pitch on the view (both on the rig without one).
+  void look_at(glm::vec3 world_point);
+  // Moves the rig (its feet) to a world position; the rotation is kept.
+  void teleport(glm::vec3 world_position);
+
+  // ---- the reach ray ----
+  // Object of the collider hit by this frame's reach ray, or null (also once it is destroyed).
+  engine::SceneObject* reach_target() const;
+  engine::Collider* reach_collider() const;
+  // Distance to the reach target (meaningful while reach_collider() is set).
+  float reach_distance() const { return reach_distance_; }
+  // Casts the reach ray now. The per-frame step does this first; tools that aim the player
+  // between frames call it to see the new target at once.
+  void cast_reach_ray();
+  // The use reticle shows while the reach target carries a usable tag, or when the game asks for
+  // it during this frame.
+  bool reticle_shown() const { return reticle_shown_ || reticle_forced_; }
+  void show_use_reticle();
+  // A ray from the eye that passes through the rig's own colliders (body, held items) and
+  // through colliders it starts inside. Weapons use it for their hits.
+  std::optional<engine::RaycastHit> cast_from_eye(float max_distance) const;
+
+  // ---- hit points ----
+  // Lowers hit points; the first time they reach 0 or below the player dies (the death hook,
+  // or the kit's own death: log line "Player died", walking and looking stop). Amounts that are
+  // not positive, and damage to a dead player, change nothing.
+  void ApplyDamage(float amount);
+  // Back to full hit points and alive (a revive or a respawn).
+  void Revive();
+  bool dead() const { return dead_; }
+
+  // ---- game hooks (process-wide; pass an empty function to remove) ----
+  // Runs in the player's own per-frame step after the reach ray and before walking and looking.
+  static void set_frame_hook(std::function<void(FirstPersonPlayer&)> hook);
+  // Replaces the kit's own death sequence when set.
+  static void set_death_hook(std::function<void(FirstPersonPlayer&)> hook);
+  // The tags that make the reach target usable (reticle shown). Exact string comparison.
+  static void set_usable_tags(std::vector<std::string> tags);
+  static const std::vector<std::string>& usable_tags();
+  static bool is_usable_tag(const std::string& tag);
+
+  // The player of the running scene: the active object tagged "Player" with this component, or
+  // else the first active one anywhere; null when there is none.
+  static FirstPersonPlayer* find();
+
+  void on_create() override;
+  void on_frame() override;
+
+ private:
+  void walk_and_look();
+  void set_pitch(float degrees);
+  float pitch() const;
+  void update_reticle_object();
+
+  engine::Handle<engine::Collider> reach_collider_;
+  float reach_distance_ = 0.0f;
+  bool reticle_shown_ = false;
+  bool reticle_forced_ = false;
+  bool dead_ = false;
+};
+
+// The nearest collider along a ray within max_distance that is enabled, on an active object in
+// `layer_mask`, not in the subtree of `ignore` and not one the ray starts inside.
+std::optional<engine::RaycastHit> raycast_ignoring(glm::vec3 origin, glm::vec3 direction,
+                                                   float max_distance,
+                                                   const engine::SceneObject* ignore,
+                                                   std::uint32_t layer_mask = engine::kAllLayers);
+
+}  // namespace fpskit

@@ -1,0 +1,62 @@
+#pragma once
+// Opponents with a small behaviour of their own. Both move on the horizontal plane in scaled time
+// and stop once their CharacterDamage (on the same object) is dead.
+#include <glm/glm.hpp>
+
+#include "platform/engine/handle.hpp"
+#include "platform/engine/object.hpp"
+#include "platform/engine/reflect.hpp"
+
+namespace fpskit {
+
+class FirstPersonPlayer;
+
+// Runs away from the player while the player is within fleeRadius, staying inside the box
+// boundsMin..boundsMax, so a player can drive it into a corner and catch it.
+class FleeingNpc : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "FleeingNpc";
+
+  float fleeSpeed = 3.0f;   // units per scaled second (slower than the walker)
+  float fleeRadius = 6.0f;
+  glm::vec3 boundsMin{-10.0f, -10.0f, -10.0f};
+  glm::vec3 boundsMax{10.0f, 10.0f, 10.0f};
+  engine::ObjectRef target;  // whom it flees; the scene's player when unset
+
+  static void describe(engine::TypeBuilder<FleeingNpc>& t);
+  bool fleeing() const { return fleeing_; }
+  void on_frame() override;
+
+ private:
+  bool fleeing_ = false;
+};
+
+// Closes in on the player within aggroRadius and, while within attackRange, hits the player for
+// attackDamage every attackSeconds of scaled time spent in range.
+class MeleeOpponent : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "MeleeOpponent";
+
+  float speed = 2.5f;
+  float aggroRadius = 10.0f;
+  float attackRange = 1.5f;
+  float attackDamage = 10.0f;
+  float attackSeconds = 1.0f;
+  engine::ObjectRef target;  // whom it attacks (carries a FirstPersonPlayer); the player when unset
+
+  MeleeOpponent() = default;
+  MeleeOpponent(const MeleeOpponent& other);
+  static void describe(engine::TypeBuilder<MeleeOpponent>& t);
+  int hits_landed() const { return hits_; }
+  void on_frame() override;
+
+ private:
+  float in_range_seconds_ = 0.0f;
+  int hits_ = 0;
+};
+
+// The object an opponent reacts to: `target` when set, else the scene's player; null when
+// there is none.
+engine::SceneObject* opponent_target(const engine::ObjectRef& target);
+
+}  // namespace fpskit
