@@ -186,4 +186,7 @@ class GamePlay : public engine::Component {
   void on_quit() override;
 
   static void describe(engine::TypeBuilder<GamePlay>& t);
+
+ private:
+  bool garbage_list_reported_ = false;  // a short garbage list is reported once, not every frame
 };

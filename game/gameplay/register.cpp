@@ -1,6 +1,24 @@
+#include "game/gameplay/CurrentLevelDetection.hpp"
+#include "game/gameplay/GamePlay.hpp"
+#include "game/gameplay/Level_N_TaskManager.hpp"
+#include "game/gameplay/PlayerEvents.hpp"
+#include "game/gameplay/Task_Bar_Handler.hpp"
+#include "game/gameplay/TimerGame.hpp"
+#include "game/gameplay/TimerSoundStopper.hpp"
 #include "game/register.hpp"
+#include "platform/engine/reflect.hpp"
 
 namespace game {
 // Registers this folder's component types with the scene registry.
-void register_gameplay_types() {}
+void register_gameplay_types() {
+  auto& registry = engine::Registry::instance();
+  if (registry.find(GamePlay::kTypeName)) return;
+  registry.add<GamePlay>();
+  registry.add<Level_N_TaskManager>();
+  registry.add<TimerGame>();
+  registry.add<TimerSoundStopper>();
+  registry.add<PlayerEvents>();
+  registry.add<Task_Bar_Handler>();
+  registry.add<CurrentLevelDetection>();
+}
 }  // namespace game

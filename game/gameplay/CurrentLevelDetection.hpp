@@ -1,0 +1,18 @@
+#pragma once
+// Shows the picture of the level being played.
+#include <vector>
+
+#include "platform/engine/object.hpp"
+#include "platform/engine/reflect.hpp"
+#include "platform/engine/ui.hpp"
+
+class CurrentLevelDetection : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "CurrentLevelDetection";
+
+  engine::Handle<engine::Text> LevelNumber;  // taken from the first child on the first frame
+  std::vector<engine::ObjectRef> LevelImages;  // one picture per level index
+
+  void on_first_frame() override;
+  static void describe(engine::TypeBuilder<CurrentLevelDetection>& t);
+};

@@ -1,0 +1,85 @@
+// The controller's per-frame step and the small time and control operations the scene binds.
+#include <string>
+
+#include "game/gameplay/GamePlay.hpp"
+#include "game/gameplay/scene_access.hpp"
+#include "platform/engine/runtime.hpp"
+#include "platform/input/touch_input.hpp"
+
+using engine::is_active;
+using engine::set_active;
+
+namespace {
+constexpr std::size_t kGarbagePieces = 9;
+
+bool all_gone(std::initializer_list<const engine::ObjectRef*> objects) {
+  for (auto* o : objects)
+    if (is_active(*o)) return false;
+  return true;
+}
+}  // namespace
+
+void GamePlay::on_frame() {
+  // 1. The start fade: 2 s of game time, so it halts with the time scale.
+  if (FadeCheck) {
+    if (auto* cover = FadeCanvasGroup.get()) {
+      cover->alpha -= engine::Time::delta_time() * 0.5f;
+      if (cover->alpha <= 0.0f) {
+        if (auto* image = cover->object().get_component<engine::Image>()) image->set_enabled(false);
+        FadeCheck = false;
+      }
+    } else {
+      FadeCheck = false;
+    }
+  }
+  // 2. The last level's result screens offer no next level.
+  if (currentLevelIndex == 9) {
+    set_active(nextButtonGO, false);
+    set_active(MainMenuSimple, false);
+    set_active(RestartSimple, false);
+    set_active(LastLevelMainMenu, true);
+    set_active(RestartLastlevel, true);
+    set_active(LevelFailedText, true);
+    set_active(TimerOverText, false);
+  }
+  // 3. Lives.
+  if (auto* lives = LivesText.get()) lives->text = std::to_string(Lives);
+  // 4. Fires of the last level; the guard makes it complete once.
+  if (all_gone({&Fire1, &Fire2, &Fire3, &Fire4, &Fire5}) && currentLevelIndex == 9 && !isLevel10Needed)
+    LevelCompleteAction();
+  // 5. Garbage of the cleaning level.
+  if (Garbage_Level5.size() >= kGarbagePieces) {
+    bool gone = true;
+    for (std::size_t i = 0; i < kGarbagePieces && gone; ++i) gone = !is_active(Garbage_Level5[i]);
+    if (gone && currentLevelIndex == 4 && !isLevel5Complete) LevelCompleteAction();
+  } else if (!garbage_list_reported_) {
+    garbage_list_reported_ = true;
+    engine::Log::warning("GamePlay.Garbage_Level5 holds " + std::to_string(Garbage_Level5.size()) +
+                         " pieces; the garbage check needs nine and is skipped");
+  }
+  // 6. The extinguisher's spray while Use is held.
+  const bool sound_on = gameplay::setting_on("Sound");
+  if (input::TouchInput::get_axis(input::axis::kUse) == 1.0f && is_active(Fire_Extinghser)) {
+    set_active(Smoke_Fire_Extinghser, true);
+    if (sound_on) {
+      if (auto* spray = BottleSprayUp.get(); spray && !spray->isPlaying()) spray->Play();
+    }
+  } else {
+    set_active(Smoke_Fire_Extinghser, false);
+    if (sound_on) gameplay::stop(BottleSprayUp);
+  }
+}
+
+void GamePlay::TimeScale(bool timeScale) { engine::Time::set_time_scale(timeScale ? 0.0f : 1.0f); }
+
+void GamePlay::SettingTimeScale(float timescale) { engine::Time::set_time_scale(timescale); }
+
+void GamePlay::ControlsDeactivate() {
+  set_active(ControlsCanvas, false);
+  start_sequence([](ObjectRef canvas) -> engine::TimedSequence {
+    co_await engine::RealSeconds(1);
+    set_active(canvas, true);
+  }(ControlsCanvas));
+}
+
+void GamePlay::BackToGameplay() { engine::Listener::set_volume(1.0f); }

@@ -1,0 +1,131 @@
+// Pause, resume, restart, next level, the way back to the menu, the quit step and the small
+// audio operations the scene binds.
+#include "game/ads/Analytics.hpp"
+#include "game/ads/MobAdsNetwork.hpp"
+#include "game/gameplay/GamePlay.hpp"
+#include "game/gameplay/scene_access.hpp"
+#include "game/menus/MainMenuGame.hpp"
+#include "platform/engine/runtime.hpp"
+
+using engine::Seconds;
+using engine::set_active;
+using gameplay::setting_on;
+
+namespace {
+MobAdsNetwork* ads() { return MobAdsNetwork::instance.get().get(); }
+
+void reload_gameplay() { engine::Scenes::load(engine::Scenes::active_index()); }
+
+// Progress is written only when the player goes on from a level (next level or restart).
+void save_progress(int current_level_index) {
+  engine::Prefs::set_int("SaveLevelValue", current_level_index + 1);
+  const int saved = engine::Prefs::get_int("SaveLevelValue");
+  if (saved >= engine::Prefs::get_int("UnlockLevelValue")) engine::Prefs::set_int("UnlockLevelValue", saved + 1);
+}
+}  // namespace
+
+void GamePlay::NextButtonMain() { start_sequence(NextButtonClicked()); }
+
+engine::TimedSequence GamePlay::NextButtonClicked() {
+  engine::Time::set_time_scale(1.0f);
+  set_active(LoadingScreenPanel, true);
+  set_active(PausePanel, false);
+  set_active(LevelComplete, false);
+  co_await Seconds(2);
+  NextLevel();
+  NextLevelOrMainMenu();
+}
+
+void GamePlay::NextLevel() {
+  engine::Time::set_time_scale(1.0f);
+  reload_gameplay();
+}
+
+void GamePlay::NextLevelOrMainMenu() {
+  save_progress(currentLevelIndex);
+  MainMenuGame::WhichLevelLoad = MainMenuGame::WhichLevelLoad + 1;
+}
+
+void GamePlay::Restart() {
+  save_progress(currentLevelIndex);
+  engine::Time::set_time_scale(1.0f);
+  reload_gameplay();
+}
+
+void GamePlay::RestartForPausedAndLevelFailed() {
+  engine::Time::set_time_scale(1.0f);
+  reload_gameplay();
+}
+
+void GamePlay::RestartLastLevelFunc() {
+  engine::Time::set_time_scale(1.0f);
+  reload_gameplay();
+}
+
+void GamePlay::MainMenuLastLevelFunc() { engine::Scenes::load("MainMenu"); }
+
+void GamePlay::MainMenuButtonHit() {
+  if (setting_on("Sound")) gameplay::play(ButtonHitSound);
+  isInternetAvailable = engine::Application::online();
+  set_active(LoadingImage, !isInternetAvailable);
+  set_active(LoadingAdImage, isInternetAvailable);
+  engine::Time::set_time_scale(1.0f);
+  set_active(LoadingScreenPanel, true);
+  set_active(PausePanel, false);
+  set_active(LevelComplete, false);
+  start_sequence(MainMenu());
+}
+
+void GamePlay::GameplayToMainMenu() {
+  Analytics::LogEvent("Gameplay", "MoveToMainMenuFromGameplay", 1);
+  if (auto* a = ads()) a->ShowBanner();
+  MainMenuButtonHit();
+}
+
+engine::TimedSequence GamePlay::MainMenu() {
+  co_await Seconds(2);
+  if (isInternetAvailable) {
+    if (auto* a = ads()) a->ShowInterstitial();
+    co_await Seconds(2);
+  }
+  engine::Scenes::load("MainMenu");
+}
+
+void GamePlay::PauseButtonHit() {
+  if (auto* music = GamePlaySound.get()) music->mute = true;
+  Analytics::LogEvent("Gameplay", "Paused", 1);
+}
+
+void GamePlay::AnalyONPauseButton() {
+  if (auto* a = ads()) a->ShowInterstitial();
+}
+
+void GamePlay::ResumeButtonHit() {
+  const int sound = engine::Prefs::get_int("Sound");
+  if (sound == 0) gameplay::play(ButtonHitSound);
+  else if (sound == 1) SoundOff();
+  CheckAllSoundsWorking();
+}
+
+void GamePlay::AnalyticsOnResumeButton() { Analytics::LogEvent("Gameplay", "Resume", 1); }
+
+void GamePlay::on_quit() { Analytics::LogEvent("Gameplay", "QuitGame", 1); }
+
+void GamePlay::TapSound() {
+  if (!setting_on("Sound")) return;
+  if (auto* click = ButtonHitSound.get()) {
+    click->ignoreListenerPause = true;
+    click->Play();
+  }
+}
+
+void GamePlay::EngineSound() {
+  if (engine::SceneObject* body = engine::Objects::find_with_tag("Body"))
+    if (auto* source = body->get_component<engine::AudioSource>()) source->Play();
+}
+
+void GamePlay::AudioListenerController(bool audio) { engine::Listener::set_paused(audio); }
+
+void GamePlay::GameplaySound_Func() { gameplay::play(GamePlaySound); }
+void GamePlay::MusicOn() { gameplay::play(GamePlaySound); }
+void GamePlay::MusicOff() { gameplay::stop(GamePlaySound); }

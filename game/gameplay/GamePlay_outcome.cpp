@@ -1,0 +1,265 @@
+// Level outcome: the two entry points, the outcome routine, the coin count-up, the rewarded
+// offers on the result screens and the respawn at the last checkpoint.
+#include <string>
+
+#include "game/ads/Analytics.hpp"
+#include "game/ads/MobAdsNetwork.hpp"
+#include "game/gameplay/GamePlay.hpp"
+#include "game/gameplay/TimerGame.hpp"
+#include "game/gameplay/scene_access.hpp"
+#include "game/gameplay/text_formats.hpp"
+#include "platform/engine/runtime.hpp"
+#include "platform/services/device.hpp"
+
+using engine::RealSeconds;
+using engine::Seconds;
+using engine::set_active;
+using gameplay::component_of;
+using gameplay::setting_on;
+
+namespace {
+constexpr int kVibrationMs = 300;
+
+MobAdsNetwork* ads() { return MobAdsNetwork::instance.get().get(); }
+
+void show_interstitial() {
+  if (auto* a = ads()) a->ShowInterstitial();
+}
+
+// Without an ad manager there is no video: the failure action runs at once, as the manager
+// itself does when no video is ready.
+void show_rewarded(std::function<void()> success, std::function<void()> fail) {
+  if (auto* a = ads()) a->ShowRewardedAd(std::move(success), std::move(fail));
+  else fail();
+}
+
+int analytics_level_number() { return engine::Prefs::get_int("SaveLevelValue") + 1; }
+}  // namespace
+
+void GamePlay::LevelCompleteAction() {
+  isLevel5Complete = true;
+  isLevel10Needed = true;
+  engine::Log::info("How Much Time Level Complete");
+  isGameOver = false;
+  isComplete = true;
+  start_sequence(TimeDelay());
+}
+
+void GamePlay::LevelFailedAction() {
+  set_active(LevelFailedText, true);
+  set_active(TimerOverText, false);
+  isGameOver = true;
+  isComplete = false;
+  engine::Log::info("Level Failed Called By Function");
+  start_sequence(TimeDelay());
+}
+
+engine::TimedSequence GamePlay::TimeDelay() {
+  ControlsActive(false);
+  if (auto* cover = FadeCanvasGroup.get()) cover->object().set_active(false);
+  co_await Seconds(2);
+  if (isGameOver) {
+    engine::Log::info("Level Failed Called From Gameplay Script");
+    Analytics::LogLevelFail(analytics_level_number());
+    if (setting_on("Vibrate")) services::Vibration::vibrate(kVibrationMs);
+    engine::Listener::set_paused(true);
+    set_active(TimerUI, false);
+    engine::Time::set_time_scale(0.0f);
+    isGameOver = false;
+    show_interstitial();
+    if (setting_on("Sound")) {
+      if (auto* s = GameOverFailed.get()) {
+        s->ignoreListenerPause = true;
+        s->ignoreListenerVolume = true;
+        s->Play();
+      }
+    }
+    if (setting_on("Vibrate")) services::Vibration::vibrate(kVibrationMs);
+    set_active(GameOver, true);
+  }
+  if (isComplete) {
+    gameplay::play(LevelCompleteSound);
+    Analytics::LogLevelComplete(analytics_level_number());
+    if (setting_on("Vibrate")) services::Vibration::vibrate(kVibrationMs);
+    if (setting_on("Sound")) {
+      if (auto* s = LevelCompleteSound.get()) {
+        s->ignoreListenerPause = true;
+        s->ignoreListenerVolume = true;
+        s->Play();
+      }
+    }
+    engine::Prefs::set_int("Level_Number", engine::Prefs::get_int("Level_Number") + 1);
+    engine::Listener::set_paused(true);
+    set_active(TimerUI, false);
+    services::RatePopup::count_custom_event();
+    services::RatePopup::ask_to_show();
+    show_interstitial();
+    engine::Time::set_time_scale(0.0f);
+    set_active(LevelComplete, true);
+    isComplete = false;
+    engine::Prefs::set_int("Coins", engine::Prefs::get_int("Coins") + Final_Coins);
+    start_sequence(UpdateCurrency(LevelCompleteCoinsText, Final_Coins, true));
+  }
+}
+
+engine::TimedSequence GamePlay::UpdateCurrency(TextRef textElement, int reward, bool addPlus) {
+  // Real time: the result screen that shows the count has frozen game time.
+  co_await RealSeconds(0.1);
+  if (reward <= 50) {
+    SetAnimationText(textElement, reward, addPlus);
+    co_return;
+  }
+  const int step = static_cast<int>(static_cast<float>(reward) * 0.02f);
+  int shown = 0;
+  while (true) {
+    if (shown >= reward) {
+      SetAnimationText(textElement, reward, addPlus);
+      co_return;
+    }
+    SetAnimationText(textElement, shown, addPlus);
+    co_await engine::NextFrame();
+    shown += step;
+  }
+}
+
+void GamePlay::SetAnimationText(TextRef textElement, int amount, bool addplus) {
+  if (auto* t = textElement.get()) t->text = (addplus ? "+" : "Coins: ") + gameplay::grouped_amount(amount);
+}
+
+void GamePlay::DoubleReward() {
+  if (engine::Application::online()) {
+    engine::Handle<GamePlay> self(this);
+    show_rewarded([self] { if (auto* g = self.get()) g->DoubleReward_Now(); },
+                  [self] { if (auto* g = self.get()) g->ActiveLevelComplete(); });
+  } else {
+    set_active(NoInternetConnection, true);
+    start_sequence(NoInternetConnection_CO());
+  }
+}
+
+void GamePlay::DoubleReward_Now() {
+  set_active(DoubleRewardConfirmationPopUp, false);
+  set_active(LevelComplete, true);
+  engine::Prefs::set_int("Coins", engine::Prefs::get_int("Coins") + Final_Coins);
+  Final_Coins = 2 * Final_Coins;
+  start_sequence(UpdateCurrency(LevelCompleteCoinsText, Final_Coins, true));
+  set_active(DoubleCoins_Button, false);
+}
+
+void GamePlay::ActiveLevelComplete() {
+  set_active(LevelComplete, true);
+  set_active(NoAdAvailable, true);
+}
+
+engine::TimedSequence GamePlay::NoInternetConnection_CO() {
+  co_await Seconds(1);
+  set_active(NoInternetConnection, false);
+}
+
+void GamePlay::Reward() {
+  if (engine::Application::online()) {
+    engine::Handle<GamePlay> self(this);
+    show_rewarded([self] { if (auto* g = self.get()) g->Access(); },
+                  [self] { if (auto* g = self.get()) g->FailedReward(); });
+  } else {
+    set_active(NoInternetConnection, true);
+    start_sequence(NoInternetConnection_CO());
+  }
+}
+
+void GamePlay::Access() { start_sequence(RewardAdDelay()); }
+
+engine::TimedSequence GamePlay::RewardAdDelay() {
+  co_await RealSeconds(1);
+  FadeSetup();
+  set_active(TimerUI, true);
+  set_active(Timer, true);
+  set_active(LivesDisplay, true);
+  Lives = 3;
+  Analytics::LogEvent("Gameplay", "RewardGiven On LevelFailed", 1);
+  TimerGame* timer = TimerGame::Instance.get().get();
+  if (timer && timer->LevelFailedCheck) {
+    timer->currentTimeLeft = 200.0f;
+    timer->LevelFailedCheck = false;
+    ControlsActive(true);
+  } else {
+    SpawnFromLastCheckPoint();
+  }
+  ControlsActive(true);
+  set_active(PauseButton, true);
+  set_active(GameOver, false);
+  engine::Time::set_time_scale(1.0f);
+  engine::Log::info("Watch Ads Function called");
+  CheckAllSoundsWorking();
+}
+
+void GamePlay::FailedReward() {
+  Analytics::LogEvent("Gameplay", "RewardFailed", 1);
+  engine::Time::set_time_scale(1.0f);
+  set_active(NoAdAvailable, true);
+}
+
+void GamePlay::RewardButtonClick() {
+  if (setting_on("Sound")) gameplay::play(ButtonHitSound);
+  if (auto* button = component_of<engine::Button>(rewardButton)) {
+    button->interactable = false;
+    engine::Handle<engine::Button> locked(button);
+    // Owned by the controller so the lock ends with the level run.
+    start_sequence([](engine::Handle<engine::Button> b) -> engine::TimedSequence {
+      co_await RealSeconds(2);
+      if (auto* again = b.get()) again->interactable = true;
+    }(locked));
+  }
+}
+
+void GamePlay::WatchAdForHealth() {
+  if (engine::Application::online()) {
+    engine::Handle<GamePlay> self(this);
+    show_rewarded([self] { if (auto* g = self.get()) g->GiveFullHealth(); },
+                  [self] { if (auto* g = self.get()) g->RemainSameHealth(); });
+  } else {
+    set_active(NoInternetConnection, true);
+    start_sequence(NoInternetConnection_CO());
+  }
+}
+
+void GamePlay::GiveFullHealth() {
+  CheckAllSoundsWorking();
+  set_active(HintTextDisplay, true);
+  set_active(DoYouReallyWannaWatchAd, false);
+}
+
+void GamePlay::RemainSameHealth() { set_active(NoAdAvailable, true); }
+
+void GamePlay::SpawnFromLastCheckPoint() {
+  const int choice = engine::Prefs::get_int("SaveBikeValue");
+  if (choice < 0 || choice >= static_cast<int>(allCar.size()) || !allCar[static_cast<std::size_t>(choice)].get()) {
+    engine::Log::warning("no vehicle " + std::to_string(choice) + " in GamePlay.allCar to respawn");
+    return;
+  }
+  engine::SceneObject* checkpoint = LastCheckPointPosition.get();
+  if (!checkpoint) {
+    engine::Log::warning("no last checkpoint to respawn at");
+    return;
+  }
+  engine::SceneObject& copy =
+      engine::Objects::instantiate(*allCar[static_cast<std::size_t>(choice)], checkpoint->transform().position(),
+                                   checkpoint->transform().rotation());
+  CurrentController = ObjectRef(&copy);
+  if (auto* holder = DummyHolder.get()) engine::Objects::destroy(*holder);
+}
+
+void GamePlay::EndLevel() {
+  if (currentLevelIndex != 9) return;
+  set_active(nextButtonGO, false);
+  set_active(MainMenuSimple, false);
+  set_active(RestartSimple, false);
+  set_active(LastLevelMainMenu, true);
+  set_active(RestartLastlevel, true);
+  set_active(LevelCompleteImage, false);
+  set_active(WellDoneImage, true);
+}
+
+void GamePlay::LevelComplete_Func() { gameplay::play(LevelCompleteSound); }
+void GamePlay::GameOver_Func() { gameplay::play(GameOverFailed); }
+void GamePlay::ReviveButtonHit() { gameplay::stop(GameOverFailed); }

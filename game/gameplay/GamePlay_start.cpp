@@ -1,0 +1,353 @@
+// Level start: creation, first frame, the level's activation, per-level set-up, openings, the
+// play HUD, the held item and the sound settings.
+#include <string>
+
+#include "game/ads/Analytics.hpp"
+#include "game/gameplay/GamePlay.hpp"
+#include "game/gameplay/Level_N_TaskManager.hpp"
+#include "game/gameplay/scene_access.hpp"
+#include "game/menus/MainMenuGame.hpp"
+#include "platform/engine/animation.hpp"
+#include "platform/engine/runtime.hpp"
+#include "platform/fpskit/damage.hpp"
+#include "platform/fpskit/first_person_input.hpp"
+#include "platform/fpskit/first_person_player.hpp"
+#include "platform/fpskit/held_weapon.hpp"
+#include "platform/input/touch_input.hpp"
+#include "platform/services/device.hpp"
+
+using engine::Seconds;
+using engine::set_active;
+using gameplay::component_of;
+
+namespace {
+// Containers exist for level indexes 0..14; only 0..9 are story levels with a start marker.
+constexpr int kLastContainerIndex = 14;
+constexpr int kLastStoryLevel = 9;
+
+void set_carried(const engine::ObjectRef& item, bool carried) {
+  if (auto* w = component_of<fpskit::HeldWeapon>(item)) w->carried = carried;
+}
+}  // namespace
+
+void GamePlay::on_create() {
+  engine::Application::set_never_sleep(true);
+  currentLevelIndex = MainMenuGame::WhichLevelLoad;
+  CheckAllSoundsWorking();
+  isNeeded = engine::Listener::paused();
+  start_sequence(AudioBlockerFromStart());
+}
+
+void GamePlay::on_first_frame() {
+  FadeSetup();
+  if (!Instance.get()) Instance = engine::Handle<GamePlay>(this);
+  LevelSelection();
+  engine::Time::set_time_scale(1.0f);
+  services::Minimap::set_target(FPSPlayer_Obj);
+  Chappiyaan();
+  Sounds_Manager();
+}
+
+void GamePlay::FadeSetup() {
+  if (auto* cover = FadeCanvasGroup.get()) {
+    if (auto* image = cover->object().get_component<engine::Image>()) image->set_enabled(true);
+    cover->alpha = 1.0f;
+  }
+  FadeCheck = true;
+}
+
+void GamePlay::LevelSelection() {
+  Analytics::LogLevelStart(engine::Prefs::get_int("SaveLevelValue") + 1);
+  for (auto& container : Levels_Container) set_active(container, false);
+  const int index = currentLevelIndex;
+  const bool story_range = index >= 0 && index <= kLastContainerIndex;
+  const bool has_container = story_range && index < static_cast<int>(Levels_Container.size()) &&
+                             Levels_Container[static_cast<std::size_t>(index)].get();
+  if (has_container) {
+    set_active(Levels_Container[static_cast<std::size_t>(index)], true);
+    start_sequence(CarPositionAssignDelay());
+  } else {
+    engine::Log::warning("Level index " + std::to_string(index) + " has no level container (the scene has " +
+                         std::to_string(Levels_Container.size()) + "); the level is not started");
+  }
+  engine::Prefs::set_int("UnlockLevel", index);
+  if (has_container) set_active(Levels_Container[static_cast<std::size_t>(index)], true);
+}
+
+engine::TimedSequence GamePlay::CarPositionAssignDelay() {
+  co_await Seconds(0.1);
+  if (allCar.empty() || !allCar.front().get()) {
+    engine::Log::warning("GamePlay.allCar has no player rig; the level is not set up");
+    co_return;
+  }
+  CurrentController = allCar.front();
+  const int index = currentLevelIndex;
+  if (index < 0 || index > kLastStoryLevel) co_return;
+
+  const ObjectRef markers[] = {LevelSpawnPosition0, LevelSpawnPosition1, LevelSpawnPosition2,
+                               LevelSpawnPosition3, LevelSpawnPosition4, LevelSpawnPosition5,
+                               LevelSpawnPosition6, LevelSpawnPosition7, LevelSpawnPosition8,
+                               LevelSpawnPosition9};
+  engine::SceneObject* marker = markers[index].get();
+  if (!marker) {
+    engine::Log::warning("LevelSpawnPosition" + std::to_string(index) + " is not set; the level is not set up");
+    co_return;
+  }
+  engine::Transform& rig = CurrentController->transform();
+  rig.set_position(marker->transform().position());
+  rig.set_rotation(marker->transform().rotation());
+
+  auto task_text = [this](const char* text) {
+    Level_N_TaskManager* tasks = Level_N_TaskManager::Instance.get().get();
+    if (!tasks) {
+      engine::Log::warning("no Level_N_TaskManager in the scene; the task text is not shown");
+      return;
+    }
+    tasks->Levels_Manager();
+    if (auto* t = tasks->Task_Descriptions_Text.get()) t->text = text;
+  };
+
+  switch (index) {
+    case 0:
+      Coroutine_Handler = 0;
+      task_text("Go Out of Apartment.");
+      set_active(AttackButton, false);
+      break;
+    case 1:
+      set_active(AttackButton, false);
+      Coroutine_Handler = 1;
+      task_text("Go To Quillon Internet Cafe.");
+      break;
+    case 2:
+      set_active(AttackButton, false);
+      Coroutine_Handler = 2;
+      task_text("Open the Cafe Door and Switch on the Lights");
+      break;
+    case 3:
+      set_active(AttackButton, false);
+      Coroutine_Handler = 4;
+      task_text("Setting up the Cafe things. (Set Props to their Positions)");
+      break;
+    case 4:
+      if (auto* player = CurrentController->get_component_in_children<fpskit::FirstPersonPlayer>())
+        player->useReach = 3.0f;
+      if (auto* image = component_of<engine::Image>(CrossHair)) image->set_enabled(false);
+      task_text("Clean the Cafe Garbage");
+      set_active(AttackButtonLevel5, true);
+      Coroutine_Handler = 5;
+      set_active(AttackButton, false);
+      set_active(UseButton, false);
+      SelectWeapon(1);
+      break;
+    case 5:
+      Coroutine_Handler = 6;
+      set_active(AttackButton, false);
+      task_text("Order PC. (Mouse, Keyboard, Monitor & CPU)");
+      break;
+    case 6:
+      set_active(AttackButton, false);
+      task_text("Start Pc & Open Cafe for the Customer");
+      Coroutine_Handler = 7;
+      break;
+    case 7:
+      task_text("1 Customer Leave without Paying the Bill go and Caught the Customer.");
+      set_active(UseButton, false);
+      SelectWeapon(0);
+      set_active(Door_1_Level7, false);
+      set_active(Door_2_Level7, false);
+      Coroutine_Handler = 8;
+      break;
+    case 8:
+      set_active(UseButton, false);
+      task_text("Fight with Bullies to Stop Damage your Cafe");
+      SelectWeapon(0);
+      set_active(Door_1_Level7, false);
+      set_active(Door_2_Level7, false);
+      Coroutine_Handler = 9;
+      break;
+    case 9:
+      set_active(AttackButton, false);
+      set_active(UseButton, true);
+      SelectWeapon(0);
+      co_await Seconds(1);
+      task_text("Stop the fire in your cafe using fire Extinguisher");
+      set_active(Door_1_Level7, false);
+      set_active(Door_2_Level7, false);
+      Coroutine_Handler = 10;
+      break;
+  }
+  start_sequence(Level_Handler());
+}
+
+engine::TimedSequence GamePlay::Level_Handler() {
+  switch (Coroutine_Handler) {
+    case 0:
+      ControlsActive(false);
+      set_active(Dreaming_CutScene, true);
+      start_sequence(Dreaming_CutScene_Co());
+      break;
+    case 1:
+      ControlsActive(false);
+      set_active(ComingBackFromHome_CutScene, true);
+      start_sequence(CutBackFromHome_Co());
+      break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+      ControlsActive(true);
+      break;
+    case 10:
+      ControlsActive(false);
+      set_active(FireAI_CutScene, true);
+      co_await Seconds(5);
+      set_active(FireAI_CutScene, false);
+      ControlsActive(true);
+      SelectWeapon(4);
+      break;
+    default:
+      break;
+  }
+}
+
+engine::TimedSequence GamePlay::Dreaming_CutScene_Co() {
+  set_active(Old_House, false);
+  set_active(New_House, true);
+  co_await Seconds(5);
+  set_active(SkipCutSceneButton1, true);
+  set_active(SkipCutSceneButton2, true);
+  co_await Seconds(22);
+  set_active(Dreaming_CutScene, false);
+  set_active(WakingUp_CutScene, true);
+  co_await Seconds(7);
+  set_active(WakingUp_CutScene, false);
+  set_active(Old_House, true);
+  set_active(New_House, false);
+  ControlsActive(true);
+}
+
+engine::TimedSequence GamePlay::CutBackFromHome_Co() {
+  co_await Seconds(8);
+  set_active(ComingBackFromHome_CutScene, false);
+  ControlsActive(true);
+}
+
+void GamePlay::Stop_Dreaming_CutScene_Co() {
+  stop_all_sequences();
+  ControlsActive(true);
+}
+
+void GamePlay::ControlsActive(bool Needed) {
+  if (Needed) {
+    set_active(LevelNumber, true);
+    set_active(LevelNumberUI, true);
+    set_active(PauseButton, true);
+    set_active(TouchControlPanel, true);
+    set_active(Task_Levels_UI, true);
+    set_active(CrossHair_Handler, true);
+    const bool story_without_map = currentLevelIndex >= 2 && currentLevelIndex <= 9;
+    set_active(MiniMap_UI, !story_without_map);
+  } else {
+    set_active(LevelNumber, false);
+    set_active(PauseButton, false);
+    set_active(TouchControlPanel, false);
+    set_active(LevelNumberUI, false);
+    set_active(Task_Levels_UI, false);
+    set_active(CrossHair_Handler, false);
+    set_active(MiniMap_UI, false);
+  }
+}
+
+void GamePlay::SelectWeapon(int whichWeapon) {
+  const ObjectRef items[] = {Bat_FPS, Mop_FPS, Chairs_FPS, Nothing_FPS, Fire_Extinghser};
+  if (whichWeapon >= 0 && whichWeapon < 5) {
+    for (int i = 0; i < 5; ++i) set_carried(items[i], i == whichWeapon);
+  }
+  // The kit reads a non-zero wheel value as "change to the next carried item".
+  fpskit::FirstPersonInput* kit_input = nullptr;
+  for (const ObjectRef* rig : {&CurrentController, &FPSPlayer_Obj}) {
+    if (kit_input) break;
+    if (auto* o = rig->get()) kit_input = o->get_component_in_children<fpskit::FirstPersonInput>();
+  }
+  if (!kit_input && !allCar.empty())
+    if (auto* o = allCar.front().get()) kit_input = o->get_component_in_children<fpskit::FirstPersonInput>();
+  if (kit_input) kit_input->weaponWheel = input::TouchInput::get_axis(input::axis::kScrollWheel) + 1.0f;
+}
+
+void GamePlay::Chappiyaan() {
+  const int index = currentLevelIndex;
+  if (index == 7 || index == 8) {
+    set_active(NewShop_Door1, false);
+    set_active(NewShop_Door2, false);
+  }
+  auto dress = [](const ObjectRef& monitor, const MaterialRef& material) {
+    if (auto* r = component_of<engine::MeshRenderer>(monitor)) r->material = material;
+  };
+  if (index < 7) {
+    dress(Level7_MonitorScreen1, Black_Mat);
+    dress(Level7_MonitorScreen2, Black_Mat);
+    dress(Level7_MonitorScreen3, Black_Mat);
+  } else {
+    dress(Level7_MonitorScreen1, Fortnite_Mat);
+    dress(Level7_MonitorScreen2, GTA_Mat);
+    dress(Level7_MonitorScreen3, Fortnite_Mat);
+  }
+  if (index >= 6) {
+    set_active(Old_House, false);
+    set_active(New_House, true);
+  }
+  fpskit::CharacterDamage::DeadCounter_Level9 = 0;
+  Counter = 0;
+}
+
+void GamePlay::Sounds_Manager() {
+  if (engine::Prefs::get_int("Music") != 0) return;
+  const ObjectRef& track = currentLevelIndex < 6 ? OldGameplaySound : NewGameplaySound;
+  if (auto* source = component_of<engine::AudioSource>(track)) source->Play();
+}
+
+void GamePlay::CheckAllSoundsWorking() {
+  const int sound = engine::Prefs::get_int("Sound");
+  if (sound == 0) SoundOn();
+  else if (sound == 1) SoundOff();
+  const int music = engine::Prefs::get_int("Music");
+  if (auto* music_source = GamePlaySound.get()) {
+    if (music == 0) music_source->mute = false;
+    else if (music == 1) music_source->mute = true;
+  }
+}
+
+void GamePlay::SoundOn() {
+  engine::Log::info("Sound On Func Called");
+  engine::Prefs::set_int("Sound", 0);
+  engine::Listener::set_paused(false);
+  engine::Listener::set_volume(1.0f);
+  if (engine::Prefs::get_int("Music") == 0) {
+    engine::Log::info("Music On Again");
+    if (auto* music = GamePlaySound.get()) music->ignoreListenerPause = false;
+  }
+}
+
+void GamePlay::SoundOff() {
+  engine::Log::info("Sound Off Func Called");
+  engine::Prefs::set_int("Sound", 1);
+  engine::Listener::set_paused(true);
+  engine::Listener::set_volume(0.0f);
+  if (engine::Prefs::get_int("Music") == 0) {
+    if (auto* music = GamePlaySound.get()) {
+      music->ignoreListenerPause = true;
+      music->ignoreListenerVolume = true;
+    }
+    engine::Log::info("Ignore hoo gya hai");
+  }
+}
+
+engine::TimedSequence GamePlay::AudioBlockerFromStart() {
+  if (auto* click = ButtonHitSound.get()) click->mute = true;
+  co_await Seconds(1);
+  if (auto* click = ButtonHitSound.get()) click->mute = isNeeded;
+}

@@ -1,0 +1,121 @@
+// Story events in the middle of a level: lights, props, the customer, the PC mini game with the
+// horse cart, the key picture and the closing cutscene.
+#include "game/gameplay/GamePlay.hpp"
+#include "game/gameplay/scene_access.hpp"
+#include "platform/engine/runtime.hpp"
+
+using engine::Seconds;
+using engine::set_active;
+using gameplay::component_of;
+
+namespace {
+void set_material(const engine::ObjectRef& target, const std::shared_ptr<engine::Material>& material) {
+  if (auto* r = component_of<engine::MeshRenderer>(target)) r->material = material;
+}
+}  // namespace
+
+void GamePlay::Lighting_Setup() {
+  if (gameplay::setting_on("Sound")) gameplay::play(MainSwitchBoard);
+  set_active(All_Lights_CutScene, true);
+  ControlsActive(false);
+  start_sequence(AllLighting_Co());
+}
+
+engine::TimedSequence GamePlay::AllLighting_Co() {
+  co_await Seconds(1.5);
+  set_material(Bulb1_Level3, White_Mat_Level3);
+  set_material(Bulb2_Level3, White_Mat_Level3);
+  set_material(Bulb3_Level3, White_Mat_Level3);
+  for (auto& light : All_Lights_Level3) set_active(light, true);
+  LevelCompleteAction();
+}
+
+void GamePlay::Stairs_Func() {
+  Counter = Counter + 1;
+  if (Counter == 4) LevelCompleteAction();
+}
+
+void GamePlay::UserComingIn() {
+  start_sequence(UserComingIn_Co());
+  ControlsActive(false);
+  set_active(Door_1_Level7, false);
+  set_active(Door_2_Level7, false);
+  set_active(UserComingIn_CutScene, true);
+  set_active(Arrow1_Level7, false);
+  set_active(Arrow2_Level7, false);
+  set_active(Arrow3_Level7, false);
+  set_material(Level7_MonitorScreen1, Fortnite_Mat);
+  set_material(Level7_MonitorScreen2, GTA_Mat);
+  set_material(Level7_MonitorScreen3, Fortnite_Mat);
+}
+
+engine::TimedSequence GamePlay::UserComingIn_Co() {
+  co_await Seconds(3);
+  LevelCompleteAction();
+  co_await Seconds(2);
+  set_active(UserComingIn_CutScene, false);
+}
+
+void GamePlay::Start_Mini_Game() {
+  ControlsActive(false);
+  set_active(SittingOnPC_CutScene, true);
+  start_sequence(Start_Mini_Game_Co());
+}
+
+engine::TimedSequence GamePlay::Start_Mini_Game_Co() {
+  co_await Seconds(3);
+  ControlsActive(true);
+  set_active(MiniMap_UI, false);
+  set_active(TouchControlPanel, false);
+  set_active(Hint_UI, false);
+  set_active(SittingOnPC_CutScene, false);
+  set_active(MiniGameStart, true);
+}
+
+void GamePlay::Purchased_Complete() {
+  set_active(MiniGameStart, false);
+  HorseComingWithBoxes_Func();
+}
+
+void GamePlay::HorseComingWithBoxes_Func() {
+  set_active(Old_House, false);
+  set_active(New_House, true);
+  set_active(HorseComingWithBoxes, true);
+  start_sequence(HorseComingWithBoxes_Co());
+}
+
+engine::TimedSequence GamePlay::HorseComingWithBoxes_Co() {
+  ControlsActive(false);
+  co_await Seconds(3);
+  LevelCompleteAction();
+  co_await Seconds(2);
+  set_active(HorseComingWithBoxes, false);
+}
+
+void GamePlay::Keys_Handler(int Key_Number) {
+  if (Key_Number < 0 || Key_Number > 2) return;
+  if (static_cast<std::size_t>(Key_Number) >= KeyImages.size()) return;
+  auto* shown = component_of<engine::Image>(KeyDisplayImage);
+  auto* key = component_of<engine::Image>(KeyImages[static_cast<std::size_t>(Key_Number)]);
+  if (!shown || !key) return;
+  shown->sprite = key->sprite;
+  shown->color = engine::Color{1, 1, 1, 1};
+}
+
+void GamePlay::Key2Setup() { Keys_Handler(1); }
+void GamePlay::Key3Setup() { Keys_Handler(2); }
+
+void GamePlay::LevelComplete_CutScene() {
+  set_active(LevelCompleteCutScene, true);
+  set_active(PauseButton, false);
+  set_active(LevelNumber, false);
+  set_active(TimerUI, false);
+  set_active(Timer, false);
+  set_active(StandardCamera, false);
+  start_sequence(LevelComplete_CutScene_Co());
+}
+
+engine::TimedSequence GamePlay::LevelComplete_CutScene_Co() {
+  co_await Seconds(3);
+  LevelCompleteAction();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Owns the two texts that name the level being played and its task.
+#include <string>
+#include <vector>
+
+#include "platform/engine/object.hpp"
+#include "platform/engine/reflect.hpp"
+#include "platform/engine/sequence.hpp"
+#include "platform/engine/statics.hpp"
+#include "platform/engine/ui.hpp"
+
+class Level_N_TaskManager : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "Level_N_TaskManager";
+  static inline engine::Static<engine::Handle<Level_N_TaskManager>> Instance{"Level_N_TaskManager.Instance"};
+
+  engine::Handle<engine::Text> Level_Number_Text;
+  std::vector<std::string> Task_Descriptions;  // one per level index
+  engine::Handle<engine::Text> Task_Descriptions_Text;
+
+  void Levels_Manager();
+  void Tasks_Manager();
+  engine::TimedSequence UpdateLevelNumber();
+
+  void on_first_frame() override;
+  static void describe(engine::TypeBuilder<Level_N_TaskManager>& t);
+};

@@ -1,0 +1,31 @@
+#include "game/gameplay/TimerGame.hpp"
+
+#include "game/gameplay/GamePlay.hpp"
+#include "game/gameplay/scene_access.hpp"
+#include "game/gameplay/text_formats.hpp"
+#include "platform/engine/animation.hpp"
+#include "platform/engine/runtime.hpp"
+
+void TimerGame::on_first_frame() {
+  if (!Instance.get()) Instance = engine::Handle<TimerGame>(this);
+  currentTimeLeft = 60.0f;
+}
+
+void TimerGame::on_frame() {
+  currentTimeLeft -= engine::Time::delta_time();
+  // The text keeps the last value written once the time is up (normally 00:00).
+  if (currentTimeLeft >= 0.0f)
+    if (auto* t = TimeValue.get()) t->text = gameplay::clock_text(currentTimeLeft);
+  if (currentTimeLeft <= 0.0f) {
+    currentTimeLeft = 0.0f;
+    if (GamePlay* gameplay = GamePlay::Instance.get().get())
+      if (auto* hint = gameplay::component_of<engine::Animation>(gameplay->Hint_UI)) hint->set_enabled(true);
+    LevelFailedCheck = true;
+  }
+}
+
+void TimerGame::describe(engine::TypeBuilder<TimerGame>& t) {
+  t.field("currentTimeLeft", &TimerGame::currentTimeLeft)
+      .field("TimeValue", &TimerGame::TimeValue)
+      .field("LevelFailedCheck", &TimerGame::LevelFailedCheck);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The level clock: counts down from 60 s in game time and marks the run as timed out; the hint
+// panel's animation that it starts decides what follows.
+#include "platform/engine/object.hpp"
+#include "platform/engine/reflect.hpp"
+#include "platform/engine/statics.hpp"
+#include "platform/engine/ui.hpp"
+
+class TimerGame : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "TimerGame";
+  static inline engine::Static<engine::Handle<TimerGame>> Instance{"TimerGame.Instance"};
+
+  float currentTimeLeft = 0.0f;
+  engine::Handle<engine::Text> TimeValue;
+  bool LevelFailedCheck = false;
+
+  void on_first_frame() override;
+  void on_frame() override;
+  static void describe(engine::TypeBuilder<TimerGame>& t);
+};

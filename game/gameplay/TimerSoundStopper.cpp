@@ -1,0 +1,5 @@
+#include "game/gameplay/TimerSoundStopper.hpp"
+
+#include "platform/engine/runtime.hpp"
+
+void TimerSoundStopper::on_frame() { engine::Listener::set_volume(0.0f); }
