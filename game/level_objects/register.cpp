@@ -1,6 +1,54 @@
 #include "game/register.hpp"
 
+#include "game/level_objects/Cabinets.hpp"
+#include "game/level_objects/Checkpoint.hpp"
+#include "game/level_objects/CourseHelpers.hpp"
+#include "game/level_objects/CutSceneBike.hpp"
+#include "game/level_objects/DoorScript.hpp"
+#include "game/level_objects/Hazards.hpp"
+#include "game/level_objects/HintText.hpp"
+#include "game/level_objects/KeysHandler.hpp"
+#include "game/level_objects/ObstacleController.hpp"
+#include "game/level_objects/PlayerInteraction.hpp"
+#include "game/level_objects/SmallBehaviours.hpp"
+#include "game/level_objects/Spawners.hpp"
+#include "game/level_objects/TextAnimated.hpp"
+#include "game/level_objects/Text_Handler.hpp"
+#include "game/level_objects/UnlockDoors.hpp"
+
 namespace game {
 // Registers this folder's component types with the scene registry.
-void register_level_objects_types() {}
+void register_level_objects_types() {
+  auto& r = engine::Registry::instance();
+  r.add<DoorScript>();
+  r.add<CabardHandler>();
+  r.add<MorgueCabinetHandler>();
+  r.add<KeysHandler>();
+  r.add<UnlockDoors>();
+  r.add<Text_Handler>();
+  r.add<HintText>();
+  r.add<TextAnimated>();
+  r.add<Checkpoint>();
+  r.add<Finish>();
+  r.add<Destroyer>();
+  r.add<DestroyMines>();
+  r.add<Detection>();
+  r.add<ObstacleController>();
+  r.add<TutorialController>();
+  r.add<RaycastHandler>();
+  r.add<RotationHandler>();
+  r.add<RandomSpawner>();
+  r.add<RandomNumber_Manager>();
+  r.add<CutSceneBike>();
+  r.add<Animation_Events_Handler>();
+  r.add<MopSounds>();
+  r.add<Garage_Power>();
+  r.add<PushTheButton>();
+  r.add<LightingHandler>();
+  r.add<CameraMovement>();
+  r.add<SoundManager>();
+  r.add<EndLevel>();
+  r.add<CheckLevelFifteen>();
+  r.add<PlayerInteraction>();
+}
 }  // namespace game

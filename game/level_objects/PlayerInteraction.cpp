@@ -1,0 +1,186 @@
+#include "game/level_objects/PlayerInteraction.hpp"
+
+#include <string>
+#include <vector>
+
+#include "game/level_objects/DoorScript.hpp"
+#include "game/level_objects/Hazards.hpp"
+#include "game/level_objects/SmallBehaviours.hpp"
+#include "game/level_objects/level_sounds.hpp"
+#include "platform/engine/ui.hpp"
+#include "platform/fpskit/kit.hpp"
+#include "platform/input/touch_input.hpp"
+
+namespace {
+
+using engine::ObjectRef;
+
+// The chair rules of level index 3, by chair number 1..4.
+constexpr std::array<ObjectRef GamePlay::*, 4> kChairPlaces = {
+    &GamePlay::Level4Waypoint1, &GamePlay::Level4Waypoint2, &GamePlay::Level4Waypoint3,
+    &GamePlay::Level4Waypoint4};
+constexpr std::array<ObjectRef GamePlay::*, 4> kPlacedChairs = {
+    &GamePlay::Level4Chair1, &GamePlay::Level4Chair2, &GamePlay::Level4Chair3, &GamePlay::Level4Chair4};
+constexpr std::array<ObjectRef GamePlay::*, 4> kChairDummies = {
+    &GamePlay::Level4Chair1_Dummy, &GamePlay::Level4Chair2_Dummy, &GamePlay::Level4Chair3_Dummy,
+    &GamePlay::Level4Chair4_Dummy};
+
+// "PickUpObj3" with prefix "PickUpObj" -> 3; 0 when the tag is not prefix + 1..4.
+int numbered_tag(const std::string& tag, std::string_view prefix) {
+  if (tag.size() != prefix.size() + 1 || tag.compare(0, prefix.size(), prefix) != 0) return 0;
+  char d = tag.back();
+  return d >= '1' && d <= '4' ? d - '0' : 0;
+}
+
+bool held(const char* axis) { return input::TouchInput::get_axis(axis) == 1.0f; }
+
+void set_tag(const ObjectRef& o, const char* tag) {
+  if (engine::SceneObject* obj = o.get()) obj->set_tag(tag);
+}
+
+void lower_power(engine::SceneObject& hit) {
+  if (auto* power = hit.get_component<Garage_Power>()) power->Power -= 1;
+}
+
+}  // namespace
+
+void PlayerInteraction::on_enable() {
+  serving_ = engine::Handle<PlayerInteraction>(this);
+  fpskit::FirstPersonPlayer::set_usable_tags(
+      std::vector<std::string>(kInteractionTags.begin(), kInteractionTags.end()));
+  fpskit::FirstPersonPlayer::set_frame_hook([](fpskit::FirstPersonPlayer& p) {
+    if (PlayerInteraction* self = serving_.get().get()) self->on_player_frame(p);
+  });
+  fpskit::FirstPersonPlayer::set_death_hook([](fpskit::FirstPersonPlayer& p) {
+    if (PlayerInteraction* self = serving_.get().get()) self->on_player_death(p);
+  });
+  fpskit::HeldWeapon::set_hit_hook([](fpskit::HeldWeapon& w, engine::Collider& hit) {
+    if (PlayerInteraction* self = serving_.get().get()) self->on_weapon_hit(w, hit);
+  });
+}
+
+void PlayerInteraction::on_disable() {
+  if (serving_.get().raw() != this) return;
+  // Without the game's rules the kit falls back to its own behaviour (its own death included).
+  serving_ = engine::Handle<PlayerInteraction>();
+  fpskit::FirstPersonPlayer::set_frame_hook({});
+  fpskit::FirstPersonPlayer::set_death_hook({});
+  fpskit::HeldWeapon::set_hit_hook({});
+}
+
+void PlayerInteraction::on_player_frame(fpskit::FirstPersonPlayer& player) {
+  update_health_bar(player);
+  if (engine::SceneObject* hit = player.reach_target()) use_check(player, *hit);
+}
+
+void PlayerInteraction::update_health_bar(const fpskit::FirstPersonPlayer& player) {
+  GamePlay* gp = level_objects::gameplay();
+  if (!gp || !engine::is_active(gp->playerHealthBar)) return;
+  // A fixed 100, not the kit's maximum: the bar is drawn for 100 hit points.
+  if (auto* image = gp->playerHealthBar->get_component<engine::Image>()) image->fillAmount = player.hitPoints / 100.0f;
+}
+
+void PlayerInteraction::use_check(fpskit::FirstPersonPlayer& player, engine::SceneObject& hit) {
+  GamePlay* gp = level_objects::gameplay();
+  if (!gp || !fpskit::FirstPersonPlayer::is_usable_tag(hit.tag())) return;
+  // A handle, because several rules switch the hit object off or hand it to the controller.
+  ObjectRef target = hit.handle();
+  auto tag_is = [&](const char* t) { return target && target->compare_tag(t); };
+  auto tag = [&]() -> std::string { return target ? target->tag() : std::string(); };
+
+  // 1. Pick up a chair dummy: the place with its number is shown, all dummies become unpickable.
+  if (int n = numbered_tag(tag(), "PickUpObj"); n && held(input::axis::kUse)) {
+    level_objects::play_if_sound_on(&GamePlay::AnythingPickUp);
+    for (auto dummy : kChairDummies) set_tag(gp->*dummy, "Untagged");
+    engine::set_active(gp->*kChairPlaces[static_cast<std::size_t>(n - 1)], true);
+    engine::set_active(target, false);
+    gp->SelectWeapon(2);
+  }
+  // 2. Set the carried chair at its place.
+  if (int n = numbered_tag(tag(), "Level4WayPoint"); n && held(input::axis::kUse)) {
+    level_objects::play_if_sound_on(&GamePlay::WoodenChairPlacement);
+    set_tag(gp->Level4Chair1_Dummy, "PickUpObj1");
+    set_tag(gp->Level4Chair2_Dummy, "PickUpObj2");
+    set_tag(gp->Level4Chair3_Dummy, "PickUpObj3");
+    set_tag(gp->Level4Chair4_Dummy, "PickUpObj4");
+    engine::set_active(gp->*kChairPlaces[static_cast<std::size_t>(n - 1)], false);
+    engine::set_active(gp->*kPlacedChairs[static_cast<std::size_t>(n - 1)], true);
+    gp->SelectWeapon(3);
+    gp->Stairs_Func();
+  }
+  // 3. Clean garbage.
+  if (tag_is("Garbage") && held(input::axis::kFire)) lower_power(*target);
+  // 4. Start the customer's PC.
+  if (tag_is("Start CPU") && held(input::axis::kUse)) gp->UserComingIn();
+  // 5. Switch on the lights.
+  if (tag_is("SwitchBoard") && held(input::axis::kUse)) gp->Lighting_Setup();
+  // 6. Put out a fire.
+  if (tag_is("Fire") && held(input::axis::kUse)) lower_power(*target);
+  // 7. Use a thing.
+  if (tag_is("Usable") && held(input::axis::kUse)) level_objects::play_if_sound_on(&GamePlay::Things_PickUpSound);
+  // 8. A room door; a white (default room) door is asked twice in the same frame.
+  if (tag_is("Door") && held(input::axis::kUse)) {
+    if (auto* door = target->get_component<DoorScript>()) {
+      door->Door_Handler();
+      if (tag_is("Door") && held(input::axis::kUse) && door->GetColorHandle() == "White") door->Door_Handler();
+    }
+  }
+  // 9. Strike a character: guards and NPCs (with the kit's body-part damage) are the kit's own.
+  if (tag_is("Flesh") && held(input::axis::kFire)) {
+    gp->Ref_Obj = target;
+    if (!target->get_component<fpskit::BodyPartDamage>()) {
+      player.show_use_reticle();
+      if (auto* detection = target->get_component<Detection>()) detection->Got_Hit();
+    }
+  }
+  // 10. The second room door.
+  if (tag_is("Door2") && held(input::axis::kUse))
+    if (auto* door = target->get_component<DoorScript>()) door->Door_Handler2();
+  // 11. The theatre door.
+  if (tag_is("DoorTheater") && held(input::axis::kUse))
+    if (auto* door = target->get_component<DoorScript>()) door->Door_Handler_Theater();
+}
+
+void PlayerInteraction::on_player_death(fpskit::FirstPersonPlayer&) {
+  if (GamePlay* gp = level_objects::gameplay()) gp->LevelFailedAction();
+  engine::Log::info("Level Failed");
+}
+
+void PlayerInteraction::Dead_Level9() {
+  int& defeated = fpskit::CharacterDamage::DeadCounter_Level9.get();
+  defeated += 1;
+  if (defeated != 3) return;
+  GamePlay* gp = level_objects::gameplay();
+  if (!gp) return;
+  gp->LevelCompleteAction();
+  engine::set_active(gp->Arrow1_Level9, false);
+  engine::set_active(gp->Arrow2_Level9, false);
+  engine::set_active(gp->Arrow3_Level9, false);
+}
+
+void PlayerInteraction::Die_Complete() {
+  GamePlay* gp = level_objects::gameplay();
+  if (!gp) return;
+  engine::set_active(gp->Arrow_Level8, false);
+  gp->LevelCompleteAction();
+}
+
+void PlayerInteraction::on_weapon_hit(fpskit::HeldWeapon& weapon, engine::Collider& hit) {
+  engine::ObjectRef target = hit.object().handle();
+  if (!target->compare_tag("Pipe")) return;
+  engine::SceneObject* holder = target->child(0) ? target->child(0)->child(0) : nullptr;
+  auto* slider = holder ? holder->get_component<engine::Slider>() : nullptr;
+  // A pipe without its slider has no value to read: nothing happens.
+  if (!slider) return;
+  slider->set_value(slider->value() - 20.0f);
+  if (!target || !target->compare_tag("Pipe") || slider->value() > 0.0f) return;
+  GamePlay* gp = level_objects::gameplay();
+  if (!gp) return;
+  gp->Coroutine_Handler = 1;
+  // Owned by the weapon, so putting the weapon away ends the cutscene's sequence.
+  weapon.start_sequence(gp->Level_Handler());
+}
+
+void PlayerInteraction::describe(engine::TypeBuilder<PlayerInteraction>& t) {
+  t.op("Dead_Level9", &PlayerInteraction::Dead_Level9).op("Die_Complete", &PlayerInteraction::Die_Complete);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The game's rules hooked into the first-person kit: every frame the health bar and the use check
+// (what the reach ray hits, by tag, while Use or Fire is held), the player's death, the opponents'
+// defeat rules (bound to their CharacterDamage.onDeath in scene data) and the pipe rule run at the
+// start of every weapon hit.
+//
+// The kit's hooks are process-wide; an active PlayerInteraction anywhere in the scene installs
+// them while it is enabled, and the newest one serves them.
+#include <array>
+
+#include "platform/engine/physics.hpp"
+#include "platform/engine/reflect.hpp"
+#include "platform/engine/statics.hpp"
+
+namespace fpskit {
+class FirstPersonPlayer;
+class HeldWeapon;
+}  // namespace fpskit
+
+class PlayerInteraction : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "PlayerInteraction";
+  // The tags the use check acts on; the kit shows its use reticle for them.
+  static constexpr std::array<const char*, 18> kInteractionTags = {
+      "Usable",          "Door",           "Door2",           "SwitchBoard",     "PickUpObj1",
+      "PickUpObj2",      "PickUpObj3",     "PickUpObj4",      "WayPoint",        "Level4WayPoint1",
+      "Level4WayPoint2", "Level4WayPoint3", "Level4WayPoint4", "Garbage",         "Start CPU",
+      "Flesh",           "Fire",           "DoorTheater"};
+
+  PlayerInteraction() = default;
+  PlayerInteraction(const PlayerInteraction& other) : engine::Component(other) {}
+
+  // Defeat rules, bound to opponents' death events.
+  void Dead_Level9();
+  void Die_Complete();
+
+  // The hooks' bodies (public for the kit's hooks and for tests that drive them directly).
+  void on_player_frame(fpskit::FirstPersonPlayer& player);
+  void on_player_death(fpskit::FirstPersonPlayer& player);
+  void on_weapon_hit(fpskit::HeldWeapon& weapon, engine::Collider& hit);
+
+  void on_enable() override;
+  void on_disable() override;
+
+  static void describe(engine::TypeBuilder<PlayerInteraction>& t);
+
+ private:
+  static inline engine::Static<engine::Handle<PlayerInteraction>> serving_{"PlayerInteraction.serving"};
+  void update_health_bar(const fpskit::FirstPersonPlayer& player);
+  void use_check(fpskit::FirstPersonPlayer& player, engine::SceneObject& hit);
+};

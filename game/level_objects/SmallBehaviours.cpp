@@ -1,0 +1,91 @@
+#include "game/level_objects/SmallBehaviours.hpp"
+
+#include "game/level_objects/level_sounds.hpp"
+#include "platform/engine/ui.hpp"
+
+using level_objects::play_if_sound_on;
+
+void Animation_Events_Handler::SelfSound() { play_if_sound_on(&GamePlay::Truck_Gate_Missed_Sound); }
+void Animation_Events_Handler::StartedSound() { play_if_sound_on(&GamePlay::Truck_Gate_Start_DriveOff); }
+void Animation_Events_Handler::DoorHitSound() { play_if_sound_on(&GamePlay::Truck_Gate_Hit_Sound); }
+
+void Animation_Events_Handler::describe(engine::TypeBuilder<Animation_Events_Handler>& t) {
+  t.op("SelfSound", &Animation_Events_Handler::SelfSound)
+      .op("StartedSound", &Animation_Events_Handler::StartedSound)
+      .op("DoorHitSound", &Animation_Events_Handler::DoorHitSound);
+}
+
+void MopSounds::MopForward() { play_if_sound_on(&GamePlay::WiperForward); }
+void MopSounds::MopReverse() { play_if_sound_on(&GamePlay::WiperBackward); }
+
+void MopSounds::describe(engine::TypeBuilder<MopSounds>& t) {
+  t.op("MopForward", &MopSounds::MopForward).op("MopReverse", &MopSounds::MopReverse);
+}
+
+void Garage_Power::on_frame() {
+  if (Power <= 0) object().set_active(false);
+}
+
+void Garage_Power::describe(engine::TypeBuilder<Garage_Power>& t) { t.field("Power", &Garage_Power::Power); }
+
+int ButtonEvent::add(Handler h) {
+  handlers_.emplace_back(next_id_, std::move(h));
+  return next_id_++;
+}
+
+bool ButtonEvent::remove(int id) {
+  return std::erase_if(handlers_, [id](const auto& entry) { return entry.first == id; }) > 0;
+}
+
+void ButtonEvent::raise(const std::string& value) const {
+  // A handler may add or remove handlers; the ones present when raised are called.
+  auto handlers = handlers_;
+  for (const auto& [id, handler] : handlers)
+    if (handler) handler(value);
+}
+
+ButtonEvent ButtonEvent::with_empty_handler() {
+  ButtonEvent e;
+  e.add([](const std::string&) {});
+  return e;
+}
+
+std::string static_json_text(const ButtonEvent& e) { return std::to_string(e.size()); }
+bool static_parse(std::string_view, ButtonEvent&) { return false; }
+
+void PushTheButton::on_first_frame() {
+  buttonName = object().name();
+  // The scenes name every button with an underscore; a name without one keeps the whole name.
+  std::size_t underscore = buttonName.find('_');
+  devidePosition = underscore == std::string::npos ? static_cast<int>(buttonName.size())
+                                                   : static_cast<int>(underscore);
+  buttonValue = buttonName.substr(0, static_cast<std::size_t>(devidePosition));
+  if (auto* button = object().get_component<engine::Button>()) {
+    engine::Handle<PushTheButton> self(this);
+    button->add_listener([self] {
+      if (PushTheButton* p = self.get()) p->ButtonClicked();
+    });
+  }
+}
+
+void PushTheButton::ButtonClicked() {
+  ButtonPressed.get().raise(buttonValue);
+  engine::Log::info("ButtonPressed");
+}
+
+void PushTheButton::describe(engine::TypeBuilder<PushTheButton>& t) {
+  t.field("devidePosition", &PushTheButton::devidePosition)
+      .field("buttonName", &PushTheButton::buttonName)
+      .field("buttonValue", &PushTheButton::buttonValue);
+  t.op("ButtonClicked", &PushTheButton::ButtonClicked);
+}
+
+void LightingHandler::on_first_frame() {
+  if (!Instance.get()) Instance = engine::Handle<LightingHandler>(this);
+}
+
+void LightingHandler::describe(engine::TypeBuilder<LightingHandler>& t) {
+  t.field("allLights", &LightingHandler::allLights);
+}
+
+void CameraMovement::on_frame() { (void)engine::Objects::find_with_tag("Player"); }

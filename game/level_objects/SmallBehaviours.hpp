@@ -1,0 +1,114 @@
+#pragma once
+// Small scene behaviours: sound hooks called from clips, the strength of fires and garbage, the
+// keypad button, the lights registry and the components that do nothing.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/reflect.hpp"
+#include "platform/engine/rendering.hpp"
+#include "platform/engine/statics.hpp"
+
+// Three sound hooks for the truck-and-gate clip.
+class Animation_Events_Handler : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "Animation_Events_Handler";
+  void SelfSound();
+  void StartedSound();
+  void DoorHitSound();
+  static void describe(engine::TypeBuilder<Animation_Events_Handler>& t);
+};
+
+// Two sound hooks for the mop's wiping clip.
+class MopSounds : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "MopSounds";
+  void MopForward();
+  void MopReverse();
+  static void describe(engine::TypeBuilder<MopSounds>& t);
+};
+
+// The strength of a fire or a garbage piece. The use check lowers it; the object switches itself
+// off on the first frame that finds it used up.
+class Garage_Power : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "Garage_Power";
+  static constexpr int kFullPower = 30;
+  int Power = kFullPower;
+  void on_first_frame() override { Power = kFullPower; }
+  void on_frame() override;
+  static void describe(engine::TypeBuilder<Garage_Power>& t);
+};
+
+// A list of handlers taking one string, called in the order added. Removal is by the id that
+// adding returned.
+class ButtonEvent {
+ public:
+  using Handler = std::function<void(const std::string&)>;
+  int add(Handler h);
+  bool remove(int id);
+  void raise(const std::string& value) const;
+  std::size_t size() const { return handlers_.size(); }
+  static ButtonEvent with_empty_handler();
+
+ private:
+  std::vector<std::pair<int, Handler>> handlers_;
+  int next_id_ = 1;
+};
+// The automation protocol reads the event as its handler count; it cannot be written.
+std::string static_json_text(const ButtonEvent& e);
+bool static_parse(std::string_view text, ButtonEvent& e);
+
+// A keypad button: its value is the part of its object's name before the first "_".
+class PushTheButton : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "PushTheButton";
+  static inline engine::Static<ButtonEvent> ButtonPressed{"PushTheButton.ButtonPressed",
+                                                          ButtonEvent::with_empty_handler()};
+  int devidePosition = 0;
+  std::string buttonName;
+  std::string buttonValue;
+
+  void ButtonClicked();
+  void on_first_frame() override;
+  static void describe(engine::TypeBuilder<PushTheButton>& t);
+};
+
+class LightingHandler : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "LightingHandler";
+  static inline engine::Static<engine::Handle<LightingHandler>> Instance{"LightingHandler.Instance"};
+  std::vector<engine::Handle<engine::Light>> allLights;
+  void on_first_frame() override;
+  static void describe(engine::TypeBuilder<LightingHandler>& t);
+};
+
+class CameraMovement : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "CameraMovement";
+  void on_frame() override;
+  static void describe(engine::TypeBuilder<CameraMovement>&) {}
+};
+
+class SoundManager : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "SoundManager";
+  SoundManager() : engine::Component(engine::Steps::None) {}
+  static void describe(engine::TypeBuilder<SoundManager>&) {}
+};
+
+class EndLevel : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "EndLevel";
+  EndLevel() : engine::Component(engine::Steps::None) {}
+  static void describe(engine::TypeBuilder<EndLevel>&) {}
+};
+
+class CheckLevelFifteen : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "CheckLevelFifteen";
+  CheckLevelFifteen() : engine::Component(engine::Steps::None) {}
+  engine::ObjectRef g1;
+  static void describe(engine::TypeBuilder<CheckLevelFifteen>& t) { t.field("g1", &CheckLevelFifteen::g1); }
+};

@@ -1,0 +1,38 @@
+#pragma once
+// Types a line of story text onto the text element of its own object, one character at a time,
+// each time it is enabled. Waits are in real time, so typing goes on while the game is paused.
+#include <array>
+#include <string>
+
+#include "platform/engine/reflect.hpp"
+#include "platform/engine/sequence.hpp"
+
+class TextAnimated : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "TextAnimated";
+  static constexpr const char* kDefaultLine = "Link the container trailer and supply it.";
+
+  std::array<std::string, 19> story = default_story();
+  int Counter = 0;
+  int Count = 0;  // characters typed since the first frame
+  int lineCounter = 0;
+  float waitTime1 = 0.2f;  // before typing starts
+  float waitTime2 = 0.09f;  // after each character
+  float waitTime3 = 0.5f;
+  float waitTime4 = 0.1f;
+  int i = 0;  // the line of `story` to type
+
+  engine::TimedSequence AutoTypeLion1();
+  engine::TimedSequence AutoTypeLion2();
+  void on_first_frame() override;
+  void on_enable() override;
+
+  static void describe(engine::TypeBuilder<TextAnimated>& t);
+
+ private:
+  static std::array<std::string, 19> default_story() {
+    std::array<std::string, 19> lines;
+    lines.fill(kDefaultLine);
+    return lines;
+  }
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The level objects play the gameplay controller's sounds, and only while "Sound" reads 0.
+#include "game/gameplay/GamePlay.hpp"
+#include "game/saved_state/keys.hpp"
+#include "platform/engine/runtime.hpp"
+
+namespace level_objects {
+
+inline bool sound_on() { return engine::Prefs::get_int(saved_state::key::kSound) == 0; }
+inline bool vibrate_on() { return engine::Prefs::get_int(saved_state::key::kVibrate) == 0; }
+
+// The controller of the loaded gameplay scene, or null (a level object tested on its own).
+inline GamePlay* gameplay() { return GamePlay::Instance.get().get(); }
+
+// One of the controller's audio sources; null when the controller or the source is missing.
+inline engine::AudioSource* gameplay_sound(GamePlay::AudioRef GamePlay::*which) {
+  GamePlay* gp = gameplay();
+  return gp ? (gp->*which).get() : nullptr;
+}
+
+// Plays whatever "Sound" reads.
+inline void play(engine::AudioSource* source) {
+  if (source) source->Play();
+}
+
+// Plays only while sound effects are on.
+inline void play_if_sound_on(GamePlay::AudioRef GamePlay::*which) {
+  if (sound_on()) play(gameplay_sound(which));
+}
+
+}  // namespace level_objects

@@ -1,0 +1,29 @@
+#pragma once
+// The one toggle request shared by doors, cupboards and the morgue drawer: play the clip that
+// matches the recorded state and its sound. The state itself changes only when the clip reports
+// back, so the request never touches it.
+#include "game/level_objects/level_sounds.hpp"
+#include "platform/engine/animation.hpp"
+
+namespace level_objects {
+
+struct ToggleClips {
+  const char* close_clip;
+  const char* open_clip;
+  bool log_lines;                        // "Door Closed Successfully" / "Door Opened Successfully"
+  GamePlay::AudioRef GamePlay::*close_sound;  // null: no sound
+  GamePlay::AudioRef GamePlay::*open_sound;
+  bool sound_only_if_clip_started;       // doors: yes; the drawer sounds in any case
+};
+
+inline void toggle_request(engine::SceneObject& object, bool is_open, const ToggleClips& row) {
+  if (row.log_lines) engine::Log::info(is_open ? "Door Closed Successfully" : "Door Opened Successfully");
+  auto* animation = object.get_component<engine::Animation>();
+  bool started = animation && animation->Play(is_open ? row.close_clip : row.open_clip);
+  auto sound = is_open ? row.close_sound : row.open_sound;
+  if (!sound) return;
+  if (row.sound_only_if_clip_started && !started) return;
+  play_if_sound_on(sound);
+}
+
+}  // namespace level_objects
