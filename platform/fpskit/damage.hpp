@@ -34,8 +34,8 @@ class BodyPartDamage : public engine::Component {
  public:
   static constexpr const char* kTypeName = "BodyPartDamage";
 
-  float hitPoints = 100.0f;    // used only when no character is above this part
-  float damageScale = 1.0f;    // a head may take more than an arm
+  float hitPoints = 100.0f;  // used only when no character is above this part
+  float damageScale = 1.0f;  // a head may take more than an arm
 
   BodyPartDamage() = default;
   BodyPartDamage(const BodyPartDamage& other);

@@ -3,12 +3,12 @@
 // player's death. The game hooks its own rules in through static hooks (the per-frame use check,
 // the death) instead of subclassing, so one rig serves every level.
 #include <functional>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <glm/glm.hpp>
-
+#include "platform/engine/engine.hpp"
 #include "platform/engine/object.hpp"
 #include "platform/engine/physics.hpp"
 #include "platform/engine/reflect.hpp"
@@ -22,10 +22,10 @@ class FirstPersonPlayer : public engine::Component {
   float useReach = 2.0f;  // how far the reach ray looks for something to use
   float hitPoints = 100.0f;
   float maxHitPoints = 100.0f;
-  float walkSpeed = 4.0f;    // units per scaled second at full axis
-  float lookSpeed = 120.0f;  // degrees per scaled second at full axis
-  float maxPitch = 85.0f;    // how far the view tilts up or down
-  engine::ObjectRef view;    // the camera child the reach ray starts from (the rig when unset)
+  float walkSpeed = 4.0f;        // units per scaled second at full axis
+  float lookSpeed = 120.0f;      // degrees per scaled second at full axis
+  float maxPitch = 85.0f;        // how far the view tilts up or down
+  engine::ObjectRef view;        // the camera child the reach ray starts from (the rig when unset)
   engine::ObjectRef useReticle;  // optional: shown while the use reticle is
 
   static void describe(engine::TypeBuilder<FirstPersonPlayer>& t);
@@ -78,7 +78,6 @@ class FirstPersonPlayer : public engine::Component {
   // else the first active one anywhere; null when there is none.
   static FirstPersonPlayer* find();
 
-  void on_create() override;
   void on_frame() override;
 
  private:
@@ -93,6 +92,12 @@ class FirstPersonPlayer : public engine::Component {
   bool reticle_forced_ = false;
   bool dead_ = false;
 };
+
+// A ready rig for tests and tools: an active object tagged "Player" with a body BoxCollider
+// (feet at the object's origin), a kinematic Rigidbody, a FirstPersonPlayer, a FirstPersonInput
+// and a "View" child at eye height that is the player's view.
+FirstPersonPlayer& build_player_rig(engine::Engine& engine, const std::string& name = "FPSPlayer",
+                                    float eye_height = 1.6f);
 
 // The nearest collider along a ray within max_distance that is enabled, on an active object in
 // `layer_mask`, not in the subtree of `ignore` and not one the ray starts inside.

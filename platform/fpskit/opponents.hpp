@@ -17,7 +17,7 @@ class FleeingNpc : public engine::Component {
  public:
   static constexpr const char* kTypeName = "FleeingNpc";
 
-  float fleeSpeed = 3.0f;   // units per scaled second (slower than the walker)
+  float fleeSpeed = 3.0f;  // units per scaled second (slower than the walker)
   float fleeRadius = 6.0f;
   glm::vec3 boundsMin{-10.0f, -10.0f, -10.0f};
   glm::vec3 boundsMax{10.0f, 10.0f, 10.0f};

@@ -2,4 +2,4 @@
 namespace fpskit {
 // Registers the kit's component types (player rig, held weapons, damage, opponents).
 void register_types();
-}
+}  // namespace fpskit
