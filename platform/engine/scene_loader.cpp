@@ -253,6 +253,7 @@ struct Builder {
       fragments.push_back(std::move(frag));
       parts.push_back(&fragments.back());
     }
+    skybox_material().reset();  // a scene without a skybox shows none, not the last scene's
     for (auto* part : parts) assets(*part);
     for (auto* part : parts)
       for (std::size_t i = 0; i < (*part)["objects"].size(); ++i)
