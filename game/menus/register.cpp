@@ -1,6 +1,17 @@
+#include "game/menus/EconomySystem.hpp"
+#include "game/menus/MainMenuGame.hpp"
+#include "game/menus/PurchasingSelection.hpp"
+#include "game/menus/menu_effects.hpp"
 #include "game/register.hpp"
 
 namespace game {
 // Registers this folder's component types with the scene registry.
-void register_menus_types() {}
+void register_menus_types() {
+  auto& registry = engine::Registry::instance();
+  registry.add<MainMenuGame>();
+  registry.add<PurchasingSelection>();
+  registry.add<EconomySystem>();
+  registry.add<UISlideIn>();
+  registry.add<SparklesHandler>();
+}
 }  // namespace game

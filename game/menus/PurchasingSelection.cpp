@@ -1,0 +1,361 @@
+#include "game/menus/PurchasingSelection.hpp"
+
+#include <array>
+#include <string>
+
+#include "game/ads/Analytics.hpp"
+#include "game/menus/EconomySystem.hpp"
+#include "game/menus/menu_support.hpp"
+#include "game/saved_state/keys.hpp"
+#include "platform/engine/rendering.hpp"
+#include "platform/engine/runtime.hpp"
+#include "platform/services/device.hpp"
+
+namespace key = saved_state::key;
+using engine::Prefs;
+using menus::show;
+
+namespace {
+// Prices of vehicles 1 to 3; vehicle 0 is free.
+constexpr std::array<int, 3> kScreenPrices{800, 1500, 2500};
+constexpr int kCoinsForVideo = 100;
+constexpr int kVibrationMs = 300;
+constexpr float kSkyDegreesPerSecond = 5.0f;
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Engine steps
+
+void PurchasingSelection::on_first_frame() {
+  if (!Instance.get()) Instance = engine::Handle<PurchasingSelection>(this);
+  const int sound = Prefs::get_int(key::kSound);
+  if (sound == 0) SoundOn();
+  else if (sound == 1) SoundOff();
+  const int vibrate = Prefs::get_int(key::kVibrate);
+  if (vibrate == 0) VibrationOff();
+  else if (vibrate == 1) VibrationOn();
+  const int music = Prefs::get_int(key::kMusic);
+  if (music == 0) MusicOn();
+  else if (music == 1) MusicOff();
+  Prefs::set_int(saved_state::unlock_bike_key(0), 1);
+  show(UnlockButton, false);
+}
+
+void PurchasingSelection::on_frame() {
+  if (auto& sky = engine::skybox_material())
+    sky->SetFloat("_Rotation", static_cast<float>(engine::Time::time()) * kSkyDegreesPerSecond);
+  WhichCamera(any_popup_open());
+  show_vehicle_price();
+}
+
+void PurchasingSelection::on_quit() { Analytics::LogEvent("BikeSelection", "QuitGame", 1); }
+
+bool PurchasingSelection::any_popup_open() const {
+  for (const ObjectRef* popup : {&NoInternetConnection, &NoAdAvailablePopup, &NotEnoughCoins,
+                                 &Unlocked_PopUp, &WatchAdToContinue_PopUp, &DoubleReward_PopUp})
+    if (engine::is_active(*popup)) return true;
+  return false;
+}
+
+void PurchasingSelection::WhichCamera(bool check) {
+  // Pop-ups are drawn by the interface camera; otherwise the vehicle camera draws the interface
+  // over the vehicles.
+  const ObjectRef& on = check ? UIRendererCamera : BallRendererCamera;
+  const ObjectRef& off = check ? BallRendererCamera : UIRendererCamera;
+  show(on, true);
+  show(off, false);
+  engine::SceneObject* canvas_object = UICanvas.get();
+  engine::Canvas* canvas = canvas_object ? canvas_object->get_component<engine::Canvas>() : nullptr;
+  engine::SceneObject* camera_object = on.get();
+  if (canvas && camera_object)
+    canvas->worldCamera = engine::Handle<engine::Camera>(camera_object->get_component<engine::Camera>());
+}
+
+void PurchasingSelection::show_vehicle_price() {
+  const int n = BikeMaterialNumber;
+  if (n == 0) {
+    show(PurchasedUI, false);
+    show(UnlockButton, false);
+  } else if (n >= 1 && n <= 3 && Prefs::get_int(saved_state::unlock_bike_key(n)) == 0) {
+    show(PurchasedUI, true);
+    PurchaseRate = kScreenPrices[static_cast<std::size_t>(n - 1)];
+    menus::set_text(PurchaseRateText, std::to_string(PurchaseRate));
+    show(UnlockButton, true);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Carousel and purchase
+
+void PurchasingSelection::hide_all_vehicles() {
+  for (auto& vehicle : Scooters) show(vehicle, false);
+}
+
+void PurchasingSelection::BikeSelect(bool isIncrement) {
+  BikeMaterialNumber += isIncrement ? 1 : -1;
+  const int n = BikeMaterialNumber;
+  hide_all_vehicles();
+  show(menus::element(Scooters, n), true);
+  engine::SceneObject* select = BikeSelectButton ? &BikeSelectButton->object() : nullptr;
+  if (Prefs::get_int(saved_state::unlock_bike_key(n)) == 1) {
+    show(PurchasedUI, false);
+    show(LockIcon, false);
+    if (select) select->set_active(true);
+    show(UnlockButton, false);
+  } else {
+    show(PurchasedUI, true);
+    show(UnlockButton, true);
+    show(LockIcon, true);
+    if (select) select->set_active(false);
+  }
+  if (n == 0) {
+    menus::set_interactable(BackArrow, false);
+  } else if (n == 1 || n == 2) {
+    menus::set_interactable(ForwardArrow, true);
+    menus::set_interactable(BackArrow, true);
+  } else if (n == 3) {
+    menus::set_interactable(ForwardArrow, false);
+  }
+}
+
+void PurchasingSelection::UnlockBike() {
+  const int n = BikeMaterialNumber;
+  engine::SceneObject* select = BikeSelectButton ? &BikeSelectButton->object() : nullptr;
+  if (EconomySystem::Coins < PurchaseRate) {
+    engine::Log::info("NotEnough Coins");
+    show(NotEnoughCoins, true);  // the scene's own button closes it
+    return;
+  }
+  if (Prefs::get_int(saved_state::unlock_bike_key(n)) != 0) {
+    show(PurchasedUI, true);
+    show(LockIcon, true);
+    if (select) select->set_active(false);
+    return;
+  }
+  show(PurchasedUI, false);
+  EconomySystem::Coins = EconomySystem::Coins - PurchaseRate;
+  if (auto* economy = EconomySystem::Instance.get().get())
+    menus::set_text(economy->CoinsText, std::to_string(EconomySystem::Coins.get()));
+  // Stored in the same step: the coin display copies the stored balance every frame.
+  Prefs::set_int(key::kCoins, EconomySystem::Coins);
+  engine::Log::info("Unlocked Text Appear");
+  show(LockIcon, false);
+  if (select) select->set_active(true);
+  show(UnlockButton, false);
+  Prefs::set_int(saved_state::unlock_bike_key(n), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Leaving the screen
+
+void PurchasingSelection::BallSelectionToMainMenu() {
+  isMainMenu = true;
+  hide_all_vehicles();
+  show(LoadingImage, true);
+  show(LoadingAdImage, false);
+  show(LoadingScreenPanel, true);
+  isInternetAvailable = false;
+  start_sequence(SelectButtonForGameplay_Co());
+}
+
+void PurchasingSelection::BackToLobbyMainMenu() {
+  show(LoadingImage, true);
+  show(LoadingAdImage, false);
+  show(LoadingScreenPanel, true);
+  isInternetAvailable = false;
+  start_sequence(SelectButtonForGameplay_Co());
+}
+
+void PurchasingSelection::BackToLobby() {
+  hide_all_vehicles();
+  if (engine::Application::online()) {
+    show(LoadingImage, false);
+    show(LoadingAdImage, true);
+    isInternetAvailable = true;
+  } else {
+    show(LoadingImage, true);
+    show(LoadingAdImage, false);
+    isInternetAvailable = false;
+  }
+  show(LoadingScreenPanel, true);
+  start_sequence(SelectButtonForGameplay_Co());
+}
+
+engine::TimedSequence PurchasingSelection::SelectButtonForGameplay_Co() {
+  co_await engine::Seconds(2);
+  if (isInternetAvailable) {
+    if (auto* manager = menus::ads()) manager->ShowInterstitial();
+    co_await engine::Seconds(2);
+  }
+  SelectLevel();
+}
+
+void PurchasingSelection::SelectLevel() {
+  // The event carries the choice made last time, read before this one is stored.
+  Analytics::LogEvent("BikeSelection", "BikeSelected",
+                      static_cast<float>(Prefs::get_int(key::kSaveBikeValue) + 1));
+  Prefs::set_int(key::kLevelSelection, isMainMenu ? 1 : 0);
+  Prefs::set_int(key::kSaveBikeValue, BikeMaterialNumber);
+  engine::Log::info(std::to_string(BikeMaterialNumber) + " : Bike Number");
+  engine::Scenes::load(saved_state::scene::kMainMenu);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Coins for a rewarded video
+
+void PurchasingSelection::WatchAdToGetMoreCoins() {
+  if (!engine::Application::online()) {
+    show(NoInternetConnection, true);
+    start_sequence(NoInternetConnection_CO());
+    return;
+  }
+  menus::request_rewarded(*this, &PurchasingSelection::DoubleReward_Now,
+                          &PurchasingSelection::ActiveLevelComplete);
+}
+
+engine::TimedSequence PurchasingSelection::NoInternetConnection_CO() {
+  co_await engine::Seconds(1);
+  show(NoInternetConnection, false);
+}
+
+void PurchasingSelection::DoubleReward_Now() {
+  Analytics::LogEvent("BikeSelection", "RewardGiven", 1);
+  const int balance = Prefs::get_int(key::kCoins) + kCoinsForVideo;
+  Prefs::set_int(key::kCoins, balance);
+  engine::Log::info(std::to_string(balance));
+  show(DoubleRewardConfirmation, false);
+  show(BallSelectionPopUp, true);
+}
+
+void PurchasingSelection::ActiveLevelComplete() {
+  Analytics::LogEvent("BikeSelection", "RewardFailed", 1);
+  show(DoubleRewardConfirmation, false);
+  show(BallSelectionPopUp, true);
+  show(NoAdsAvailable, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings switches (this screen has no switch pictures)
+
+void PurchasingSelection::SoundOn() {
+  engine::Log::info("Sound On Func Called");
+  engine::Listener::set_paused(false);
+  engine::Listener::set_volume(1.0f);
+  Prefs::set_int(key::kSound, 0);
+  menus::set_mute(NextBack, false);
+  menus::set_mute(TapSound, false);
+  menus::play(TapSound);
+  menus::set_mute(BikeSelectSound, false);
+  menus::set_mute(ChangeBikeSound, false);
+  menus::set_mute(Arrow, false);
+}
+
+void PurchasingSelection::SoundOff() {
+  engine::Log::info("Sound Off Func Called");
+  Prefs::set_int(key::kSound, 1);
+  menus::set_mute(NextBack, true);
+  menus::set_mute(TapSound, true);
+  menus::set_mute(BikeSelectSound, true);
+  menus::set_mute(ChangeBikeSound, true);
+  menus::set_mute(Arrow, true);
+}
+
+void PurchasingSelection::VibrationOff() {
+  engine::Log::info("Vibration On Func Called");
+  Prefs::set_int(key::kVibrate, 0);
+  services::Vibration::vibrate(kVibrationMs);
+}
+
+void PurchasingSelection::VibrationOn() {
+  engine::Log::info("Vibration off Func Called");
+  Prefs::set_int(key::kVibrate, 1);
+}
+
+void PurchasingSelection::MusicOn() {
+  engine::Listener::set_paused(false);
+  engine::Listener::set_volume(1.0f);
+  if (auto* music = LobbySound.get()) {
+    music->playOnAwake = true;
+    music->set_enabled(true);
+    music->Play();
+  }
+  engine::Log::info("Music On Func Called");
+  Prefs::set_int(key::kMusic, 0);
+}
+
+void PurchasingSelection::MusicOff() {
+  if (auto* music = LobbySound.get()) {
+    music->playOnAwake = false;
+    music->set_enabled(false);
+    music->Stop();
+  }
+  engine::Log::info("Music off Func Called");
+  Prefs::set_int(key::kMusic, 1);
+  const int sound = Prefs::get_int(key::kSound);
+  if (sound == 0) {
+    menus::ignore_listener(TapSound);
+    menus::ignore_listener(BikeSelectSound);
+    menus::ignore_listener(ChangeBikeSound);
+  } else if (sound == 1) {
+    menus::set_mute(TapSound, true);
+    menus::set_mute(BikeSelectSound, true);
+    menus::set_mute(ChangeBikeSound, true);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scene description
+
+void PurchasingSelection::describe(engine::TypeBuilder<PurchasingSelection>& t) {
+  t.field("Scooters", &PurchasingSelection::Scooters)
+      .field("NoAdAvailablePopup", &PurchasingSelection::NoAdAvailablePopup)
+      .field("Unlocked_PopUp", &PurchasingSelection::Unlocked_PopUp)
+      .field("WatchAdToContinue_PopUp", &PurchasingSelection::WatchAdToContinue_PopUp)
+      .field("DoubleReward_PopUp", &PurchasingSelection::DoubleReward_PopUp)
+      .field("PurchaseRate", &PurchasingSelection::PurchaseRate)
+      .field("BikeMaterialNumber", &PurchasingSelection::BikeMaterialNumber)
+      .field("PurchasedUI", &PurchasingSelection::PurchasedUI)
+      .field("LockIcon", &PurchasingSelection::LockIcon)
+      .field("BikeSelectButton", &PurchasingSelection::BikeSelectButton)
+      .field("UnlockButton", &PurchasingSelection::UnlockButton)
+      .field("NotEnoughCoins", &PurchasingSelection::NotEnoughCoins)
+      .field("BackArrow", &PurchasingSelection::BackArrow)
+      .field("ForwardArrow", &PurchasingSelection::ForwardArrow)
+      .field("PurchaseRateText", &PurchasingSelection::PurchaseRateText)
+      .field("LoadingImage", &PurchasingSelection::LoadingImage)
+      .field("LoadingAdImage", &PurchasingSelection::LoadingAdImage)
+      .field("LoadingScreenPanel", &PurchasingSelection::LoadingScreenPanel)
+      .field("isInternetAvailable", &PurchasingSelection::isInternetAvailable)
+      .field("Arrow", &PurchasingSelection::Arrow)
+      .field("BallSelectionPopUp", &PurchasingSelection::BallSelectionPopUp)
+      .field("NextBack", &PurchasingSelection::NextBack)
+      .field("TapSound", &PurchasingSelection::TapSound)
+      .field("LobbySound", &PurchasingSelection::LobbySound)
+      .field("BikeSelectSound", &PurchasingSelection::BikeSelectSound)
+      .field("ChangeBikeSound", &PurchasingSelection::ChangeBikeSound)
+      .field("UICanvas", &PurchasingSelection::UICanvas)
+      .field("UIRendererCamera", &PurchasingSelection::UIRendererCamera)
+      .field("BallRendererCamera", &PurchasingSelection::BallRendererCamera)
+      .field("NoInternetConnection", &PurchasingSelection::NoInternetConnection)
+      .field("NoAdsAvailable", &PurchasingSelection::NoAdsAvailable)
+      .field("DoubleRewardConfirmation", &PurchasingSelection::DoubleRewardConfirmation);
+
+  t.op("BikeSelect", &PurchasingSelection::BikeSelect)
+      .op("UnlockBike", &PurchasingSelection::UnlockBike)
+      .op("BallSelectionToMainMenu", &PurchasingSelection::BallSelectionToMainMenu)
+      .op("BackToLobbyMainMenu", &PurchasingSelection::BackToLobbyMainMenu)
+      .op("BackToLobby", &PurchasingSelection::BackToLobby)
+      .op("SelectButtonForGameplay_Co", &PurchasingSelection::SelectButtonForGameplay_Co)
+      .op("SelectLevel", &PurchasingSelection::SelectLevel)
+      .op("WatchAdToGetMoreCoins", &PurchasingSelection::WatchAdToGetMoreCoins)
+      .op("NoInternetConnection_CO", &PurchasingSelection::NoInternetConnection_CO)
+      .op("DoubleReward_Now", &PurchasingSelection::DoubleReward_Now)
+      .op("ActiveLevelComplete", &PurchasingSelection::ActiveLevelComplete)
+      .op("WhichCamera", &PurchasingSelection::WhichCamera)
+      .op("SoundOn", &PurchasingSelection::SoundOn)
+      .op("SoundOff", &PurchasingSelection::SoundOff)
+      .op("VibrationOn", &PurchasingSelection::VibrationOn)
+      .op("VibrationOff", &PurchasingSelection::VibrationOff)
+      .op("MusicOn", &PurchasingSelection::MusicOn)
+      .op("MusicOff", &PurchasingSelection::MusicOff);
+}
