@@ -53,7 +53,10 @@ struct SimulatedAdNetwork::Access {
     if (!e) return;
     std::uint64_t generation = net().generation_;
     e->queue().post_after(real_seconds, [generation, fn = std::move(fn)] {
-      if (net().generation_ == generation) fn();
+      if (net().generation_ != generation) return;
+      // A throwing game callback must not cut short the rest of the frame's deliveries.
+      if (auto* current = engine::Engine::current_or_null())
+        current->guarded("an ad callback", nullptr, fn);
     });
   }
 

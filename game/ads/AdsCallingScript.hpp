@@ -1,0 +1,26 @@
+#pragma once
+// A test panel of buttons (in the main menu, hidden by default) that drives the ad manager and
+// counts rewarded-video outcomes.
+#include "platform/engine/object.hpp"
+#include "platform/engine/reflect.hpp"
+#include "platform/engine/ui.hpp"
+
+class AdsCallingScript : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "AdsCallingScript";
+
+  int success = 0;
+  int fails = 0;
+  engine::Handle<engine::Text> successCount;
+  engine::Handle<engine::Text> failCOunt;
+
+  void InitializeAds();
+  void ShowIntersitial();
+  void ShowBanner();
+  void HideBanner();
+  void ShowRewardedAd();
+  void RewardSuccessfull();
+  void RewardFailed();
+
+  static void describe(engine::TypeBuilder<AdsCallingScript>& t);
+};
