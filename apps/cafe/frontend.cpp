@@ -1,0 +1,547 @@
+#include "apps/cafe/frontend.hpp"
+
+#include <SDL2/SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+#include "apps/cafe/audio_out.hpp"
+#include "apps/cafe/line_server.hpp"
+#include "apps/cafe/png_writer.hpp"
+#include "apps/cafe/scene_view.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/ui.hpp"
+#include "platform/fpskit/first_person_player.hpp"
+#include "platform/services/device.hpp"
+
+extern char** environ;
+
+namespace cafe_app {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kMousePointer = -1;
+constexpr int kTapPointer = -2;
+
+// Hands an address to the desktop's opener as one argument: no shell ever sees it.
+void open_with_desktop(const std::string& url) {
+  pid_t pid = 0;
+  std::string program = "xdg-open";
+  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
+    std::cerr << "cafe: xdg-open could not be started\n";
+}
+
+void reap_children() {
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+}
+
+bool try_context(SDL_Window*& window, void*& context, bool gles, const FrontendOptions& o) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  window = SDL_CreateWindow("Internet Cafe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) return false;
+  context = SDL_GL_CreateContext(window);
+  if (!context) {
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+struct Frontend::Pending {
+  int client = 0;
+  json id;
+  enum class Kind { Frames, Seconds, UntilActive, UntilScene } kind = Kind::Frames;
+  long frames_left = 0;
+  double seconds_left = 0.0;
+  double timeout_left = 0.0;
+  std::string object, scene;
+  bool active = true;
+};
+
+Frontend::Frontend(FrontendOptions options) : options_(std::move(options)) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
+  const char* force_gles = std::getenv("CAFE_GLES");
+  gles_ = force_gles && std::string(force_gles) == "1";
+  if (!try_context(window_, gl_context_, gles_, options_)) {
+    // Where desktop OpenGL 3.3 is missing, the phones' OpenGL ES 3.0 serves the same shaders.
+    gles_ = !gles_;
+    if (!try_context(window_, gl_context_, gles_, options_))
+      throw std::runtime_error(std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError());
+  }
+  SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
+  renderer_ = std::make_unique<Renderer>(gles_, CAFE_FONT_DIR);
+  session_ = std::make_unique<runner::Session>(options_.run);
+  session_->add_command("screenshot", [this](runner::Session&, const json& r) { return screenshot_command(r); });
+  session_->add_command("tap", [this](runner::Session&, const json& r) { return tap_command(r); });
+  if (options_.sound) audio_ = std::make_unique<AudioOut>();
+  install_hooks();
+  sync_screen();
+}
+
+Frontend::~Frontend() {
+  services::Vibration::set_handler(nullptr);
+  session_.reset();
+  audio_.reset();
+  renderer_.reset();
+  if (gl_context_) SDL_GL_DeleteContext(gl_context_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+engine::Engine& Frontend::engine() { return session_->engine(); }
+
+// A restart_app makes a new engine (and resets the services' statics): hook into each one.
+void Frontend::install_hooks() {
+  if (session_->finished()) return;
+  engine::Engine& e = session_->engine();
+  if (&e == hooked_engine_) return;
+  hooked_engine_ = &e;
+  const bool open_links = options_.open_links;
+  e.set_url_opener([open_links](std::string_view url) {
+    std::cerr << "cafe: open " << url << (open_links ? "" : "  (pass --open-links to open it)") << "\n";
+    if (open_links) open_with_desktop(std::string(url));
+  });
+  services::Vibration::set_handler([this](int ms) { shake_until_ = clock_ + std::max(ms, 0) / 1000.0; });
+  if (options_.manual_ads) AdOverlay::take_over_network();
+}
+
+glm::ivec2 Frontend::pixels() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return {std::max(w, 1), std::max(h, 1)};
+}
+
+float Frontend::ui_scale() const { return static_cast<float>(pixels().y) / kReferenceHeight; }
+
+glm::vec2 Frontend::screen() const { return glm::vec2(pixels()) / ui_scale(); }
+
+void Frontend::sync_screen() {
+  const glm::vec2 s = screen();
+  engine::Screen::set_size(static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y)));
+}
+
+UiFrame Frontend::current_ui() {
+  sync_screen();
+  return build_ui(engine(), glm::vec2(engine::Screen::width(), engine::Screen::height()));
+}
+
+bool Frontend::controls_shown() {
+  if (session_->finished() || ads_.showing() || engine().time_scale() <= 0.0f) return false;
+  auto* player = fpskit::FirstPersonPlayer::find();
+  return player && player->object().active_in_hierarchy();
+}
+
+void Frontend::frame(double real_dt) {
+  if (session_->finished()) return;
+  install_hooks();
+  sync_screen();
+  ads_.update(clock_);
+  if (ads_.showing()) {
+    input_.release_all();
+    down_.clear();
+  }
+  auto* player = fpskit::FirstPersonPlayer::find();
+  input_.apply(static_cast<float>(real_dt * engine().time_scale()), player ? player->lookSpeed : 120.0f);
+  session_->step(real_dt);
+  input_.end_frame();
+  clock_ += real_dt;
+  if (session_->finished()) {
+    quit_ = true;
+    return;
+  }
+  install_hooks();
+  if (audio_) audio_->update(engine());
+  reap_children();
+}
+
+Picture Frontend::render() {
+  const glm::ivec2 px = pixels();
+  glm::vec2 shake(0.0f);
+  if (clock_ < shake_until_) {
+    const float a = 6.0f * ui_scale();
+    shake = {a * std::sin(static_cast<float>(clock_) * 90.0f), a * std::cos(static_cast<float>(clock_) * 70.0f)};
+  }
+  renderer_->begin_frame(px, ui_scale(), shake);
+  if (session_->finished()) return renderer_->read_pixels();
+  const glm::vec2 s = screen();
+  renderer_->draw_scene(build_scene_view(engine(), static_cast<float>(px.x) / static_cast<float>(px.y)));
+  UiFrame ui = current_ui();
+  renderer_->draw_ui(ui.items, ui.screen);
+  if (controls_shown()) renderer_->draw_ui(input_.controls(s), s);
+  if (engine().reachability() == engine::Reachability::NotReachable) {
+    UiItem note;
+    note.kind = UiItem::Kind::Text;
+    note.rect = Rect{8, 4, 260, 22};
+    note.align = UiItem::Align::Left;
+    note.text = "Offline (F9 to reconnect)";
+    note.font_size = 14;
+    note.color = {1.0f, 0.55f, 0.45f, 1.0f};
+    renderer_->draw_ui({note}, s);
+  }
+  renderer_->draw_ui(ads_.items(s, clock_), s);
+  return renderer_->read_pixels();
+}
+
+void Frontend::present() { SDL_GL_SwapWindow(window_); }
+
+std::optional<std::string> Frontend::write_screenshot(const std::filesystem::path& file) {
+  Picture p = render();
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (!write_png(file, p)) return "cannot write " + file.string();
+  return std::nullopt;
+}
+
+json Frontend::screenshot_command(const json& request) {
+  if (!request.contains("file") || !request["file"].is_string() || request["file"].get<std::string>().empty())
+    return {{"ok", false}, {"error", "screenshot needs \"file\": the PNG to write"}};
+  const std::filesystem::path file = request["file"].get<std::string>();
+  if (auto error = write_screenshot(file)) return {{"ok", false}, {"error", *error}};
+  const glm::ivec2 px = pixels();
+  return {{"ok", true}, {"file", file.string()}, {"width", px.x}, {"height", px.y}};
+}
+
+json Frontend::tap_command(const json& request) {
+  if (!request.contains("x") || !request.contains("y") || !request["x"].is_number() || !request["y"].is_number())
+    return {{"ok", false}, {"error", "tap needs \"x\" and \"y\" in screen units"}};
+  const glm::vec2 p{request["x"].get<float>(), request["y"].get<float>()};
+  UiFrame ui = current_ui();
+  PointerHit hit = pointer_hit(ui, p);
+  tap(p);
+  json reply = {{"ok", true}, {"hit", hit.element ? json(hit.element->path()) : json(nullptr)}};
+  reply["button"] = hit.button ? json(hit.button->object().path()) : json(nullptr);
+  return reply;
+}
+
+void Frontend::tap(glm::vec2 point) {
+  press(kTapPointer, point, true);
+  release(kTapPointer, point);
+}
+
+void Frontend::press(int id, glm::vec2 p, bool mouse_left) {
+  const glm::vec2 s = screen();
+  if (ads_.showing()) {
+    ads_.press(p, s, clock_);
+    return;
+  }
+  const bool shown = controls_shown();
+  const PlayerInput::Layout l = PlayerInput::layout(s);
+  Down d;
+  if (shown && (l.use.contains(p) || l.fire.contains(p))) {
+    d.to_controls = input_.pointer_down(id, p, s, shown, mouse_left);
+    down_[id] = d;
+    return;
+  }
+  UiFrame ui = current_ui();
+  PointerHit hit = pointer_hit(ui, p);
+  if (hit.hit()) {
+    d.button = engine::Handle<engine::Button>(hit.button);
+    d.slider = engine::Handle<engine::Slider>(hit.slider);
+    d.slider_rect = hit.slider_rect;
+    if (hit.slider && !hit.button) press_at(ui, p);
+    down_[id] = d;
+    return;
+  }
+  d.to_controls = input_.pointer_down(id, p, s, shown, mouse_left);
+  down_[id] = d;
+}
+
+void Frontend::release(int id, glm::vec2 p) {
+  auto it = down_.find(id);
+  if (it == down_.end()) return;
+  Down d = it->second;
+  down_.erase(it);
+  if (d.to_controls) input_.pointer_up(id);
+  if (engine::Button* b = d.button.get()) {
+    // A click is a press and a release on the same button, as on a phone.
+    UiFrame ui = current_ui();
+    PointerHit hit = pointer_hit(ui, p);
+    if (hit.button == b && b->interactable) b->Click();
+  }
+}
+
+void Frontend::handle_event(const SDL_Event& e) {
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const glm::vec2 s = screen();
+  const glm::vec2 window_to_units = s / glm::vec2(std::max(ww, 1), std::max(wh, 1));
+  switch (e.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_KEYDOWN:
+      if (e.key.repeat) break;
+      if (e.key.keysym.sym == SDLK_F9) {
+        engine::Engine& en = engine();
+        en.set_reachability(en.reachability() == engine::Reachability::NotReachable ? engine::Reachability::LocalArea
+                                                                                  : engine::Reachability::NotReachable);
+        std::cerr << "cafe: network " << engine::to_string(en.reachability()) << "\n";
+      } else if (e.key.keysym.sym == SDLK_TAB) {
+        mouse_captured_ = !mouse_captured_;
+        SDL_SetRelativeMouseMode(mouse_captured_ ? SDL_TRUE : SDL_FALSE);
+      } else if (e.key.keysym.sym == SDLK_F12) {
+        static int shot = 0;
+        const std::string file = "cafe-screenshot-" + std::to_string(++shot) + ".png";
+        if (auto error = write_screenshot(file)) std::cerr << "cafe: " << *error << "\n";
+        else std::cerr << "cafe: wrote " << file << "\n";
+      } else if (e.key.keysym.sym == SDLK_ESCAPE && mouse_captured_) {
+        // The first Escape gives the mouse back; the next one is the back key.
+        mouse_captured_ = false;
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+      } else {
+        input_.key(e.key.keysym.sym, true);
+      }
+      break;
+    case SDL_KEYUP:
+      input_.key(e.key.keysym.sym, false);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;  // fingers arrive as finger events
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        const glm::vec2 p = mouse_captured_ ? s * 0.5f : glm::vec2(e.button.x, e.button.y) * window_to_units;
+        press(kMousePointer, p, true);
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        const glm::vec2 p = mouse_captured_ ? s * 0.5f : glm::vec2(e.button.x, e.button.y) * window_to_units;
+        release(kMousePointer, p);
+      }
+      break;
+    case SDL_MOUSEMOTION: {
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      const glm::vec2 delta = glm::vec2(e.motion.xrel, e.motion.yrel) * window_to_units;
+      if (mouse_captured_ || (e.motion.state & SDL_BUTTON_RMASK)) input_.mouse_look(delta);
+      const glm::vec2 p = glm::vec2(e.motion.x, e.motion.y) * window_to_units;
+      if (!mouse_captured_) input_.pointer_move(kMousePointer, p, delta);
+      if (auto it = down_.find(kMousePointer); it != down_.end() && it->second.slider && !it->second.button) {
+        const Rect& r = it->second.slider_rect;
+        engine::Slider* sl = it->second.slider.get();
+        if (r.w > 0) sl->set_value(sl->minValue + std::clamp((p.x - r.x) / r.w, 0.0f, 1.0f) * (sl->maxValue - sl->minValue));
+      }
+      break;
+    }
+    case SDL_MOUSEWHEEL:
+      input_.wheel(static_cast<float>(e.wheel.y));
+      break;
+    case SDL_FINGERDOWN:
+      press(static_cast<int>(e.tfinger.fingerId & 0xffff) + 1000, glm::vec2(e.tfinger.x, e.tfinger.y) * s, false);
+      break;
+    case SDL_FINGERMOTION:
+      input_.pointer_move(static_cast<int>(e.tfinger.fingerId & 0xffff) + 1000, glm::vec2(e.tfinger.x, e.tfinger.y) * s,
+                          glm::vec2(e.tfinger.dx, e.tfinger.dy) * s);
+      break;
+    case SDL_FINGERUP:
+      release(static_cast<int>(e.tfinger.fingerId & 0xffff) + 1000, glm::vec2(e.tfinger.x, e.tfinger.y) * s);
+      break;
+    default:
+      break;
+  }
+}
+
+void Frontend::serve_automation(LineServer& server, std::vector<Pending>& waiting, double dt) {
+  auto frame_reply = [&](const Pending& p) {
+    json scene = session_->handle({{"cmd", "scene"}});
+    json r = {{"ok", true}, {"frame", scene.value("frame", 0)}, {"scene", scene.value("name", "")},
+              {"timescale", scene.value("timescale", 1.0)}};
+    if (!p.id.is_null()) r["id"] = p.id;
+    return r;
+  };
+  // Waits first: they count the frame that just passed.
+  for (auto it = waiting.begin(); it != waiting.end();) {
+    Pending& p = *it;
+    bool done = false;
+    json reply;
+    switch (p.kind) {
+      case Pending::Kind::Frames:
+        done = --p.frames_left <= 0;
+        break;
+      case Pending::Kind::Seconds:
+        p.seconds_left -= dt;
+        done = p.seconds_left <= 1e-9;
+        break;
+      case Pending::Kind::UntilActive: {
+        json got = session_->handle({{"cmd", "get"}, {"object", p.object}});
+        const bool active = got.value("ok", false) && got.value("active", false);
+        done = active == p.active;
+        break;
+      }
+      case Pending::Kind::UntilScene:
+        done = engine().active_scene_name() == p.scene;
+        break;
+    }
+    if (done) {
+      reply = frame_reply(p);
+    } else if (p.kind == Pending::Kind::UntilActive || p.kind == Pending::Kind::UntilScene) {
+      p.timeout_left -= dt;
+      if (p.timeout_left <= 0.0) {
+        done = true;
+        reply = {{"ok", false}, {"error", "timed out waiting for " + (p.kind == Pending::Kind::UntilScene ? "scene " + p.scene : p.object)}};
+        if (!p.id.is_null()) reply["id"] = p.id;
+      }
+    }
+    if (done) {
+      if (server.connected(p.client)) server.send(p.client, reply.dump());
+      it = waiting.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& line : server.poll()) {
+    json request = json::parse(line.text, nullptr, false);
+    if (request.is_object() && request.contains("cmd") && request["cmd"].is_string()) {
+      const std::string cmd = request["cmd"];
+      Pending p;
+      p.client = line.client;
+      p.id = request.value("id", json());
+      bool wait = true;
+      if (cmd == "frames" && request.value("n", json()).is_number_integer() && request["n"].get<long>() >= 0) {
+        p.kind = Pending::Kind::Frames;
+        p.frames_left = request["n"].get<long>();
+      } else if (cmd == "seconds" && request.value("s", json()).is_number() && request["s"].get<double>() >= 0) {
+        p.kind = Pending::Kind::Seconds;
+        p.seconds_left = request["s"].get<double>();
+      } else if (cmd == "until" && request.contains("object") && request["object"].is_string()) {
+        p.kind = Pending::Kind::UntilActive;
+        p.object = request["object"];
+        p.active = request.value("active", true);
+        p.timeout_left = request.value("timeout", 10.0);
+      } else if (cmd == "until" && request.contains("scene") && request["scene"].is_string()) {
+        p.kind = Pending::Kind::UntilScene;
+        p.scene = request["scene"];
+        p.timeout_left = request.value("timeout", 10.0);
+      } else {
+        wait = false;
+      }
+      if (wait) {
+        if (p.kind == Pending::Kind::Frames && p.frames_left == 0) server.send(line.client, frame_reply(p).dump());
+        else waiting.push_back(p);
+        continue;
+      }
+    }
+    server.send(line.client, session_->handle_line(line.text).dump());
+    if (session_->finished()) quit_ = true;
+  }
+}
+
+int Frontend::run_window(std::optional<int> automation_port) {
+  std::unique_ptr<LineServer> server;
+  if (automation_port) {
+    server = std::make_unique<LineServer>(*automation_port);
+    std::cerr << "cafe: automation on 127.0.0.1:" << server->port() << "\n";
+  }
+  std::vector<Pending> waiting;
+  Uint64 last = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  while (!quit_ && !session_->finished()) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle_event(e);
+    if (quit_) break;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    // A stall (a dragged window, a breakpoint) is not played as one long frame.
+    const double dt = std::clamp((now - last) / freq, 1.0 / 1000.0, 0.1);
+    last = now;
+    frame(dt);
+    if (server) serve_automation(*server, waiting, dt);
+    if (quit_ || session_->finished()) break;
+    render();
+    present();
+    const double spent = (SDL_GetPerformanceCounter() - now) / freq;
+    if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+  }
+  if (!session_->finished()) session_->handle({{"cmd", "quit"}});
+  return 0;
+}
+
+int Frontend::run_script(std::istream& in, std::ostream& out) { return runner::serve(*session_, in, out); }
+
+CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
+  CafeCommandLine c;
+  auto value = [&](std::size_t& i) -> const std::string& {
+    if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
+    return args[++i];
+  };
+  auto whole = [](const std::string& flag, const std::string& s, long lo, long hi) {
+    std::size_t used = 0;
+    long n = 0;
+    try {
+      n = std::stol(s, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used != s.size() || s.empty() || n < lo || n > hi)
+      throw std::invalid_argument(flag + " needs a whole number from " + std::to_string(lo) + " to " +
+                                  std::to_string(hi) + ", got '" + s + "'");
+    return n;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--content") {
+      c.frontend.run.content = value(i);
+    } else if (a == "--data") {
+      c.frontend.run.data = value(i);
+    } else if (a == "--settings") {
+      c.frontend.run.settings_file = value(i);
+    } else if (a == "--seed") {
+      c.frontend.run.seed = static_cast<std::uint64_t>(whole(a, value(i), 0, 0x7fffffffL));
+    } else if (a == "--trace") {
+      c.frontend.run.trace_file = value(i);
+    } else if (a == "--automation-port") {
+      c.automation_port = static_cast<int>(whole(a, value(i), 0, 65535));
+    } else if (a == "--script") {
+      c.script = value(i);
+    } else if (a == "--autoplay") {
+      c.autoplay = true;
+    } else if (a == "--screenshots") {
+      c.screenshots = value(i);
+    } else if (a == "--open-links") {
+      c.frontend.open_links = true;
+    } else if (a == "--size") {
+      const std::string& s = value(i);
+      const auto x = s.find('x');
+      if (x == std::string::npos) throw std::invalid_argument("--size needs WIDTHxHEIGHT, got '" + s + "'");
+      c.frontend.width = static_cast<int>(whole(a, s.substr(0, x), 160, 8192));
+      c.frontend.height = static_cast<int>(whole(a, s.substr(x + 1), 120, 8192));
+    } else if (a == "--mute") {
+      c.frontend.sound = false;
+    } else if (a == "--help" || a == "-h") {
+      c.help = true;
+    } else {
+      throw std::invalid_argument("unknown option '" + a + "'");
+    }
+  }
+  return c;
+}
+
+std::string cafe_usage() {
+  return "usage: cafe [--data DIR] [--content DIR] [--settings FILE] [--seed N] [--trace FILE]\n"
+         "            [--size WxH] [--mute] [--open-links] [--automation-port N]\n"
+         "            [--script FILE] [--autoplay --screenshots DIR]\n"
+         "Plays the game in a window. Keys: W A S D move, mouse look with the right button held\n"
+         "(Tab captures the mouse), E use, F or left click fire, wheel changes the held item,\n"
+         "Escape is the back key, F9 toggles the network, F12 writes a screenshot.\n"
+         "--script FILE answers protocol lines from FILE (frames advance only when asked) and\n"
+         "adds {\"cmd\":\"screenshot\",\"file\":\"shot.png\"}. With SDL_VIDEODRIVER=offscreen no\n"
+         "display is needed.\n";
+}
+
+}  // namespace cafe_app

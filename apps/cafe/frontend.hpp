@@ -1,0 +1,127 @@
+#pragma once
+// The desktop frontend: one SDL2 window with an OpenGL context over a runner::Session (the same
+// start-up and automation protocol as cafe-sim). It draws the scene and its interface, turns
+// mouse, keys and touches into presses and input axes, shows the simulated network's ads, makes
+// vibrations a screen shake, prints opened addresses and plays the audio sources.
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+#include "apps/cafe-sim/runner.hpp"
+#include "apps/cafe/ad_overlay.hpp"
+#include "apps/cafe/player_input.hpp"
+#include "apps/cafe/renderer.hpp"
+#include "apps/cafe/ui_layout.hpp"
+
+typedef union SDL_Event SDL_Event;
+struct SDL_Window;
+
+namespace cafe_app {
+
+class AudioOut;
+class LineServer;
+
+struct FrontendOptions {
+  runner::Options run;
+  int width = 960, height = 540;
+  bool open_links = false;  // hand opened addresses to xdg-open (they are always printed)
+  bool manual_ads = true;   // shown ads wait for the player (the window's overlay)
+  bool sound = true;
+  bool vsync = true;
+};
+
+// Interface elements are laid out on a screen this many units high, whatever the window's
+// pixels (a canvas that scales with the screen height).
+inline constexpr float kReferenceHeight = 540.0f;
+
+class Frontend {
+ public:
+  explicit Frontend(FrontendOptions options);  // throws std::runtime_error, runner::StartupError
+  ~Frontend();
+  Frontend(const Frontend&) = delete;
+  Frontend& operator=(const Frontend&) = delete;
+
+  runner::Session& session() { return *session_; }
+  engine::Engine& engine();
+
+  // Plays in real time until the window closes or the game quits; with a port, also answers
+  // the automation protocol on 127.0.0.1:port (frames then advance in real time: "frames",
+  // "seconds" and "until" reply once that much play has passed). Returns the exit code.
+  int run_window(std::optional<int> automation_port);
+  // Answers requests from `in` as cafe-sim does (frames advance only when asked), plus
+  // "screenshot". Returns the exit code.
+  int run_script(std::istream& in, std::ostream& out);
+
+  // ---- pieces of a frame, public for the tests ----
+  void handle_event(const SDL_Event& event);
+  void frame(double real_dt);  // input, one engine step, sound
+  // Draws the current state into the window's back buffer and returns its pixels.
+  Picture render();
+  void present();
+  // Writes the current picture as a PNG (parent folders created). Returns the error, if any.
+  std::optional<std::string> write_screenshot(const std::filesystem::path& file);
+
+  UiFrame current_ui();
+  glm::vec2 screen() const;  // in interface units
+  float ui_scale() const;    // pixels per interface unit
+  glm::ivec2 pixels() const;
+  // A press and release at a point in interface units, through the same path as the mouse.
+  void tap(glm::vec2 point);
+  const AdOverlay& ads() const { return ads_; }
+  double shake_until() const { return shake_until_; }
+
+ private:
+  struct Pending;  // an automation reply that waits for play to pass
+  void install_hooks();
+  void sync_screen();
+  bool controls_shown();
+  void press(int id, glm::vec2 p, bool mouse_left);
+  void release(int id, glm::vec2 p);
+  nlohmann::json screenshot_command(const nlohmann::json& request);
+  nlohmann::json tap_command(const nlohmann::json& request);
+  void serve_automation(LineServer& server, std::vector<Pending>& waiting, double dt);
+
+  FrontendOptions options_;
+  SDL_Window* window_ = nullptr;
+  void* gl_context_ = nullptr;
+  bool gles_ = false;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<runner::Session> session_;
+  std::unique_ptr<AudioOut> audio_;
+  engine::Engine* hooked_engine_ = nullptr;
+  PlayerInput input_;
+  AdOverlay ads_;
+  double clock_ = 0.0;  // real seconds the window has run
+  double shake_until_ = -1.0;
+  bool mouse_captured_ = false;
+  bool quit_ = false;
+  // Which interface element each pointer went down on (a click is a press and a release on
+  // the same button).
+  struct Down {
+    engine::Handle<engine::Button> button;
+    engine::Handle<engine::Slider> slider;
+    Rect slider_rect;
+    bool to_controls = false;
+  };
+  std::map<int, Down> down_;
+};
+
+// The command line of `cafe`. Throws std::invalid_argument with a message for the user.
+struct CafeCommandLine {
+  FrontendOptions frontend;
+  std::optional<int> automation_port;
+  std::filesystem::path script;
+  bool autoplay = false;
+  std::filesystem::path screenshots;  // --screenshots DIR (autoplay pictures)
+  bool help = false;
+};
+CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args);
+std::string cafe_usage();
+
+}  // namespace cafe_app

@@ -1,0 +1,49 @@
+// cafe: the game in a desktop window (or offscreen, with SDL_VIDEODRIVER=offscreen).
+#include <SDL2/SDL.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "apps/cafe/frontend.hpp"
+#include "apps/cafe/story.hpp"
+
+int main(int argc, char** argv) {
+  cafe_app::CafeCommandLine cl;
+  try {
+    cl = cafe_app::parse_cafe_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "cafe: " << e.what() << "\n" << cafe_app::cafe_usage();
+    return 2;
+  }
+  if (cl.help) {
+    std::cout << cafe_app::cafe_usage();
+    return 0;
+  }
+  if (cl.autoplay && cl.screenshots.empty()) {
+    std::cerr << "cafe: --autoplay needs --screenshots DIR for its pictures\n";
+    return 2;
+  }
+  // Scripted and automated runs resolve ads through the protocol, like cafe-sim.
+  cl.frontend.manual_ads = !cl.autoplay && cl.script.empty();
+  if (cl.autoplay || !cl.script.empty()) cl.frontend.vsync = false;
+  try {
+    cafe_app::Frontend frontend(cl.frontend);
+    if (cl.autoplay) return cafe_app::play_story(frontend, cl.screenshots, std::cout);
+    if (!cl.script.empty()) {
+      std::ifstream in(cl.script);
+      if (!in) {
+        std::cerr << "cafe: cannot read " << cl.script << "\n";
+        return 2;
+      }
+      return frontend.run_script(in, std::cout);
+    }
+    return frontend.run_window(cl.automation_port);
+  } catch (const runner::StartupError& e) {
+    for (const auto& p : e.problems()) std::cerr << "cafe: " << p << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "cafe: " << e.what() << "\n";
+    return 1;
+  }
+}

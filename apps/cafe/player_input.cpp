@@ -1,0 +1,166 @@
+#include "apps/cafe/player_input.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+#include "platform/input/touch_input.hpp"
+
+namespace cafe_app {
+namespace {
+
+constexpr float kDegreesPerPixel = 0.2f;  // mouse and drag look
+
+float axis_from(bool minus, bool plus) { return (plus ? 1.0f : 0.0f) - (minus ? 1.0f : 0.0f); }
+
+}  // namespace
+
+PlayerInput::Layout PlayerInput::layout(glm::vec2 screen) {
+  Layout l;
+  const float unit = std::min(screen.x, screen.y) / 540.0f;
+  l.stick_radius = 70.0f * unit;
+  const float button = 96.0f * unit, margin = 28.0f * unit;
+  l.stick = Rect{margin, screen.y - margin - 2 * l.stick_radius, 2 * l.stick_radius, 2 * l.stick_radius};
+  l.fire = Rect{screen.x - margin - button, screen.y - margin - button, button, button};
+  l.use = Rect{l.fire.x - margin * 0.6f - button, l.fire.y + button * 0.35f, button, button};
+  return l;
+}
+
+void PlayerInput::key(int code, bool down) {
+  if (down) {
+    if (code == SDLK_ESCAPE && !keys_.count(code)) escape_pressed_ = true;
+    keys_.insert(code);
+  } else {
+    keys_.erase(code);
+  }
+}
+
+bool PlayerInput::pointer_down(int id, glm::vec2 p, glm::vec2 screen, bool controls_shown, bool is_mouse_left) {
+  if (!controls_shown) return false;
+  const Layout l = layout(screen);
+  stick_radius_ = l.stick_radius;
+  Role role;
+  if (l.use.contains(p)) {
+    role = Role::Use;
+  } else if (l.fire.contains(p)) {
+    role = Role::Fire;
+  } else if (p.x < screen.x * 0.4f && p.y > screen.y * 0.45f) {
+    role = Role::Stick;
+  } else {
+    // Elsewhere in the view: a finger drags the look; the mouse's left button fires.
+    role = is_mouse_left ? Role::Fire : Role::Look;
+  }
+  // The stick centres where the finger lands, as phone sticks do.
+  pointers_[id] = Pointer{role, p, p};
+  return true;
+}
+
+void PlayerInput::pointer_move(int id, glm::vec2 p, glm::vec2 delta) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return;
+  it->second.at = p;
+  if (it->second.role == Role::Look) look_ += delta * kDegreesPerPixel;
+}
+
+void PlayerInput::pointer_up(int id) { pointers_.erase(id); }
+
+void PlayerInput::mouse_look(glm::vec2 delta_pixels) { look_ += delta_pixels * kDegreesPerPixel; }
+
+void PlayerInput::wheel(float notches) { wheel_ += notches * 0.1f; }
+
+void PlayerInput::release_all() {
+  keys_.clear();
+  pointers_.clear();
+  look_ = glm::vec2(0.0f);
+  wheel_ = 0.0f;
+  escape_pressed_ = false;
+}
+
+float PlayerInput::horizontal() const {
+  float v = axis_from(keys_.count(SDLK_a) || keys_.count(SDLK_LEFT), keys_.count(SDLK_d) || keys_.count(SDLK_RIGHT));
+  for (const auto& [_, p] : pointers_)
+    if (p.role == Role::Stick) v += (p.at.x - p.origin.x) / stick_radius_;
+  return std::clamp(v, -1.0f, 1.0f);
+}
+
+float PlayerInput::vertical() const {
+  float v = axis_from(keys_.count(SDLK_s) || keys_.count(SDLK_DOWN), keys_.count(SDLK_w) || keys_.count(SDLK_UP));
+  for (const auto& [_, p] : pointers_)
+    if (p.role == Role::Stick) v -= (p.at.y - p.origin.y) / stick_radius_;  // screen y points down
+  return std::clamp(v, -1.0f, 1.0f);
+}
+
+void PlayerInput::apply(float dt, float look_speed) {
+  using input::TouchInput;
+  bool use = keys_.count(SDLK_e) > 0, fire = keys_.count(SDLK_f) > 0;
+  for (const auto& [_, p] : pointers_) {
+    use = use || p.role == Role::Use;
+    fire = fire || p.role == Role::Fire;
+  }
+  TouchInput::set_axis(input::axis::kHorizontal, horizontal());
+  TouchInput::set_axis(input::axis::kVertical, vertical());
+  TouchInput::set_axis(input::axis::kUse, use ? 1.0f : 0.0f);
+  TouchInput::set_axis(input::axis::kFire, fire ? 1.0f : 0.0f);
+  TouchInput::set_axis(input::axis::kScrollWheel, wheel_);
+  // The kit turns by axis x lookSpeed x dt degrees; this frame's drag asks for look_ degrees.
+  const float per_axis = std::max(look_speed * std::max(dt, 1e-4f), 1e-4f);
+  TouchInput::set_axis(input::axis::kLookX, look_.x / per_axis);
+  TouchInput::set_axis(input::axis::kLookY, -look_.y / per_axis);
+  TouchInput::set_key(input::key::kEscape, escape_pressed_);
+}
+
+void PlayerInput::end_frame() {
+  look_ = glm::vec2(0.0f);
+  wheel_ = 0.0f;
+  escape_pressed_ = false;
+  input::TouchInput::set_key(input::key::kEscape, false);
+  input::TouchInput::set_axis(input::axis::kScrollWheel, 0.0f);
+  input::TouchInput::set_axis(input::axis::kLookX, 0.0f);
+  input::TouchInput::set_axis(input::axis::kLookY, 0.0f);
+}
+
+std::vector<UiItem> PlayerInput::controls(glm::vec2 screen) const {
+  const Layout l = layout(screen);
+  std::vector<UiItem> items;
+  auto disc = [&](Rect r, engine::Color c) {
+    UiItem i;
+    i.rect = r;
+    i.color = c;
+    i.round = true;
+    items.push_back(i);
+  };
+  auto label = [&](Rect r, const char* text) {
+    UiItem i;
+    i.kind = UiItem::Kind::Text;
+    i.rect = r;
+    i.text = text;
+    i.font_size = static_cast<int>(r.h * 0.22f);
+    i.color = {1, 1, 1, 0.9f};
+    items.push_back(i);
+  };
+  bool use = false, fire = false;
+  std::optional<Pointer> stick;
+  for (const auto& [_, p] : pointers_) {
+    use = use || p.role == Role::Use;
+    fire = fire || p.role == Role::Fire;
+    if (p.role == Role::Stick) stick = p;
+  }
+  Rect base = l.stick;
+  glm::vec2 knob = base.center();
+  if (stick) {
+    base = Rect{stick->origin.x - l.stick_radius, stick->origin.y - l.stick_radius, base.w, base.h};
+    glm::vec2 d = stick->at - stick->origin;
+    if (glm::length(d) > l.stick_radius) d = glm::normalize(d) * l.stick_radius;
+    knob = stick->origin + d;
+  }
+  disc(base, {1, 1, 1, 0.18f});
+  const float k = l.stick_radius * 0.45f;
+  disc(Rect{knob.x - k, knob.y - k, 2 * k, 2 * k}, {1, 1, 1, 0.45f});
+  disc(l.use, use ? engine::Color{0.3f, 0.8f, 1.0f, 0.7f} : engine::Color{0.2f, 0.5f, 0.8f, 0.45f});
+  label(l.use, "Use");
+  disc(l.fire, fire ? engine::Color{1.0f, 0.45f, 0.3f, 0.75f} : engine::Color{0.8f, 0.25f, 0.2f, 0.45f});
+  label(l.fire, "Fire");
+  return items;
+}
+
+}  // namespace cafe_app

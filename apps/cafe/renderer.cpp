@@ -1,0 +1,465 @@
+#include "apps/cafe/renderer.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <stdexcept>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace cafe_app {
+namespace {
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_mvp;
+uniform mat4 u_model;
+uniform mat3 u_normal_matrix;
+out vec3 v_normal;
+out vec3 v_world;
+void main() {
+  v_normal = u_normal_matrix * a_normal;
+  v_world = (u_model * vec4(a_pos, 1.0)).xyz;
+  gl_Position = u_mvp * vec4(a_pos, 1.0);
+}
+)";
+
+const char* kMeshFragment = R"(
+in vec3 v_normal;
+in vec3 v_world;
+uniform vec4 u_color;
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform vec3 u_eye;
+uniform vec3 u_fog;
+out vec4 frag;
+void main() {
+  vec3 n = normalize(v_normal);
+  vec3 to_eye = u_eye - v_world;
+  // Faces are lit on the side the eye sees, whatever their winding.
+  if (dot(n, to_eye) < 0.0) n = -n;
+  float diffuse = max(dot(n, -u_light_dir), 0.0);
+  vec3 lit = u_color.rgb * (vec3(0.38) + 0.62 * diffuse * u_light_color);
+  float fog = clamp((length(to_eye) - 40.0) / 160.0, 0.0, 0.6);
+  frag = vec4(mix(lit, u_fog, fog), u_color.a);
+}
+)";
+
+const char* kUiVertex = R"(
+layout(location = 0) in vec2 a_pos;
+uniform vec4 u_rect;
+uniform vec2 u_screen;
+uniform vec4 u_uv;
+out vec2 v_uv;
+out vec2 v_local;
+void main() {
+  vec2 p = u_rect.xy + a_pos * u_rect.zw;
+  v_uv = mix(u_uv.xy, u_uv.zw, a_pos);
+  v_local = a_pos;
+  gl_Position = vec4(p.x / u_screen.x * 2.0 - 1.0, 1.0 - p.y / u_screen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(
+in vec2 v_uv;
+in vec2 v_local;
+uniform sampler2D u_tex;
+uniform int u_mode;
+uniform vec4 u_color;
+uniform vec4 u_color2;
+out vec4 frag;
+void main() {
+  if (u_mode == 1) {
+    frag = texture(u_tex, v_uv) * u_color;
+  } else if (u_mode == 2) {
+    frag = mix(u_color, u_color2, v_local.y);
+  } else if (u_mode == 3) {
+    float d = length(v_local - vec2(0.5)) * 2.0;
+    frag = vec4(u_color.rgb, u_color.a * clamp((1.0 - d) * 20.0, 0.0, 1.0));
+  } else {
+    frag = u_color;
+  }
+}
+)";
+
+struct Vertex {
+  glm::vec3 pos, normal;
+};
+
+void add_quad(std::vector<Vertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
+  out.insert(out.end(), {{a, n}, {b, n}, {c, n}, {a, n}, {c, n}, {d, n}});
+}
+
+std::vector<Vertex> box_mesh() {
+  std::vector<Vertex> v;
+  const float h = 0.5f;
+  for (int axis = 0; axis < 3; ++axis)
+    for (float sign : {-1.0f, 1.0f}) {
+      glm::vec3 n(0.0f);
+      n[axis] = sign;
+      glm::vec3 u(0.0f), w(0.0f);
+      u[(axis + 1) % 3] = h;
+      w[(axis + 2) % 3] = h;
+      glm::vec3 c = n * h;
+      add_quad(v, c - u - w, c + u - w, c + u + w, c - u + w, n);
+    }
+  return v;
+}
+
+std::vector<Vertex> sphere_mesh(int rings = 16, int segments = 24) {
+  std::vector<Vertex> v;
+  auto at = [&](int r, int s) {
+    const float theta = static_cast<float>(M_PI) * r / rings;
+    const float phi = 2.0f * static_cast<float>(M_PI) * s / segments;
+    glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+    return Vertex{n * 0.5f, n};
+  };
+  for (int r = 0; r < rings; ++r)
+    for (int s = 0; s < segments; ++s) {
+      Vertex a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
+      v.insert(v.end(), {a, b, c, a, c, d});
+    }
+  return v;
+}
+
+std::vector<Vertex> cylinder_mesh(int segments = 24) {
+  std::vector<Vertex> v;
+  for (int s = 0; s < segments; ++s) {
+    const float a0 = 2.0f * static_cast<float>(M_PI) * s / segments;
+    const float a1 = 2.0f * static_cast<float>(M_PI) * (s + 1) / segments;
+    glm::vec3 n0(std::cos(a0), 0, std::sin(a0)), n1(std::cos(a1), 0, std::sin(a1));
+    glm::vec3 p0 = n0 * 0.5f, p1 = n1 * 0.5f;
+    glm::vec3 up(0, 0.5f, 0);
+    v.insert(v.end(), {{p0 - up, n0}, {p1 - up, n1}, {p1 + up, n1}, {p0 - up, n0}, {p1 + up, n1}, {p0 + up, n0}});
+    v.insert(v.end(), {{up, {0, 1, 0}}, {p0 + up, {0, 1, 0}}, {p1 + up, {0, 1, 0}}});
+    v.insert(v.end(), {{-up, {0, -1, 0}}, {p1 - up, {0, -1, 0}}, {p0 - up, {0, -1, 0}}});
+  }
+  return v;
+}
+
+std::vector<Vertex> plane_mesh() {
+  std::vector<Vertex> v;
+  add_quad(v, {-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0});
+  return v;
+}
+
+glm::vec4 to_vec(engine::Color c) { return {c.r, c.g, c.b, c.a}; }
+
+}  // namespace
+
+glm::u8vec4 Picture::at(int x, int y) const {
+  if (width <= 0 || height <= 0) return glm::u8vec4(0);
+  x = std::clamp(x, 0, width - 1);
+  y = std::clamp(y, 0, height - 1);
+  const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+
+Renderer::Renderer(bool gles, std::string font_dir) : gles_(gles), font_dir_(std::move(font_dir)) {
+  if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
+  mesh_program_ = compile(kMeshVertex, kMeshFragment);
+  ui_program_ = compile(kUiVertex, kUiFragment);
+  const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+  glGenVertexArrays(1, &quad_vao_);
+  glGenBuffers(1, &quad_vbo_);
+  glBindVertexArray(quad_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, quad_vbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  build_meshes();
+  glBindVertexArray(0);
+}
+
+Renderer::~Renderer() {
+  for (auto& [_, t] : texts_) glDeleteTextures(1, &t.texture);
+  for (auto& [_, s] : sprites_) glDeleteTextures(1, &s.texture);
+  for (auto& [_, m] : meshes_) {
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteVertexArrays(1, &m.vao);
+  }
+  glDeleteBuffers(1, &quad_vbo_);
+  glDeleteVertexArrays(1, &quad_vao_);
+  glDeleteProgram(mesh_program_);
+  glDeleteProgram(ui_program_);
+  for (auto& [_, f] : fonts_) TTF_CloseFont(f);
+}
+
+GLuint Renderer::compile(const char* vertex, const char* fragment) {
+  auto stage = [&](GLenum kind, const char* body) {
+    GLuint s = glCreateShader(kind);
+    const char* sources[] = {shader_preamble(gles_), body};
+    glShaderSource(s, 2, sources, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[2048];
+      glGetShaderInfoLog(s, sizeof(log), nullptr, log);
+      throw std::runtime_error(std::string("shader: ") + log);
+    }
+    return s;
+  };
+  GLuint vs = stage(GL_VERTEX_SHADER, vertex), fs = stage(GL_FRAGMENT_SHADER, fragment);
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p, sizeof(log), nullptr, log);
+    throw std::runtime_error(std::string("shader link: ") + log);
+  }
+  return p;
+}
+
+void Renderer::build_meshes() {
+  const std::pair<MeshKind, std::vector<Vertex>> all[] = {{MeshKind::Box, box_mesh()},
+                                                           {MeshKind::Sphere, sphere_mesh()},
+                                                           {MeshKind::Cylinder, cylinder_mesh()},
+                                                           {MeshKind::Plane, plane_mesh()}};
+  for (const auto& [kind, vertices] : all) {
+    Mesh m;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    m.count = static_cast<GLsizei>(vertices.size());
+    meshes_[kind] = m;
+  }
+}
+
+void Renderer::begin_frame(glm::ivec2 pixels, float ui_scale, glm::vec2 shake) {
+  ++frame_;
+  pixels_ = pixels;
+  ui_scale_ = ui_scale > 0.0f ? ui_scale : 1.0f;
+  screen_ = glm::vec2(pixels) / ui_scale_;
+  glViewport(0, 0, pixels.x, pixels.y);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.05f, 0.05f, 0.06f, 1.0f);
+  glClearDepthf(1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // A shake moves the whole picture; the uncovered edge stays dark.
+  glViewport(static_cast<GLint>(std::lround(shake.x)), static_cast<GLint>(std::lround(-shake.y)), pixels.x,
+             pixels.y);
+  drop_stale_textures();
+}
+
+void Renderer::draw_scene(const SceneView& view) {
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  draw_quad(Rect{0, 0, screen_.x, screen_.y}, to_vec(view.sky_top), 2, 0, glm::vec2(0), glm::vec2(1),
+            to_vec(view.sky_bottom));
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(mesh_program_);
+  const glm::mat4 vp = view.projection * view.view;
+  glUniform3fv(glGetUniformLocation(mesh_program_, "u_light_dir"), 1, glm::value_ptr(view.light_direction));
+  glUniform3fv(glGetUniformLocation(mesh_program_, "u_light_color"), 1, glm::value_ptr(view.light_color));
+  glUniform3fv(glGetUniformLocation(mesh_program_, "u_eye"), 1, glm::value_ptr(view.eye));
+  glm::vec3 fog(view.sky_bottom.r, view.sky_bottom.g, view.sky_bottom.b);
+  glUniform3fv(glGetUniformLocation(mesh_program_, "u_fog"), 1, glm::value_ptr(fog));
+  const GLint mvp_at = glGetUniformLocation(mesh_program_, "u_mvp");
+  const GLint model_at = glGetUniformLocation(mesh_program_, "u_model");
+  const GLint normal_at = glGetUniformLocation(mesh_program_, "u_normal_matrix");
+  const GLint color_at = glGetUniformLocation(mesh_program_, "u_color");
+  // Opaque meshes first, then see-through ones over them.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    }
+    for (const auto& d : view.draws) {
+      const bool transparent = d.color.a < 0.999f;
+      if (transparent != (pass == 1)) continue;
+      const Mesh& m = meshes_.at(d.mesh);
+      const glm::mat4 mvp = vp * d.model;
+      const glm::mat3 nm = glm::inverseTranspose(glm::mat3(d.model));
+      glUniformMatrix4fv(mvp_at, 1, GL_FALSE, glm::value_ptr(mvp));
+      glUniformMatrix4fv(model_at, 1, GL_FALSE, glm::value_ptr(d.model));
+      glUniformMatrix3fv(normal_at, 1, GL_FALSE, glm::value_ptr(nm));
+      glUniform4fv(color_at, 1, glm::value_ptr(to_vec(d.color)));
+      glBindVertexArray(m.vao);
+      glDrawArrays(GL_TRIANGLES, 0, m.count);
+    }
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+void Renderer::draw_quad(const Rect& rect, glm::vec4 color, int mode, GLuint texture, glm::vec2 uv0,
+                         glm::vec2 uv1, glm::vec4 color2) {
+  glUseProgram(ui_program_);
+  glUniform4f(glGetUniformLocation(ui_program_, "u_rect"), rect.x, rect.y, rect.w, rect.h);
+  glUniform2f(glGetUniformLocation(ui_program_, "u_screen"), screen_.x, screen_.y);
+  glUniform4f(glGetUniformLocation(ui_program_, "u_uv"), uv0.x, uv0.y, uv1.x, uv1.y);
+  glUniform4fv(glGetUniformLocation(ui_program_, "u_color"), 1, glm::value_ptr(color));
+  glUniform4fv(glGetUniformLocation(ui_program_, "u_color2"), 1, glm::value_ptr(color2));
+  glUniform1i(glGetUniformLocation(ui_program_, "u_mode"), mode);
+  glUniform1i(glGetUniformLocation(ui_program_, "u_tex"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glBindVertexArray(quad_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glBindVertexArray(0);
+}
+
+void Renderer::draw_ui(const std::vector<UiItem>& items, glm::vec2 screen) {
+  // The list is in screen units of `screen`; map it onto this frame's units.
+  const glm::vec2 k = screen_ / glm::max(screen, glm::vec2(1.0f));
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  for (const auto& item : items) {
+    Rect r{item.rect.x * k.x, item.rect.y * k.y, item.rect.w * k.x, item.rect.h * k.y};
+    const glm::vec4 color = to_vec(item.color);
+    if (color.a <= 0.0f) continue;
+    if (item.kind == UiItem::Kind::Quad) {
+      if (item.texture) {
+        draw_quad(r, color, 1, sprite_texture(item.texture), item.uv0, item.uv1);
+      } else {
+        draw_quad(r, color, item.round ? 3 : 0);
+      }
+      continue;
+    }
+    const int px = std::max(1, static_cast<int>(std::lround(item.font_size * k.y * ui_scale_)));
+    const int wrap = std::max(1, static_cast<int>(std::lround(r.w * ui_scale_)));
+    const TextTexture* t = text_texture(item.text, px, wrap);
+    if (!t) continue;
+    const float w = t->width / ui_scale_, h = t->height / ui_scale_;
+    const float x = item.align == UiItem::Align::Left ? r.x : r.x + (r.w - w) * 0.5f;
+    const float y = r.y + (r.h - h) * 0.5f;
+    draw_quad(Rect{x, y, w, h}, color, 1, t->texture);
+  }
+  glDisable(GL_BLEND);
+}
+
+TTF_Font* Renderer::font(int pixel_size) {
+  pixel_size = std::clamp(pixel_size, 4, 256);
+  auto it = fonts_.find(pixel_size);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFont((font_dir_ + "/DejaVuSans.ttf").c_str(), pixel_size);
+  if (!f) throw std::runtime_error("cannot open DejaVuSans.ttf in " + font_dir_ + ": " + TTF_GetError());
+  fonts_[pixel_size] = f;
+  return f;
+}
+
+const Renderer::TextTexture* Renderer::text_texture(const std::string& text, int pixel_size, int wrap_pixels) {
+  const std::string key = std::to_string(pixel_size) + "/" + std::to_string(wrap_pixels) + "/" + text;
+  auto it = texts_.find(key);
+  if (it != texts_.end()) {
+    it->second.last_used = frame_;
+    return &it->second;
+  }
+  TTF_Font* f = font(pixel_size);
+  TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
+  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                         static_cast<Uint32>(wrap_pixels));
+  if (!surface) return nullptr;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(surface);
+  if (!rgba) return nullptr;
+  TextTexture t;
+  t.width = rgba->w;
+  t.height = rgba->h;
+  t.last_used = frame_;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(t.width) * t.height * 4);
+  for (int y = 0; y < t.height; ++y)
+    std::memcpy(&pixels[static_cast<std::size_t>(y) * t.width * 4], static_cast<std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                static_cast<std::size_t>(t.width) * 4);
+  SDL_FreeSurface(rgba);
+  glGenTextures(1, &t.texture);
+  glBindTexture(GL_TEXTURE_2D, t.texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return &(texts_[key] = t);
+}
+
+glm::vec2 Renderer::measure_text(const std::string& text, int font_size, float wrap_width) {
+  const int px = std::max(1, static_cast<int>(std::lround(font_size * ui_scale_)));
+  const TextTexture* t = text_texture(text, px, std::max(1, static_cast<int>(std::lround(wrap_width * ui_scale_))));
+  if (!t) return glm::vec2(0.0f);
+  return glm::vec2(t->width, t->height) / ui_scale_;
+}
+
+GLuint Renderer::sprite_texture(const std::shared_ptr<engine::Texture>& texture) {
+  auto it = sprites_.find(texture.get());
+  if (it != sprites_.end() && it->second.source.lock() == texture) return it->second.texture;
+  if (it != sprites_.end()) glDeleteTextures(1, &it->second.texture);
+  SpriteTexture s;
+  s.source = texture;
+  glGenTextures(1, &s.texture);
+  glBindTexture(GL_TEXTURE_2D, s.texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const bool complete = texture->pixels.size() >= static_cast<std::size_t>(texture->width) * texture->height * 4;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               complete ? texture->pixels.data() : nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  sprites_[texture.get()] = s;
+  return s.texture;
+}
+
+void Renderer::drop_stale_textures() {
+  // Texts not drawn for a few seconds (a timer's old values) give their textures back.
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (frame_ - it->second.last_used > 180) {
+      glDeleteTextures(1, &it->second.texture);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = sprites_.begin(); it != sprites_.end();) {
+    if (it->second.source.expired()) {
+      glDeleteTextures(1, &it->second.texture);
+      it = sprites_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+Picture Renderer::read_pixels() const {
+  Picture p;
+  p.width = pixels_.x;
+  p.height = pixels_.y;
+  std::vector<std::uint8_t> raw(static_cast<std::size_t>(p.width) * p.height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  p.rgba.resize(raw.size());
+  const std::size_t row = static_cast<std::size_t>(p.width) * 4;
+  for (int y = 0; y < p.height; ++y)
+    std::memcpy(&p.rgba[static_cast<std::size_t>(y) * row], &raw[static_cast<std::size_t>(p.height - 1 - y) * row], row);
+  return p;
+}
+
+}  // namespace cafe_app

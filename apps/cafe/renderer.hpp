@@ -1,0 +1,85 @@
+#pragma once
+// Draws a SceneView and interface draw lists with OpenGL (3.3 core or ES 3.0): lit meshes with
+// depth, then the interface on top with textures for sprites and SDL2_ttf texts.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "apps/cafe/gl.hpp"
+#include "apps/cafe/scene_view.hpp"
+#include "apps/cafe/ui_layout.hpp"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace cafe_app {
+
+// RGBA pixels read back from the frame, top row first.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  // The colour at (x, y) in pixels from the top left; clamped to the picture.
+  glm::u8vec4 at(int x, int y) const;
+};
+
+class Renderer {
+ public:
+  // Needs a current OpenGL context. `font_dir` holds DejaVuSans.ttf.
+  Renderer(bool gles, std::string font_dir);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Starts a frame of `pixels` (the drawable size); `ui_scale` pixels per screen unit; `shake`
+  // shifts the whole picture by that many pixels (a vibration).
+  void begin_frame(glm::ivec2 pixels, float ui_scale, glm::vec2 shake = glm::vec2(0.0f));
+  void draw_scene(const SceneView& view);
+  void draw_ui(const std::vector<UiItem>& items, glm::vec2 screen);
+  // Reads the frame drawn so far.
+  Picture read_pixels() const;
+
+  // The size a text takes in screen units when laid out within `wrap_width` units.
+  glm::vec2 measure_text(const std::string& text, int font_size, float wrap_width);
+
+ private:
+  struct TextTexture {
+    GLuint texture = 0;
+    int width = 0, height = 0;  // pixels
+    std::uint64_t last_used = 0;
+  };
+  struct SpriteTexture {
+    std::weak_ptr<engine::Texture> source;
+    GLuint texture = 0;
+  };
+  GLuint compile(const char* vertex, const char* fragment);
+  void build_meshes();
+  TTF_Font* font(int pixel_size);
+  const TextTexture* text_texture(const std::string& text, int pixel_size, int wrap_pixels);
+  GLuint sprite_texture(const std::shared_ptr<engine::Texture>& texture);
+  void draw_quad(const Rect& rect, glm::vec4 color, int mode, GLuint texture = 0,
+                 glm::vec2 uv0 = glm::vec2(0.0f), glm::vec2 uv1 = glm::vec2(1.0f),
+                 glm::vec4 color2 = glm::vec4(0.0f));
+  void drop_stale_textures();
+
+  bool gles_;
+  std::string font_dir_;
+  GLuint mesh_program_ = 0, ui_program_ = 0;
+  GLuint quad_vao_ = 0, quad_vbo_ = 0;
+  struct Mesh {
+    GLuint vao = 0, vbo = 0;
+    GLsizei count = 0;
+  };
+  std::map<MeshKind, Mesh> meshes_;
+  glm::ivec2 pixels_{0};
+  glm::vec2 screen_{960.0f, 540.0f};
+  float ui_scale_ = 1.0f;
+  std::uint64_t frame_ = 0;
+  std::map<int, TTF_Font*> fonts_;
+  std::map<std::string, TextTexture> texts_;
+  std::map<const engine::Texture*, SpriteTexture> sprites_;
+};
+
+}  // namespace cafe_app

@@ -1,0 +1,79 @@
+#pragma once
+// The scene's user interface turned into a flat draw list, generically: every enabled canvas,
+// its anchored rectangles against the screen size, images (colour, sprite, fill amount), texts,
+// buttons (grey when not interactable), sliders and canvas-group alpha. Nothing here knows a
+// particular screen, so a new panel in a scene file shows up without code. No OpenGL here: the
+// list is plain data that the renderer draws and the tests read.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/reflect.hpp"
+#include "platform/engine/rendering.hpp"
+#include "platform/engine/ui.hpp"
+
+namespace cafe_app {
+
+// A rectangle in screen units (engine::Screen), origin at the top left, y pointing down.
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool contains(glm::vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+  glm::vec2 center() const { return {x + w * 0.5f, y + h * 0.5f}; }
+};
+
+struct UiItem {
+  enum class Kind { Quad, Text };
+  Kind kind = Kind::Quad;
+  Rect rect;
+  engine::Color color;                       // final colour, canvas-group alpha included
+  std::shared_ptr<engine::Texture> texture;  // null: a flat quad
+  glm::vec2 uv0{0.0f}, uv1{1.0f};
+  std::string text;
+  int font_size = 24;  // in screen units
+  enum class Align { Center, Left } align = Align::Center;
+  engine::SceneObject* object = nullptr;  // whose element this is (null for frontend overlays)
+  bool blocks_pointer = false;            // a press on it goes to the interface, not the view
+  bool round = false;                     // drawn as a disc (the on-screen controls)
+};
+
+struct UiFrame {
+  glm::vec2 screen{960.0f, 540.0f};
+  std::vector<UiItem> items;  // back to front
+  struct SliderArea {
+    Rect rect;
+    engine::Handle<engine::Slider> slider;
+  };
+  std::vector<SliderArea> sliders;
+};
+
+// Builds the draw list of every enabled canvas of the running engine, canvases ordered by
+// sorting order and then hierarchy order.
+UiFrame build_ui(const engine::Engine& engine, glm::vec2 screen);
+
+// The rectangle an object of the interface occupies on the screen, if it lies under a canvas.
+std::optional<Rect> screen_rect(const engine::SceneObject& object, glm::vec2 screen);
+
+// What a press at `point` reaches: the topmost element that takes the pointer, and the button
+// on it or on one of its parents (null when the element belongs to no button).
+struct PointerHit {
+  engine::SceneObject* element = nullptr;
+  engine::Button* button = nullptr;
+  engine::Slider* slider = nullptr;
+  Rect slider_rect;
+  bool hit() const { return element != nullptr; }
+};
+PointerHit pointer_hit(const UiFrame& frame, glm::vec2 point);
+
+// Presses what lies under `point` the way a finger does: the button's click runs when it is
+// interactable; a slider takes the value under the point. Returns whether the interface took
+// the press (so it is not also a shot or a look drag).
+bool press_at(const UiFrame& frame, glm::vec2 point);
+
+// The colour a button's own graphic takes when the button is not interactable.
+engine::Color greyed(engine::Color c);
+
+}  // namespace cafe_app
