@@ -191,7 +191,7 @@ void collect_canvases(engine::SceneObject& object, std::vector<engine::SceneObje
 
 engine::Color greyed(engine::Color c) {
   const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-  return {grey * 0.6f + 0.15f, grey * 0.6f + 0.15f, grey * 0.6f + 0.15f, c.a * 0.8f};
+  return {grey * 0.6f + 0.15f, grey * 0.6f + 0.15f, grey * 0.6f + 0.15f, c.a};
 }
 
 UiFrame build_ui(const engine::Engine& engine, glm::vec2 screen) {

@@ -1,0 +1,46 @@
+#include "tests/apps/app_content.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace cafe_test {
+
+std::filesystem::path AppContent::shipped() {
+  const char* env = std::getenv("CAFE_CONTENT");
+  return env ? std::filesystem::path(env) : runner::default_content_folder();
+}
+
+AppContent::AppContent(const nlohmann::json& main_menu, const nlohmann::json& cafe) {
+  folder_ = std::filesystem::temp_directory_path() /
+            ("cafe-app-test-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
+  std::filesystem::create_directories(folder_ / "scenes");
+  std::filesystem::create_directories(folder_ / "data");
+  std::filesystem::copy_file(shipped() / "settings.json", folder_ / "settings.json");
+  std::ofstream(folder_ / "build.json") << R"({"scenes": ["MainMenu", "Scooter Selection", "Cafe"]})";
+  std::ofstream(folder_ / "scenes" / "MainMenu.json") << main_menu.dump(1);
+  std::ofstream(folder_ / "scenes" / "Scooter Selection.json") << R"({"name": "Scooter Selection", "objects": []})";
+  if (cafe.is_null())
+    std::ofstream(folder_ / "scenes" / "Cafe.json") << R"({"name": "Cafe", "objects": []})";
+  else
+    std::ofstream(folder_ / "scenes" / "Cafe.json") << cafe.dump(1);
+}
+
+AppContent::~AppContent() {
+  std::error_code ec;
+  std::filesystem::remove_all(folder_, ec);
+}
+
+cafe_app::FrontendOptions AppContent::options() const {
+  cafe_app::FrontendOptions o;
+  o.run.content = folder_;
+  o.run.data = folder_ / "data";
+  o.run.echo_log = false;
+  o.sound = false;
+  o.vsync = false;
+  o.manual_ads = false;
+  return o;
+}
+
+}  // namespace cafe_test
