@@ -79,6 +79,17 @@ std::optional<engine::RaycastHit> raycast_ignoring(glm::vec3 origin, glm::vec3 d
   return best;
 }
 
+FirstPersonPlayer::FirstPersonPlayer(const FirstPersonPlayer& other)
+    : Component(other),
+      useReach(other.useReach),
+      hitPoints(other.hitPoints),
+      maxHitPoints(other.maxHitPoints),
+      walkSpeed(other.walkSpeed),
+      lookSpeed(other.lookSpeed),
+      maxPitch(other.maxPitch),
+      view(other.view),
+      useReticle(other.useReticle) {}
+
 void FirstPersonPlayer::describe(engine::TypeBuilder<FirstPersonPlayer>& t) {
   t.field("useReach", &FirstPersonPlayer::useReach)
       .field("hitPoints", &FirstPersonPlayer::hitPoints)

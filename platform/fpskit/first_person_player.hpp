@@ -28,6 +28,9 @@ class FirstPersonPlayer : public engine::Component {
   engine::ObjectRef view;        // the camera child the reach ray starts from (the rig when unset)
   engine::ObjectRef useReticle;  // optional: shown while the use reticle is
 
+  FirstPersonPlayer() = default;
+  // A copy (a respawned rig) takes the scene values and starts alive with no target.
+  FirstPersonPlayer(const FirstPersonPlayer& other);
   static void describe(engine::TypeBuilder<FirstPersonPlayer>& t);
 
   // ---- view ----

@@ -153,6 +153,22 @@ TEST_F(DamageTest, PlayerDeathHookRunsOnceAndReplacesTheKitsDeath) {
   EXPECT_EQ(deaths, 2);
 }
 
+TEST_F(DamageTest, ACopiedRigStartsAliveWithItsOwnView) {
+  auto& player = rig();
+  player.ApplyDamage(200);
+  ASSERT_TRUE(player.dead());
+  auto& copy_object =
+      engine().instantiate(player.object(), {5.0f, 0.0f, 0.0f}, glm::quat(1, 0, 0, 0));
+  auto* copy = copy_object.get_component<FirstPersonPlayer>();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->dead());
+  ASSERT_NE(copy->view.get(), nullptr);
+  EXPECT_EQ(copy->view->parent(), &copy_object) << "the copy looks through its own view";
+  copy->Revive();
+  copy->ApplyDamage(10);
+  EXPECT_FLOAT_EQ(copy->hitPoints, copy->maxHitPoints - 10);
+}
+
 TEST_F(DamageTest, WithoutAHookTheKitsOwnDeathLogsAndFreezesTheRig) {
   auto& player = rig();
   frames(1);
