@@ -13,7 +13,9 @@ namespace {
 
 constexpr double kTau = 6.283185307179586;
 
-std::uint64_t key_of(const engine::AudioSource& source) {
+}  // namespace
+
+std::uint64_t voice_key(const engine::AudioSource& source) {
   const engine::ObjectId id = engine::id_of(source.object());
   std::uint64_t slot = 0;
   const auto& comps = source.object().components();
@@ -21,6 +23,8 @@ std::uint64_t key_of(const engine::AudioSource& source) {
     if (comps[i].get() == &source) slot = i;
   return (static_cast<std::uint64_t>(id.index) << 40) ^ (static_cast<std::uint64_t>(id.generation) << 8) ^ slot;
 }
+
+namespace {
 
 // A pitch per clip name, on a pentatonic scale so overlapping sounds stay pleasant.
 float pitch_of(const std::string& clip) {
@@ -40,7 +44,7 @@ std::vector<Voice> audible_voices(const engine::Engine& engine) {
       const auto* s = dynamic_cast<const engine::AudioSource*>(c.get());
       if (!s || !s->audible()) continue;
       Voice v;
-      v.key = key_of(*s);
+      v.key = voice_key(*s);
       v.frequency = pitch_of(s->clip.empty() ? o.name() : s->clip);
       v.gain = std::clamp(s->volume, 0.0f, 1.0f) * (s->ignoreListenerVolume ? 1.0f : std::clamp(listener.volume, 0.0f, 1.0f));
       v.length = std::clamp(s->length, 0.05f, 0.6f);
@@ -115,7 +119,7 @@ void AudioOut::update(const engine::Engine& engine) {
   engine.for_each_object([&](engine::SceneObject& o) {
     for (const auto& c : o.components())
       if (const auto* s = dynamic_cast<const engine::AudioSource*>(c.get()); s && s->isPlaying()) {
-        const std::uint64_t key = key_of(*s);
+        const std::uint64_t key = voice_key(*s);
         auto it = seen_.find(key);
         Seen now{s->position(), 0};
         // A play position that went back means the source was started again.

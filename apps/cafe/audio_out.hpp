@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/audio.hpp"
 #include "platform/engine/engine.hpp"
 
 namespace cafe_app {
@@ -20,6 +21,9 @@ struct Voice {
   float length = 0.6f;       // seconds a tone lasts
   bool music = false;        // a looping track
 };
+
+// Which source a voice belongs to.
+std::uint64_t voice_key(const engine::AudioSource& source);
 
 // The voices the running scene asks for now: one per audible source.
 std::vector<Voice> audible_voices(const engine::Engine& engine);

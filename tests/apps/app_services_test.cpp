@@ -1,0 +1,246 @@
+// What the window adds around the game: the touch-input layer's axes, the ad overlays the player
+// resolves, and which audio sources are heard.
+#include <SDL2/SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "apps/cafe/audio_out.hpp"
+#include "apps/cafe/frontend.hpp"
+#include "apps/cafe/player_input.hpp"
+#include "platform/engine/audio.hpp"
+#include "platform/engine/statics.hpp"
+#include "platform/input/touch_input.hpp"
+#include "platform/services/simulated_ads.hpp"
+#include "tests/apps/app_content.hpp"
+#include "tests/support/test_engine.hpp"
+
+namespace {
+
+using input::TouchInput;
+using nlohmann::json;
+constexpr glm::vec2 kScreen{960.0f, 540.0f};
+
+class PlayerInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TouchInput::reset(); }
+  void TearDown() override { TouchInput::reset(); }
+  cafe_app::PlayerInput in;
+};
+
+TEST_F(PlayerInputTest, KeysHoldTheirAxesWhileDown) {
+  struct Case {
+    std::vector<int> keys;
+    float horizontal, vertical, use, fire;
+  };
+  const Case cases[] = {
+      {{SDLK_w}, 0, 1, 0, 0},         {{SDLK_s, SDLK_a}, -1, -1, 0, 0}, {{SDLK_w, SDLK_s}, 0, 0, 0, 0},
+      {{SDLK_d, SDLK_UP}, 1, 1, 0, 0}, {{SDLK_e}, 0, 0, 1, 0},           {{SDLK_f}, 0, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    for (int k : c.keys) in.key(k, true);
+    in.apply(1.0f / 60.0f, 120.0f);
+    EXPECT_EQ(TouchInput::get_axis("Horizontal"), c.horizontal);
+    EXPECT_EQ(TouchInput::get_axis("Vertical"), c.vertical);
+    EXPECT_EQ(TouchInput::get_axis("Use"), c.use);
+    EXPECT_EQ(TouchInput::get_axis("Fire"), c.fire);
+    for (int k : c.keys) in.key(k, false);
+    in.apply(1.0f / 60.0f, 120.0f);
+    EXPECT_EQ(TouchInput::get_axis("Vertical"), 0.0f);
+    EXPECT_EQ(TouchInput::get_axis("Use"), 0.0f);
+  }
+}
+
+TEST_F(PlayerInputTest, BackKeyWheelAndLookLastOneFrame) {
+  in.key(SDLK_ESCAPE, true);
+  in.wheel(1);
+  in.mouse_look({30, -10});  // pixels: 6 degrees right, 2 up
+  in.apply(0.02f, 100.0f);
+  EXPECT_TRUE(TouchInput::get_key("Escape"));
+  EXPECT_FLOAT_EQ(TouchInput::get_axis("Mouse Scroll Wheel"), 0.1f);
+  // The kit turns by axis x lookSpeed x dt: exactly the dragged angle.
+  EXPECT_FLOAT_EQ(TouchInput::get_axis("Mouse X") * 100.0f * 0.02f, 6.0f);
+  EXPECT_FLOAT_EQ(TouchInput::get_axis("Mouse Y") * 100.0f * 0.02f, 2.0f);
+  in.end_frame();
+  in.apply(0.02f, 100.0f);
+  // Held down, Escape is still one press.
+  EXPECT_FALSE(TouchInput::get_key("Escape"));
+  EXPECT_EQ(TouchInput::get_axis("Mouse Scroll Wheel"), 0.0f);
+  EXPECT_EQ(TouchInput::get_axis("Mouse X"), 0.0f);
+}
+
+TEST_F(PlayerInputTest, FingersOnTheControlsMoveUseFireAndLook) {
+  const auto l = cafe_app::PlayerInput::layout(kScreen);
+  // The stick centres under the finger; dragging right and up walks that way, capped at 1.
+  const glm::vec2 start = l.stick.center();
+  ASSERT_TRUE(in.pointer_down(1, start, kScreen, true, false));
+  in.pointer_move(1, start + glm::vec2(l.stick_radius * 0.5f, -l.stick_radius * 3.0f), {});
+  ASSERT_TRUE(in.pointer_down(2, l.use.center(), kScreen, true, false));
+  in.apply(1.0f / 60.0f, 120.0f);
+  EXPECT_FLOAT_EQ(TouchInput::get_axis("Horizontal"), 0.5f);
+  EXPECT_FLOAT_EQ(TouchInput::get_axis("Vertical"), 1.0f);
+  EXPECT_EQ(TouchInput::get_axis("Use"), 1.0f);
+  EXPECT_EQ(TouchInput::get_axis("Fire"), 0.0f);
+  in.pointer_up(2);
+  ASSERT_TRUE(in.pointer_down(3, l.fire.center(), kScreen, true, false));
+  // A finger on the open view drags the look.
+  ASSERT_TRUE(in.pointer_down(4, {700, 150}, kScreen, true, false));
+  in.pointer_move(4, {720, 150}, {20, 0});
+  in.apply(0.05f, 80.0f);
+  EXPECT_EQ(TouchInput::get_axis("Use"), 0.0f);
+  EXPECT_EQ(TouchInput::get_axis("Fire"), 1.0f);
+  EXPECT_FLOAT_EQ(TouchInput::get_axis("Mouse X") * 80.0f * 0.05f, 4.0f);
+  in.pointer_up(1);
+  in.pointer_up(3);
+  in.apply(0.05f, 80.0f);
+  EXPECT_EQ(TouchInput::get_axis("Horizontal"), 0.0f);
+  EXPECT_EQ(TouchInput::get_axis("Fire"), 0.0f);
+  // Without a player on screen the controls take nothing.
+  EXPECT_FALSE(in.pointer_down(5, l.use.center(), kScreen, false, false));
+}
+
+class AudibleVoicesTest : public cafe_test::EngineTest {
+ protected:
+  engine::AudioSource& source(const std::string& name) {
+    auto& o = engine().create_object(name);
+    auto* s = o.add_component<engine::AudioSource>();
+    s->clip = name;
+    return *s;
+  }
+};
+
+TEST_F(AudibleVoicesTest, OnlyAudibleSourcesAreHeardAtTheirVolume) {
+  auto& tap = source("Tap");
+  auto& music = source("Music");
+  music.loop = true;
+  music.ignoreListenerPause = true;
+  auto& muted = source("Muted");
+  muted.mute = true;
+  auto& off = source("Off");
+  auto& loud = source("Loud");
+  loud.ignoreListenerVolume = true;
+  for (auto* s : {&tap, &music, &muted, &off, &loud}) s->Play();
+  off.set_enabled(false);
+  engine().listener().volume = 0.5f;
+
+  auto keys = [&](const std::vector<cafe_app::Voice>& voices) {
+    std::map<std::string, cafe_app::Voice> by_name;
+    for (auto* s : {&tap, &music, &muted, &off, &loud})
+      for (const auto& v : voices)
+        if (v.key == cafe_app::voice_key(*s)) by_name[s->object().name()] = v;
+    return by_name;
+  };
+  auto heard = keys(cafe_app::audible_voices(engine()));
+  EXPECT_EQ(heard.size(), 3u);
+  ASSERT_TRUE(heard.count("Tap") && heard.count("Music") && heard.count("Loud"));
+  EXPECT_FLOAT_EQ(heard["Tap"].gain, 0.5f);
+  EXPECT_FLOAT_EQ(heard["Loud"].gain, 1.0f);
+  EXPECT_TRUE(heard["Music"].music);
+  EXPECT_FALSE(heard["Tap"].music);
+
+  // The settings' pause silences all but the source told to ignore it.
+  engine().listener().pause = true;
+  heard = keys(cafe_app::audible_voices(engine()));
+  EXPECT_EQ(heard.size(), 1u);
+  EXPECT_TRUE(heard.count("Music"));
+}
+
+TEST(SynthTest, ATonePlaysForItsLengthAndMusicKeepsGoing) {
+  cafe_app::Synth synth(1000);
+  std::vector<float> out(1000);
+  auto energy = [&](int from, int to) {
+    double e = 0;
+    for (int i = from; i < to; ++i) e += out[static_cast<std::size_t>(i)] * out[static_cast<std::size_t>(i)];
+    return e;
+  };
+  synth.set_voices({{1, 1, 220.0f, 1.0f, 0.2f, false}});
+  synth.render(out.data(), 1000);
+  EXPECT_GT(energy(0, 200), 0.01);
+  EXPECT_EQ(energy(300, 1000), 0.0);
+  synth.set_voices({{2, 1, 220.0f, 1.0f, 0.2f, true}});
+  synth.render(out.data(), 1000);
+  EXPECT_GT(energy(500, 1000), 0.01);
+  synth.set_voices({});
+  synth.render(out.data(), 1000);
+  EXPECT_EQ(energy(0, 1000), 0.0);
+}
+
+// The window's ad overlays on the simulated network.
+class AdOverlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    content_ = std::make_unique<cafe_test::AppContent>(json{{"name", "MainMenu"}, {"objects", json::array()}});
+    auto options = content_->options();
+    options.manual_ads = true;
+    frontend_ = std::make_unique<cafe_app::Frontend>(options);
+  }
+  void TearDown() override {
+    frontend_.reset();
+    engine::StaticRegistry::reset_all();
+  }
+  void play(double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60.0 + 0.5); ++i) frontend_->frame(1.0 / 60.0);
+  }
+  std::vector<std::string> ad_ops(std::uint64_t since) {
+    std::vector<std::string> ops;
+    for (auto& e : frontend_->session().events_since(since))
+      if (e["kind"] == "ad") ops.push_back(e.value("op", ""));
+    return ops;
+  }
+  template <class Ad>
+  void load_and_show(Ad& ad) {
+    ad.load(services::AdRequestBuilder().add_keyword("game").build());
+    play(1.0);
+    ASSERT_TRUE(ad.is_loaded());
+    ad.show();
+    play(0.1);
+  }
+  void press_close() {
+    frontend_->tap(cafe_app::AdOverlay::close_button(frontend_->screen()).center());
+    play(0.1);
+  }
+  std::unique_ptr<cafe_test::AppContent> content_;
+  std::unique_ptr<cafe_app::Frontend> frontend_;
+};
+
+TEST_F(AdOverlayTest, AnInterstitialClosesOnlyAfterTwoSeconds) {
+  auto ad = services::SimulatedAdNetwork::instance().create_interstitial("unit-a");
+  load_and_show(*ad);
+  ASSERT_TRUE(frontend_->ads().showing());
+  EXPECT_EQ(frontend_->ads().format(), "interstitial");
+  const auto since = frontend_->session().next_event_seq();
+  press_close();  // too early: nothing happens
+  EXPECT_TRUE(frontend_->ads().showing());
+  play(2.0);
+  press_close();
+  EXPECT_FALSE(frontend_->ads().showing());
+  EXPECT_FALSE(services::SimulatedAdNetwork::instance().showing());
+  EXPECT_EQ(ad_ops(since), std::vector<std::string>{"closed"});
+}
+
+TEST_F(AdOverlayTest, ARewardedVideoEarnsItsRewardAfterFiveSecondsOrNothingWhenClosed) {
+  struct Case {
+    double watch;
+    bool close;
+    std::vector<std::string> ops;
+  };
+  const Case cases[] = {{5.2, false, {"reward", "closed"}}, {1.0, true, {"closed"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.close ? "closed early" : "watched");
+    auto ad = services::SimulatedAdNetwork::instance().create_rewarded("unit-r");
+    load_and_show(*ad);
+    ASSERT_TRUE(frontend_->ads().showing());
+    EXPECT_EQ(frontend_->ads().format(), "rewarded");
+    const auto since = frontend_->session().next_event_seq();
+    play(c.watch - 1.0);
+    EXPECT_TRUE(frontend_->ads().showing()) << "still counting down";
+    play(1.0);
+    if (c.close) press_close();
+    play(0.1);
+    EXPECT_FALSE(frontend_->ads().showing());
+    EXPECT_EQ(ad_ops(since), c.ops);
+  }
+}
+
+}  // namespace
