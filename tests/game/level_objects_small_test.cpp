@@ -1,0 +1,162 @@
+// Small scene behaviours: the keypad button, garbage and fire strength, clip sound hooks, the
+// lights registry and the level-list tidy-up tool.
+#include <gtest/gtest.h>
+
+#include "game/level_objects/SmallBehaviours.hpp"
+#include "game/level_objects/validate_me.hpp"
+#include "platform/engine/rendering.hpp"
+#include "platform/engine/ui.hpp"
+#include "tests/game/level_objects_fixture.hpp"
+
+namespace {
+
+using level_objects_test::LevelObjectsTest;
+
+class SmallBehavioursTest : public LevelObjectsTest {};
+
+TEST_F(SmallBehavioursTest, KeypadValueIsTheNameBeforeTheFirstUnderscore) {
+  struct Case {
+    const char* name;
+    const char* value;
+    int position;
+  };
+  const Case cases[] = {{"12_Key", "12", 2}, {"_x", "", 0}, {"7_Button_2", "7", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::SceneObject& o = make(c.name);
+    o.add_component<engine::Button>();
+    auto* b = o.add_component<PushTheButton>();
+    frames(1);
+    EXPECT_EQ(b->buttonName, c.name);
+    EXPECT_EQ(b->buttonValue, c.value);
+    EXPECT_EQ(b->devidePosition, c.position);
+  }
+}
+
+TEST_F(SmallBehavioursTest, ClickRaisesButtonPressedThenLogs) {
+  engine::SceneObject& o = make("4_Key");
+  auto* button = o.add_component<engine::Button>();
+  o.add_component<PushTheButton>();
+  frames(1);
+  // Only the event's own empty handler: each click writes one line and does nothing else.
+  EXPECT_EQ(PushTheButton::ButtonPressed.get().size(), 1u);
+  button->Click();
+  button->Click();
+  EXPECT_EQ(log_count("ButtonPressed"), 2);
+
+  std::vector<std::string> calls;
+  int first = PushTheButton::ButtonPressed.get().add([&](const std::string& v) { calls.push_back("a" + v); });
+  std::vector<int> lines_seen;
+  PushTheButton::ButtonPressed.get().add([&](const std::string& v) {
+    calls.push_back("b" + v);
+    lines_seen.push_back(log_count("ButtonPressed"));
+  });
+  button->Click();
+  EXPECT_EQ(calls, (std::vector<std::string>{"a4", "b4"}));
+  EXPECT_EQ(lines_seen, std::vector<int>{2}) << "the line comes after every handler";
+  EXPECT_TRUE(PushTheButton::ButtonPressed.get().remove(first));
+  button->Click();
+  EXPECT_EQ(calls.back(), "b4");
+  EXPECT_EQ(calls.size(), 3u);
+  EXPECT_EQ(log_count("ButtonPressed"), 4);
+}
+
+TEST_F(SmallBehavioursTest, StrengthRunsOutAfterThirtyLowerings) {
+  struct Case {
+    int lowered;
+    bool gone;
+    int left;
+  };
+  for (Case c : {Case{29, false, 1}, Case{30, true, 0}, Case{31, true, -1}}) {
+    SCOPED_TRACE(c.lowered);
+    engine::SceneObject& o = make("Garbage");
+    auto* power = o.add_component<Garage_Power>();
+    power->Power = 5;  // the first frame sets 30 whatever the scene gave
+    frames(1);
+    ASSERT_EQ(power->Power, 30);
+    for (int i = 0; i < c.lowered; ++i) {
+      power->Power -= 1;
+      frames(1);
+    }
+    EXPECT_EQ(power->Power, c.left);
+    frames(1);
+    EXPECT_EQ(o.active_self(), !c.gone);
+  }
+}
+
+TEST_F(SmallBehavioursTest, ClipSoundHooksFollowTheSoundSetting) {
+  struct Hook {
+    GamePlay::AudioRef GamePlay::*sound;
+    const char* name;
+    std::function<void(engine::SceneObject&)> call;
+  };
+  const Hook hooks[] = {
+      {&GamePlay::WiperForward, "WiperForward", [](engine::SceneObject& o) { o.get_component<MopSounds>()->MopForward(); }},
+      {&GamePlay::WiperBackward, "WiperBackward", [](engine::SceneObject& o) { o.get_component<MopSounds>()->MopReverse(); }},
+      {&GamePlay::Truck_Gate_Missed_Sound, "Truck_Gate_Missed_Sound",
+       [](engine::SceneObject& o) { o.get_component<Animation_Events_Handler>()->SelfSound(); }},
+      {&GamePlay::Truck_Gate_Start_DriveOff, "Truck_Gate_Start_DriveOff",
+       [](engine::SceneObject& o) { o.get_component<Animation_Events_Handler>()->StartedSound(); }},
+      {&GamePlay::Truck_Gate_Hit_Sound, "Truck_Gate_Hit_Sound",
+       [](engine::SceneObject& o) { o.get_component<Animation_Events_Handler>()->DoorHitSound(); }},
+  };
+  engine::SceneObject& o = make("Props");
+  o.add_component<MopSounds>();
+  o.add_component<Animation_Events_Handler>();
+  for (const Hook& h : hooks) {
+    SCOPED_TRACE(h.name);
+    std::string path = gp_sound(h.sound, h.name);
+    engine::Prefs::set_int("Sound", 1);
+    h.call(o);
+    EXPECT_EQ(play_count(path), 0);
+    engine::Prefs::set_int("Sound", 0);
+    h.call(o);
+    EXPECT_EQ(play_count(path), 1);
+  }
+}
+
+TEST_F(SmallBehavioursTest, LightsHolderIsTheFirstThatStarted) {
+  auto* first = make("Lights").add_component<LightingHandler>();
+  frames(1);
+  make("Lights2").add_component<LightingHandler>();
+  frames(1);
+  EXPECT_EQ(LightingHandler::Instance.get().get(), first);
+}
+
+TEST_F(SmallBehavioursTest, ValidateMeNamesLevelsAndBoatsAndSolidifiesParts) {
+  engine::SceneObject& list = make("Levels");
+  list.transform().set_position({5, 6, 7});
+  for (int i = 0; i < 3; ++i) {
+    engine::SceneObject& level = make("whatever", &list);
+    engine::SceneObject& boat = make("boat", &level);
+    engine::SceneObject& hull = make("Hull", &boat);
+    hull.set_tag("Player");
+    hull.add_component<engine::MeshRenderer>()->size = {2, 1, 4};
+    engine::SceneObject& mast = make("Mast", &boat);
+    mast.add_component<engine::SphereCollider>()->isTrigger = true;
+  }
+  make("empty", &list);  // a level without a boat is only renamed
+  level_objects::validate_me(list);
+  EXPECT_EQ(list.transform().position(), glm::vec3(0.0f));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    engine::SceneObject* level = list.child(static_cast<std::size_t>(i));
+    EXPECT_EQ(level->name(), "Level_" + std::to_string(i + 1));
+    engine::SceneObject* boat = level->child(0);
+    EXPECT_EQ(boat->name(), "Boat_" + std::to_string(i + 1));
+    EXPECT_EQ(boat->tag(), "Boat");
+    for (engine::SceneObject* part : boat->children()) {
+      EXPECT_EQ(part->tag(), "Untagged");
+      auto* collider = part->get_component<engine::Collider>();
+      ASSERT_NE(collider, nullptr);
+      EXPECT_FALSE(collider->isTrigger);
+    }
+    auto* hull_box = boat->child(0)->get_component<engine::BoxCollider>();
+    ASSERT_NE(hull_box, nullptr);
+    EXPECT_EQ(hull_box->size, glm::vec3(2, 1, 4));
+    EXPECT_EQ(boat->child(1)->get_component<engine::BoxCollider>(), nullptr) << "an existing collider is kept";
+  }
+  EXPECT_EQ(list.child(3)->name(), "Level_4");
+}
+
+}  // namespace
