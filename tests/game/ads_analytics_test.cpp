@@ -19,6 +19,9 @@ struct AnalyticsCase {
   std::function<void()> call;
   std::vector<json> events;
 };
+void PrintTo(const AnalyticsCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 json design(const std::string& id) {
   return {{"type", "design"}, {"id", id}};

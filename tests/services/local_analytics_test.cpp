@@ -25,6 +25,7 @@ struct TextCase {
   float value;
   const char* text;
 };
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.text; }
 
 class DecimalText : public ::testing::TestWithParam<TextCase> {};
 

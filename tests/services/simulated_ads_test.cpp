@@ -108,6 +108,9 @@ struct ShowCase {
   std::vector<std::string> callbacks;  // after the load, in order
   std::vector<std::string> ops;        // the trace from the show on
 };
+void PrintTo(const ShowCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SimulatedShow : public SimulatedAds, public ::testing::WithParamInterface<ShowCase> {};
 
