@@ -171,20 +171,20 @@ struct Builder {
   }
   std::vector<std::string> ambiguous;
 
+  // Components of every object are attached before any field is set, so a field may refer to a
+  // component of an object that comes later in the file.
+  struct PendingFields {
+    const json* spec;
+    Component* component;
+    const TypeInfo* type;
+    std::string label;
+  };
+  std::vector<PendingFields> pending_fields;
+
   void components(const json& o, SceneObject& obj) {
     if (!o.contains("components")) return;
     std::string label = describe_object(o, obj.name());
     if (!o["components"].is_array()) return problem(label, "\"components\" must be a list");
-    DecodeContext ctx;
-    ctx.object = [this](const std::string& id) { return find(id); };
-    ctx.material = [this](const std::string& id) {
-      auto it = materials.find(id);
-      return it == materials.end() ? nullptr : it->second;
-    };
-    ctx.sprite = [this](const std::string& id) {
-      auto it = sprites.find(id);
-      return it == sprites.end() ? nullptr : it->second;
-    };
     for (auto& c : o["components"]) {
       if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
         problem(label, "each component needs a \"type\"");
@@ -204,20 +204,35 @@ struct Builder {
         if (c["enabled"].is_boolean()) raw->set_enabled(c["enabled"].get<bool>());
         else problem(label + " " + type_name, "\"enabled\" must be true or false");
       }
-      void* self = type->self(*raw);
-      const json fields = c.value("fields", json::object());
-      for (auto& [field, value] : fields.items()) {
-        const FieldInfo* f = type->find_field(field);
-        std::string where = label + " " + type_name + "." + field;
-        if (!f) {
-          problem(label + " " + type_name, "unknown field '" + field + "'");
-          continue;
-        }
-        std::size_t before = ambiguous.size();
-        decode_value(f->type, f->of(self), value, ctx, where);
-        for (std::size_t i = before; i < ambiguous.size(); ++i)
-          problem(where, "the reference '" + ambiguous[i] + "' is ambiguous: several objects have that name; give them ids");
+      pending_fields.push_back({&c, raw, type, label});
+    }
+  }
+
+  void fields(const PendingFields& p) {
+    DecodeContext ctx;
+    ctx.object = [this](const std::string& id) { return find(id); };
+    ctx.material = [this](const std::string& id) {
+      auto it = materials.find(id);
+      return it == materials.end() ? nullptr : it->second;
+    };
+    ctx.sprite = [this](const std::string& id) {
+      auto it = sprites.find(id);
+      return it == sprites.end() ? nullptr : it->second;
+    };
+    const std::string& type_name = p.type->name;
+    void* self = p.type->self(*p.component);
+    const json values = p.spec->value("fields", json::object());
+    for (auto& [field, value] : values.items()) {
+      const FieldInfo* f = p.type->find_field(field);
+      std::string where = p.label + " " + type_name + "." + field;
+      if (!f) {
+        problem(p.label + " " + type_name, "unknown field '" + field + "'");
+        continue;
       }
+      std::size_t before = ambiguous.size();
+      decode_value(f->type, f->of(self), value, ctx, where);
+      for (std::size_t i = before; i < ambiguous.size(); ++i)
+        problem(where, "the reference '" + ambiguous[i] + "' is ambiguous: several objects have that name; give them ids");
     }
     for (auto& e : ctx.errors) problems.push_back(file + ": " + e);
     for (auto& [where, call] : ctx.calls) pending_calls.push_back({where, call});
@@ -264,6 +279,7 @@ struct Builder {
       else obj->set_parent(p, false);
     }
     for (auto& [o, obj] : created) components(*o, *obj);
+    for (auto& p : pending_fields) fields(p);
     for (auto& [where, call] : pending_calls) {
       std::string issue = check_call(*call);
       if (!issue.empty()) problems.push_back(file + ": " + where + ": " + issue);

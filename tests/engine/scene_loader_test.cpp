@@ -1,0 +1,264 @@
+// Scene files: what a good file builds, and how every kind of broken file is reported (file,
+// object and field named) and refused.
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/animation.hpp"
+#include "platform/engine/codec.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/reflect.hpp"
+#include "platform/engine/rendering.hpp"
+#include "platform/engine/scene_loader.hpp"
+#include "platform/engine/ui.hpp"
+#include "tests/support/test_engine.hpp"
+
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+class LoaderProbe : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "LoaderProbe";
+  int count = 0;
+  float speed = 0.0f;
+  bool on = false;
+  std::string label;
+  engine::Color tint;
+  glm::vec3 offset{0.0f};
+  engine::ObjectRef target;
+  engine::Handle<engine::Text> caption;
+  std::shared_ptr<engine::Material> mat;
+  std::shared_ptr<engine::Sprite> icon;
+  std::vector<engine::ObjectRef> items;
+  engine::BoundCalls onUse;
+  std::vector<std::string> heard;
+
+  void Ping() { heard.push_back("Ping"); }
+  void TakeInt(int v) { heard.push_back("TakeInt " + std::to_string(v)); }
+  static void describe(engine::TypeBuilder<LoaderProbe>& t) {
+    t.field("count", &LoaderProbe::count)
+        .field("speed", &LoaderProbe::speed)
+        .field("on", &LoaderProbe::on)
+        .field("label", &LoaderProbe::label)
+        .field("tint", &LoaderProbe::tint)
+        .field("offset", &LoaderProbe::offset)
+        .field("target", &LoaderProbe::target)
+        .field("caption", &LoaderProbe::caption)
+        .field("mat", &LoaderProbe::mat)
+        .field("icon", &LoaderProbe::icon)
+        .field("items", &LoaderProbe::items)
+        .field("onUse", &LoaderProbe::onUse);
+    t.op("Ping", &LoaderProbe::Ping).op("TakeInt", &LoaderProbe::TakeInt);
+  }
+};
+
+class SceneLoaderTest : public cafe_test::EngineTest {
+ protected:
+  SceneLoaderTest() { engine::Registry::instance().add<LoaderProbe>(); }
+
+  std::vector<std::string> build(const json& doc, const std::string& file = "broken.json") {
+    engine().begin_build();
+    auto problems = engine::build_scene_document(engine(), doc, file);
+    if (problems.empty()) engine().end_build();
+    else engine().abort_build();
+    return problems;
+  }
+  engine::SceneObject* named(const std::string& path) {
+    engine::SceneObject* found = nullptr;
+    engine().for_each_object([&](engine::SceneObject& o) {
+      if (!found && o.path() == path) found = &o;
+    });
+    return found;
+  }
+  static std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (auto& l : lines) out += l + "\n";
+    return out;
+  }
+};
+
+// An object carrying one LoaderProbe with these fields, plus helpers the references can name.
+json probe_scene(json fields, json extra_objects = json::array()) {
+  json objects = json::array({
+      {{"id", "A"}, {"name", "A"}, {"components", {{{"type", "LoaderProbe"}, {"fields", fields}}}}},
+      {{"id", "Label"}, {"name", "Label"}, {"components", {{{"type", "Text"}}}}},
+  });
+  for (auto& o : extra_objects) objects.push_back(o);
+  return {{"name", "T"}, {"objects", objects}};
+}
+
+struct BrokenCase {
+  const char* name;
+  json doc;
+  const char* expected;  // the problem line must contain this
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenSceneTest : public SceneLoaderTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenSceneTest, ReportsTheProblemWithFileObjectAndField) {
+  auto problems = build(GetParam().doc);
+  ASSERT_FALSE(problems.empty()) << "the broken scene was accepted";
+  EXPECT_THAT(joined(problems), HasSubstr(GetParam().expected));
+  for (auto& p : problems) EXPECT_THAT(p, ::testing::StartsWith("broken.json: "));
+  EXPECT_EQ(engine().live_objects(), 0u) << "a refused scene leaves objects behind";
+}
+
+json twin(const char* name) { return {{"name", name}}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenSceneTest,
+    ::testing::Values(
+        BrokenCase{"UnknownType",
+                   {{"objects", {{{"id", "A"}, {"name", "A"}, {"components", {{{"type", "Nope"}}}}}}}},
+                   "broken.json: object 'A': unknown component type 'Nope'"},
+        BrokenCase{"UnknownField", probe_scene({{"nope", 1}}), "object 'A' LoaderProbe: unknown field 'nope'"},
+        BrokenCase{"WrongValueType", probe_scene({{"count", "many"}}),
+                   "object 'A' LoaderProbe.count: expected an integer, got \"many\""},
+        BrokenCase{"WrongElementType", probe_scene({{"items", {"Label", 3}}}),
+                   "object 'A' LoaderProbe.items[1]: expected an object reference"},
+        BrokenCase{"DanglingReference", probe_scene({{"target", "Ghost"}}),
+                   "object 'A' LoaderProbe.target: dangling reference 'Ghost'"},
+        BrokenCase{"ComponentMissingOnTarget", probe_scene({{"caption", "A"}}),
+                   "object 'A' LoaderProbe.caption: 'A' has no Text"},
+        BrokenCase{"UnknownOpInBinding", probe_scene({{"onUse", {{{"target", "A"}, {"component", "LoaderProbe"}, {"op", "Nope"}}}}}),
+                   "object 'A' LoaderProbe.onUse[0]: unknown operation LoaderProbe.Nope"},
+        BrokenCase{"OpWithWrongArgumentKind",
+                   probe_scene({{"onUse", {{{"target", "A"}, {"component", "LoaderProbe"}, {"op", "TakeInt"}, {"arg", "three"}}}}}),
+                   "object 'A' LoaderProbe.onUse[0]: LoaderProbe.TakeInt takes int, not a string"},
+        BrokenCase{"ArgumentToAnOpThatTakesNone",
+                   probe_scene({{"onUse", {{{"target", "A"}, {"component", "LoaderProbe"}, {"op", "Ping"}, {"arg", 1}}}}}),
+                   "object 'A' LoaderProbe.onUse[0]: LoaderProbe.Ping takes no argument"},
+        BrokenCase{"AmbiguousNameReference", probe_scene({{"target", "Twin"}}, {twin("Twin"), twin("Twin")}),
+                   "object 'A' LoaderProbe.target: the reference 'Twin' is ambiguous"},
+        BrokenCase{"DuplicateId",
+                   {{"objects", {{{"id", "A"}, {"name", "First"}}, {{"id", "A"}, {"name", "Second"}}}}},
+                   "object 'A': the id 'A' is used twice"},
+        BrokenCase{"DanglingFlatParent", {{"objects", {{{"name", "Orphan"}, {"parent", "Nobody"}}}}},
+                   "object 'Orphan': dangling parent 'Nobody'"},
+        BrokenCase{"BadInclude", {{"include", {"missing_fragment.json"}}, {"objects", json::array()}},
+                   "broken.json: include: missing_fragment.json: cannot be read"},
+        BrokenCase{"UnknownMaterial", probe_scene({{"mat", "NoSuchMat"}}),
+                   "object 'A' LoaderProbe.mat: unknown material 'NoSuchMat'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneLoaderTest, ReportsEveryProblemNotJustTheFirst) {
+  auto problems = build(probe_scene({{"count", "x"}, {"target", "Ghost"}, {"nope", 1}}));
+  EXPECT_EQ(problems.size(), 3u) << joined(problems);
+}
+
+TEST_F(SceneLoaderTest, GoodSceneBuildsObjectsFieldsChildrenParentsMaterialsAndBindings) {
+  json doc = {
+      {"name", "Good"},
+      {"materials", {{{"id", "Red_Mat"}, {"color", {1, 0, 0, 1}}, {"floats", {{"_Rotation", 45}}}}}},
+      {"sprites", {{{"id", "KeyRed"}, {"color", "#ff000080"}}}},
+      {"skybox", "Red_Mat"},
+      {"objects",
+       {{{"id", "Root"},
+         {"name", "Root"},
+         {"tag", "Player"},
+         {"layer", 3},
+         {"position", {1, 2, 3}},
+         {"euler", {0, 90, 0}},
+         {"components",
+          {{{"type", "LoaderProbe"},
+            {"fields",
+             {{"count", 7},
+              {"speed", 2.5},
+              {"on", true},
+              {"label", "hello"},
+              {"tint", "#00ff00ff"},
+              {"offset", {0, 1, 0}},
+              {"target", "Panel"},
+              {"caption", "Caption"},
+              {"mat", "Red_Mat"},
+              {"icon", "KeyRed"},
+              {"items", {"Panel", "Caption"}},
+              {"onUse",
+               {{{"target", "Root"}, {"component", "LoaderProbe"}, {"op", "TakeInt"}, {"arg", 4}},
+                {{"target", "Panel"}, {"op", "set_active"}, {"arg", true}}}}}}}}},
+         {"children", {{{"name", "Caption"}, {"components", {{{"type", "Text"}, {"fields", {{"text", "Hi"}}}}}}}}}},
+        {{"id", "Panel"}, {"name", "Panel"}, {"active", false}, {"parent", "Root"}, {"position", {0, 0, 1}}}}}};
+  auto problems = build(doc, "good.json");
+  ASSERT_TRUE(problems.empty()) << joined(problems);
+
+  engine::SceneObject* root = named("Root");
+  engine::SceneObject* caption = named("Root/Caption");
+  engine::SceneObject* panel = named("Root/Panel");
+  ASSERT_TRUE(root && caption && panel);
+  EXPECT_EQ(root->tag(), "Player");
+  EXPECT_EQ(root->layer(), 3);
+  EXPECT_NEAR(root->transform().euler_angles().y, 90.0f, 1e-3);
+  // The flat parent keeps the child's local values: it sits 1 ahead of its rotated parent.
+  glm::vec3 p = panel->transform().position();
+  EXPECT_NEAR(p.x, 2.0f, 1e-4);
+  EXPECT_NEAR(p.z, 3.0f, 1e-4);
+  EXPECT_FALSE(panel->active_self());
+
+  auto* probe = root->get_component<LoaderProbe>();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->count, 7);
+  EXPECT_FLOAT_EQ(probe->speed, 2.5f);
+  EXPECT_TRUE(probe->on);
+  EXPECT_EQ(probe->label, "hello");
+  EXPECT_EQ(probe->tint, (engine::Color{0, 1, 0, 1}));
+  EXPECT_EQ(probe->offset, glm::vec3(0, 1, 0));
+  EXPECT_EQ(probe->target.get(), panel);
+  EXPECT_EQ(probe->caption.get(), caption->get_component<engine::Text>());
+  EXPECT_EQ(caption->get_component<engine::Text>()->text, "Hi");
+  ASSERT_TRUE(probe->mat);
+  EXPECT_EQ(probe->mat->GetFloat("_Rotation"), 45.0f);
+  EXPECT_EQ(engine::skybox_material(), probe->mat);
+  ASSERT_TRUE(probe->icon);
+  EXPECT_NEAR(probe->icon->color.a, 128 / 255.0f, 1e-6);
+  ASSERT_EQ(probe->items.size(), 2u);
+  EXPECT_EQ(probe->items[1].get(), caption);
+
+  for (auto& call : probe->onUse) call.invoke();
+  EXPECT_EQ(probe->heard, (std::vector<std::string>{"TakeInt 4"}));
+  EXPECT_TRUE(panel->active_in_hierarchy());
+}
+
+TEST_F(SceneLoaderTest, FragmentsShareIdsWithTheirScene) {
+  fs::path dir = fs::temp_directory_path() / ("scene-loader-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Part");
+  std::ofstream(dir / "Part" / "extra.json") << json{{"objects", {{{"id", "Far"}, {"name", "Far"}}}}}.dump();
+  json doc = {{"include", {"Part/extra.json"}}, {"objects", {{{"name", "Near"}, {"components", {{{"type", "LoaderProbe"}, {"fields", {{"target", "Far"}}}}}}}}}};
+  auto problems = build(doc, (dir / "scene.json").string());
+  fs::remove_all(dir);
+  ASSERT_TRUE(problems.empty()) << joined(problems);
+  EXPECT_EQ(named("Near")->get_component<LoaderProbe>()->target.get(), named("Far"));
+}
+
+TEST_F(SceneLoaderTest, LibraryRefusesABrokenSceneAndLoadsNothingOfIt) {
+  fs::path dir = fs::temp_directory_path() / ("scene-library-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "scenes");
+  std::ofstream(dir / "build.json") << R"({"scenes": ["Bad"]})";
+  std::ofstream(dir / "scenes" / "Bad.json") << probe_scene({{"count", "x"}}).dump();
+  engine::SceneLibrary library(dir);
+  auto problems = engine::SceneLibrary::validate_file(library.file_of("Bad"));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_THAT(problems[0], HasSubstr("Bad.json: object 'A' LoaderProbe.count: expected an integer"));
+
+  engine::EngineConfig config;
+  config.build_scenes = library.build_list();
+  config.builder = [&library](engine::Engine& e, const std::string& s) { library.build(e, s); };
+  engine::Engine own(std::move(config));
+  own.load_now("Bad");
+  EXPECT_EQ(own.live_objects(), 0u);
+  EXPECT_TRUE(std::any_of(log_lines().begin(), log_lines().end(),
+                          [](const std::string& l) { return l.find("Scene 'Bad' couldn't be loaded") != std::string::npos; }));
+  fs::remove_all(dir);
+}
+
+}  // namespace
