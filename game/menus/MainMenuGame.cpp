@@ -42,14 +42,20 @@ void MainMenuGame::on_create() {
   engine::Application::set_never_sleep(true);
   // Values other than 0 and 1 leave the switches as the scene built them.
   const int sound = Prefs::get_int(key::kSound);
-  if (sound == 0) SoundOn();
-  else if (sound == 1) SoundOff();
+  if (sound == 0)
+    SoundOn();
+  else if (sound == 1)
+    SoundOff();
   const int vibrate = Prefs::get_int(key::kVibrate);
-  if (vibrate == 0) VibrationOff();
-  else if (vibrate == 1) VibrationOn();
+  if (vibrate == 0)
+    VibrationOff();
+  else if (vibrate == 1)
+    VibrationOn();
   const int music = Prefs::get_int(key::kMusic);
-  if (music == 0) MusicOn();
-  else if (music == 1) MusicOff();
+  if (music == 0)
+    MusicOn();
+  else if (music == 1)
+    MusicOff();
 }
 
 void MainMenuGame::on_first_frame() {
@@ -234,9 +240,13 @@ void MainMenuGame::IconAdCanvasActivator(bool decide) {
     if (auto* canvas = obj->get_component<engine::Canvas>()) canvas->set_enabled(decide);
 }
 
-void MainMenuGame::ExitSound() { exitsound = true; }
+void MainMenuGame::ExitSound() {
+  exitsound = true;
+}
 
-void MainMenuGame::Quit() { engine::Application::quit(); }
+void MainMenuGame::Quit() {
+  engine::Application::quit();
+}
 
 void MainMenuGame::MoreGames() {
   engine::Application::open_url(engine::Settings::get_string("MoreGamesUrl", kDefaultMoreGamesUrl));
@@ -256,11 +266,21 @@ void MainMenuGame::RateUs() {
   if (auto* manager = menus::ads()) manager->RateUs();
 }
 
-void MainMenuGame::TapSound_Func() { menus::play(TapSound); }
-void MainMenuGame::LobbySound_Func() { menus::play(LobbySound); }
-void MainMenuGame::BikeSelectSound_Func() { menus::play(BikeSelectSound); }
-void MainMenuGame::ChangeBikeSound_Func() { menus::play(ChangeBikeSound); }
-void MainMenuGame::NextBack_FUnc() { menus::play(NextBack); }
+void MainMenuGame::TapSound_Func() {
+  menus::play(TapSound);
+}
+void MainMenuGame::LobbySound_Func() {
+  menus::play(LobbySound);
+}
+void MainMenuGame::BikeSelectSound_Func() {
+  menus::play(BikeSelectSound);
+}
+void MainMenuGame::ChangeBikeSound_Func() {
+  menus::play(ChangeBikeSound);
+}
+void MainMenuGame::NextBack_FUnc() {
+  menus::play(NextBack);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Scene description

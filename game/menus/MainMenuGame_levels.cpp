@@ -76,7 +76,9 @@ void MainMenuGame::SelectButtonForGameplay() {
   start_sequence(SelectButtonForGameplay_Co());
 }
 
-void MainMenuGame::BallSelectionInterface() { SelectButtonForGameplay(); }
+void MainMenuGame::BallSelectionInterface() {
+  SelectButtonForGameplay();
+}
 
 void MainMenuGame::LevelSelectionBackPressed() {
   isBackPressed = true;

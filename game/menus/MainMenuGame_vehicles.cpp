@@ -20,10 +20,14 @@ namespace {
 constexpr std::array<int, 4> kPanelPrices{100, 200, 300, 400};
 constexpr int kRewardedVehicle = 5;
 
-bool vehicle_unlocked(int n) { return Prefs::get_int(saved_state::unlock_bike_key(n)) == 1; }
+bool vehicle_unlocked(int n) {
+  return Prefs::get_int(saved_state::unlock_bike_key(n)) == 1;
+}
 }  // namespace
 
-void MainMenuGame::LevelSelected(bool needed) { EnterInPurchasePanel = needed; }
+void MainMenuGame::LevelSelected(bool needed) {
+  EnterInPurchasePanel = needed;
+}
 
 void MainMenuGame::show_vehicle_price() {
   const int n = BikeMaterialNumber;

@@ -29,14 +29,20 @@ constexpr float kSkyDegreesPerSecond = 5.0f;
 void PurchasingSelection::on_first_frame() {
   if (!Instance.get()) Instance = engine::Handle<PurchasingSelection>(this);
   const int sound = Prefs::get_int(key::kSound);
-  if (sound == 0) SoundOn();
-  else if (sound == 1) SoundOff();
+  if (sound == 0)
+    SoundOn();
+  else if (sound == 1)
+    SoundOff();
   const int vibrate = Prefs::get_int(key::kVibrate);
-  if (vibrate == 0) VibrationOff();
-  else if (vibrate == 1) VibrationOn();
+  if (vibrate == 0)
+    VibrationOff();
+  else if (vibrate == 1)
+    VibrationOn();
   const int music = Prefs::get_int(key::kMusic);
-  if (music == 0) MusicOn();
-  else if (music == 1) MusicOff();
+  if (music == 0)
+    MusicOn();
+  else if (music == 1)
+    MusicOff();
   Prefs::set_int(saved_state::unlock_bike_key(0), 1);
   show(UnlockButton, false);
 }
@@ -48,7 +54,9 @@ void PurchasingSelection::on_frame() {
   show_vehicle_price();
 }
 
-void PurchasingSelection::on_quit() { Analytics::LogEvent("BikeSelection", "QuitGame", 1); }
+void PurchasingSelection::on_quit() {
+  Analytics::LogEvent("BikeSelection", "QuitGame", 1);
+}
 
 bool PurchasingSelection::any_popup_open() const {
   for (const ObjectRef* popup : {&NoInternetConnection, &NoAdAvailablePopup, &NotEnoughCoins,
@@ -68,7 +76,8 @@ void PurchasingSelection::WhichCamera(bool check) {
   engine::Canvas* canvas = canvas_object ? canvas_object->get_component<engine::Canvas>() : nullptr;
   engine::SceneObject* camera_object = on.get();
   if (canvas && camera_object)
-    canvas->worldCamera = engine::Handle<engine::Camera>(camera_object->get_component<engine::Camera>());
+    canvas->worldCamera =
+        engine::Handle<engine::Camera>(camera_object->get_component<engine::Camera>());
 }
 
 void PurchasingSelection::show_vehicle_price() {

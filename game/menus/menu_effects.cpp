@@ -11,22 +11,33 @@
 // UISlideIn
 
 void UISlideIn::on_create() {
-  rectObject = engine::Handle<engine::RectTransform>(object().get_component<engine::RectTransform>());
+  rectObject =
+      engine::Handle<engine::RectTransform>(object().get_component<engine::RectTransform>());
   if (auto* rect = rectObject.get()) {
     startingPosition = rect->anchoredPosition;
     anchoredPosition = rect->anchoredPosition;
   }
 }
 
-void UISlideIn::on_enable() { OpenWindow(); }
+void UISlideIn::on_enable() {
+  OpenWindow();
+}
 
 void UISlideIn::OpenWindow() {
   // Added to the current position: showing it again mid-slide starts a screen further out.
   switch (slideType) {
-    case SlideType::FromBottom: startingPosition.y -= static_cast<float>(engine::Screen::height()); break;
-    case SlideType::FromTop: startingPosition.y += static_cast<float>(engine::Screen::height()); break;
-    case SlideType::FromLeft: startingPosition.x -= static_cast<float>(engine::Screen::width()); break;
-    case SlideType::FromRight: startingPosition.x += static_cast<float>(engine::Screen::width()); break;
+    case SlideType::FromBottom:
+      startingPosition.y -= static_cast<float>(engine::Screen::height());
+      break;
+    case SlideType::FromTop:
+      startingPosition.y += static_cast<float>(engine::Screen::height());
+      break;
+    case SlideType::FromLeft:
+      startingPosition.x -= static_cast<float>(engine::Screen::width());
+      break;
+    case SlideType::FromRight:
+      startingPosition.x += static_cast<float>(engine::Screen::width());
+      break;
   }
   if (auto* rect = rectObject.get()) rect->anchoredPosition = startingPosition;
 }
@@ -88,4 +99,6 @@ engine::TimedSequence MainMenuGame::BG_Co() {
   start_sequence(BG_Co());
 }
 
-void MainMenuGame::BG_Handler() { start_sequence(BG_Co()); }
+void MainMenuGame::BG_Handler() {
+  start_sequence(BG_Co());
+}

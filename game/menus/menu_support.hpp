@@ -13,7 +13,9 @@
 
 namespace menus {
 
-inline void show(const engine::ObjectRef& o, bool active) { engine::set_active(o, active); }
+inline void show(const engine::ObjectRef& o, bool active) {
+  engine::set_active(o, active);
+}
 
 inline void enable_image(const engine::Handle<engine::Image>& image, bool enabled) {
   if (auto* i = image.get()) i->set_enabled(enabled);
@@ -65,7 +67,9 @@ T element(const std::vector<T>& list, long index) {
   return list[static_cast<std::size_t>(index)];
 }
 
-inline MobAdsNetwork* ads() { return MobAdsNetwork::instance.get().get(); }
+inline MobAdsNetwork* ads() {
+  return MobAdsNetwork::instance.get().get();
+}
 
 // Asks the shared ad manager for a rewarded video. The callbacks reach `owner` only while it
 // still exists (the video may end after its scene was left); with no manager at all there is no
@@ -87,6 +91,8 @@ void request_rewarded(Owner& owner, void (Owner::*success)(), void (Owner::*fail
       });
 }
 
-inline bool setting_is(const char* key, int value) { return engine::Prefs::get_int(key) == value; }
+inline bool setting_is(const char* key, int value) {
+  return engine::Prefs::get_int(key) == value;
+}
 
 }  // namespace menus

@@ -1,8 +1,9 @@
+#include "game/register.hpp"
+
 #include "game/menus/EconomySystem.hpp"
 #include "game/menus/MainMenuGame.hpp"
 #include "game/menus/PurchasingSelection.hpp"
 #include "game/menus/menu_effects.hpp"
-#include "game/register.hpp"
 
 namespace game {
 // Registers this folder's component types with the scene registry.
