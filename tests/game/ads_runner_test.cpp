@@ -1,0 +1,120 @@
+// The ad manager in the shipped menu, driven through the runner as a tester drives cafe-sim: ads
+// start only after consent, hold all three formats, mark requests as consent says, and a rewarded
+// request without fill fails before it returns.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "apps/cafe-sim/runner.hpp"
+#include "platform/engine/settings.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class AdsThroughRunner : public ::testing::Test {
+ protected:
+  AdsThroughRunner() {
+    static std::atomic<int> counter{0};
+    data_ = fs::temp_directory_path() /
+            ("cafe-ads-runner-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    fs::remove_all(data_);
+    runner::Options options;
+    options.data = data_;
+    options.echo_log = false;
+    session_ = std::make_unique<runner::Session>(options);
+  }
+  ~AdsThroughRunner() override {
+    session_.reset();
+    fs::remove_all(data_);
+  }
+
+  json send(json request) {
+    json reply = session_->handle(request);
+    EXPECT_TRUE(reply.value("ok", false)) << request << " -> " << reply;
+    return reply;
+  }
+  std::uint64_t next() { return send({{"cmd", "events"}, {"since", 0}})["next"]; }
+  json ad_events(std::uint64_t since, const std::string& op) {
+    json out = json::array();
+    json reply = send({{"cmd", "events"}, {"since", since}});
+    for (auto& e : reply["events"])
+      if (e["kind"] == "ad" && e.value("op", "") == op) out.push_back(e);
+    return out;
+  }
+  json held(const std::string& name) {
+    return send({{"cmd", "static"}, {"name", "MobAdsNetwork." + name}})["value"];
+  }
+  int panel(const std::string& field) {
+    return send({{"cmd", "field"}, {"component", "AdsCallingScript"}, {"name", field}})["value"];
+  }
+  void accept_consent() {
+    send({{"cmd", "until"}, {"object", "PrivacyPolicyPanel"}, {"active", true}, {"timeout", 5}});
+    send({{"cmd", "press"}, {"op", "MainMenuGame.OnAccept"}});
+  }
+
+  fs::path data_;
+  std::unique_ptr<runner::Session> session_;
+};
+
+TEST_F(AdsThroughRunner, AfterConsentTheManagerHoldsABannerTheFirstInterstitialAndARewardedAd) {
+  send({{"cmd", "seconds"}, {"s", 1}});
+  EXPECT_TRUE(ad_events(0, "initialize").empty()) << "ads started before consent";
+  auto since = next();
+  accept_consent();
+  send({{"cmd", "seconds"}, {"s", 1}});
+
+  EXPECT_FALSE(ad_events(since, "initialize").empty());
+  auto consent = ad_events(since, "consent");
+  ASSERT_FALSE(consent.empty());
+  EXPECT_EQ(consent[0]["granted"], true);
+  EXPECT_EQ(held("bannerView")["loaded"], true);
+  EXPECT_EQ(held("rewardedAd")["loaded"], true);
+  json interstitial = held("interstitial");
+  EXPECT_EQ(interstitial["loaded"], true);
+  auto ids = engine::Settings::get_strings("InterstitialIds");
+  ASSERT_FALSE(ids.empty());
+  EXPECT_EQ(interstitial["unit"], ids.front());
+  for (auto& load : ad_events(since, "load")) {
+    EXPECT_EQ(load["keywords"], json::array({"game"})) << load;
+    EXPECT_EQ(load["extras"], json::object()) << "consent given, yet non-personalised: " << load;
+  }
+}
+
+TEST_F(AdsThroughRunner, RequestsWithoutConsentAreNonPersonalised) {
+  send({{"cmd", "pref"}, {"key", "ConsentSet"}, {"value", 0}});
+  send({{"cmd", "restart_app"}});
+  auto since = next();
+  send({{"cmd", "call"}, {"component", "AdsCallingScript"}, {"op", "InitializeAds"}});
+  send({{"cmd", "seconds"}, {"s", 1}});
+  auto loads = ad_events(since, "load");
+  EXPECT_EQ(loads.size(), 3u);
+  for (auto& load : loads) {
+    EXPECT_EQ(load["keywords"], json::array({"game"})) << load;
+    EXPECT_EQ(load["extras"], json({{"npa", "1"}})) << load;
+  }
+  auto consent = ad_events(since, "consent");
+  ASSERT_FALSE(consent.empty());
+  EXPECT_EQ(consent[0]["granted"], false);
+}
+
+TEST_F(AdsThroughRunner, ARewardedRequestWithNoFillFailsBeforeItReturns) {
+  accept_consent();
+  send({{"cmd", "seconds"}, {"s", 1}});
+  send({{"cmd", "ads"}, {"fill", false}});
+  send({{"cmd", "call"}, {"component", "AdsCallingScript"}, {"op", "ShowRewardedAd"}});
+  send({{"cmd", "frames"}, {"n", 2}});
+  EXPECT_EQ(panel("success"), 1) << "the video loaded before the network ran dry";
+  send({{"cmd", "seconds"}, {"s", 1}});
+  auto since = next();
+  EXPECT_EQ(ad_events(0, "load_failed").size(), 1u);
+  send({{"cmd", "call"}, {"component", "AdsCallingScript"}, {"op", "ShowRewardedAd"}});
+  EXPECT_EQ(panel("fails"), 1);
+  EXPECT_EQ(ad_events(since, "load").size(), 1u) << "the request starts a fresh load";
+}
+
+}  // namespace
