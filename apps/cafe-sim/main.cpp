@@ -1,6 +1,49 @@
-// cafe-sim: the headless runner. Its protocol arrives with the runner's own sources.
+// cafe-sim: the headless runner. Plays the game from "MainMenu" and answers JSON requests, one
+// per line, so testers and scripts drive it the way a player would (docs/automation.md).
 #include <cstdio>
-int main() {
-  std::puts("cafe-sim");
-  return 0;
+#include <fstream>
+#include <iostream>
+
+#include "apps/cafe-sim/runner.hpp"
+
+int main(int argc, char** argv) {
+  runner::CommandLine cl;
+  try {
+    cl = runner::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "cafe-sim: %s\n%s", e.what(), runner::usage().c_str());
+    return 2;
+  }
+  if (cl.help) {
+    std::fputs(runner::usage().c_str(), stdout);
+    return 0;
+  }
+  if (!cl.validate.empty()) return runner::validate_files(cl.validate, std::cout);
+
+  try {
+    runner::Session session(cl.options);
+    if (cl.demo) {
+      for (const auto& request : runner::demo_script()) {
+        if (session.finished()) break;
+        std::cout << "> " << request.dump() << '\n' << session.handle(request).dump() << '\n';
+      }
+      return 0;
+    }
+    if (!cl.script.empty()) {
+      std::ifstream script(cl.script);
+      if (!script) {
+        std::fprintf(stderr, "cafe-sim: cannot read the script %s\n", cl.script.c_str());
+        return 2;
+      }
+      return runner::serve(session, script, std::cout);
+    }
+    return runner::serve(session, std::cin, std::cout);
+  } catch (const runner::StartupError& e) {
+    std::fprintf(stderr, "cafe-sim: the game cannot start:\n");
+    for (const auto& p : e.problems()) std::fprintf(stderr, "  %s\n", p.c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cafe-sim: %s\n", e.what());
+    return 1;
+  }
 }

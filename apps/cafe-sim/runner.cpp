@@ -1,1 +1,454 @@
 #include "apps/cafe-sim/runner.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "apps/cafe-sim/protocol_util.hpp"
+#include "game/register.hpp"
+#include "game/saved_state/keys.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/prefs.hpp"
+#include "platform/engine/random.hpp"
+#include "platform/engine/scene_loader.hpp"
+#include "platform/engine/settings.hpp"
+#include "platform/engine/statics.hpp"
+#include "platform/engine/trace.hpp"
+#include "platform/services/local_analytics.hpp"
+
+#ifndef CAFE_CONTENT_DIR
+#define CAFE_CONTENT_DIR "content"
+#endif
+
+namespace runner {
+
+using nlohmann::json;
+using detail::number;
+
+namespace {
+
+// Long runs keep a bounded history, like the engine's own trace.
+constexpr std::size_t kEventCapacity = 200000;
+
+std::string join_lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += (out.empty() ? "" : "\n") + l;
+  return out;
+}
+
+std::string read_text(const std::filesystem::path& file, std::vector<std::string>& problems) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    problems.push_back(file.string() + ": cannot be read");
+    return {};
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+std::filesystem::path default_content_folder() { return CAFE_CONTENT_DIR; }
+
+StartupError::StartupError(std::vector<std::string> problems)
+    : std::runtime_error(join_lines(problems)), problems_(std::move(problems)) {}
+
+// One run: the store on disk, the scene files and the engine that plays them. Destroyed in
+// reverse order, so the engine's destroy steps can still write to the store.
+struct Session::Run {
+  std::unique_ptr<engine::PreferenceStore> store;
+  std::unique_ptr<engine::SceneLibrary> library;
+  std::unique_ptr<engine::Engine> engine;
+};
+
+Session::Session(Options options) : options_(std::move(options)), main_thread_(std::this_thread::get_id()) {
+  game::register_all_types();
+
+  std::vector<std::string> problems;
+  const auto settings_path = options_.content / "settings.json";
+  std::string defaults = read_text(settings_path, problems);
+  if (problems.empty() && !engine::Settings::load_json(defaults))
+    problems.push_back(settings_path.string() + ": must hold one JSON object of settings");
+  if (!options_.settings_file.empty()) {
+    std::string overrides = read_text(options_.settings_file, problems);
+    if (!overrides.empty() && !engine::Settings::merge_json(overrides))
+      problems.push_back(options_.settings_file.string() + ": must hold one JSON object of settings");
+  }
+  if (!problems.empty()) throw StartupError(problems);
+
+  // Every scene of the build is checked before anything plays, so a broken scene fails the start
+  // instead of a load half-way through a run.
+  try {
+    engine::SceneLibrary library(options_.content);
+    for (const auto& scene : library.build_list())
+      for (auto& p : engine::SceneLibrary::validate_file(library.file_of(scene))) problems.push_back(p);
+  } catch (const engine::SceneError& e) {
+    problems = e.problems();
+  }
+  if (!problems.empty()) throw StartupError(problems);
+
+  if (options_.data.empty()) options_.data = engine::default_data_folder();
+  if (!options_.trace_file.empty()) {
+    trace_out_.open(options_.trace_file, std::ios::out | std::ios::trunc);
+    if (!trace_out_) throw StartupError({options_.trace_file.string() + ": cannot be written"});
+  }
+
+  install_log_sink();
+  engine::StaticRegistry::reset_all();
+  engine::Random::seed(options_.seed);
+  try {
+    start_run();
+  } catch (...) {
+    engine::Log::set_sink(std::move(previous_sink_));
+    throw;
+  }
+}
+
+Session::~Session() {
+  try {
+    if (run_) end_run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cafe-sim: ending the run failed: %s\n", e.what());
+  }
+  engine::Log::set_sink(std::move(previous_sink_));
+}
+
+void Session::install_log_sink() {
+  previous_sink_ = engine::Log::set_sink([this](engine::LogLevel level, std::string_view text) {
+    if (options_.echo_log && level != engine::LogLevel::Info)
+      std::fprintf(stderr, "[%s] %.*s\n", engine::to_string(level), static_cast<int>(text.size()), text.data());
+    json data = {{"level", engine::to_string(level)}, {"text", std::string(text)}};
+    std::lock_guard lock(log_mutex_);
+    if (!log_engine_) return;
+    if (std::this_thread::get_id() == main_thread_) {
+      // The engine reports a throwing callback as an error line and carries on; commands that
+      // call into the game use this count to say that the call failed.
+      if (level == engine::LogLevel::Error && text.starts_with("exception in ")) {
+        ++exceptions_logged_;
+        last_exception_ = std::string(text);
+      }
+      log_engine_->trace().emit("log", std::move(data));
+    } else {
+      log_engine_->queue().post([data = std::move(data)] {
+        if (auto* e = engine::Engine::current_or_null()) e->trace().emit("log", data);
+      });
+    }
+  });
+}
+
+void Session::start_run() {
+  auto run = std::make_unique<Run>();
+  run->store = std::make_unique<engine::PreferenceStore>(options_.data);
+  services::LocalAnalytics::open(options_.data);
+  run->library = std::make_unique<engine::SceneLibrary>(options_.content);
+  engine::EngineConfig config;
+  config.build_scenes = run->library->build_list();
+  engine::SceneLibrary* library = run->library.get();
+  config.builder = [library](engine::Engine& e, const std::string& scene) { library->build(e, scene); };
+  config.prefs = run->store.get();
+  run->engine = std::make_unique<engine::Engine>(std::move(config));
+  run->engine->set_reachability(engine::Reachability::LocalArea);
+  run->engine->trace().set_listener([this](const engine::TraceEvent& e) { record_event(e); });
+  {
+    std::lock_guard lock(log_mutex_);
+    log_engine_ = run->engine.get();
+  }
+  run_ = std::move(run);
+  run_->engine->load_now(saved_state::scene::kMainMenu);
+}
+
+void Session::end_run() {
+  if (!run_) return;
+  run_->engine->quit();
+  {
+    std::lock_guard lock(log_mutex_);
+    log_engine_ = nullptr;
+  }
+  run_->engine->trace().set_listener(nullptr);
+  run_->engine.reset();
+  services::LocalAnalytics::close();
+  if (!run_->store->flush()) std::fprintf(stderr, "cafe-sim: the preference store could not be saved\n");
+  run_->store.reset();
+  run_.reset();
+  if (trace_out_.is_open()) trace_out_.flush();
+}
+
+engine::Engine& Session::engine() {
+  if (!run_) throw Refusal("the run has ended");
+  return *run_->engine;
+}
+
+void Session::record_event(const engine::TraceEvent& e) {
+  json j = {{"seq", next_event_seq()}, {"frame", e.frame}, {"kind", e.kind}};
+  if (e.data.is_object()) {
+    for (auto& [k, v] : e.data.items())
+      if (!j.contains(k)) j[k] = v;
+  } else if (!e.data.is_null()) {
+    j["data"] = e.data;
+  }
+  if (trace_out_.is_open()) trace_out_ << j.dump() << '\n';
+  events_.push_back(std::move(j));
+  while (events_.size() > kEventCapacity) {
+    events_.pop_front();
+    ++first_seq_;
+  }
+}
+
+json Session::events_since(std::uint64_t seq) const {
+  json out = json::array();
+  std::size_t start = seq > first_seq_ ? static_cast<std::size_t>(seq - first_seq_) : 0;
+  for (std::size_t i = start; i < events_.size(); ++i) out.push_back(events_[i]);
+  return out;
+}
+
+void Session::step(double real_dt) {
+  engine().step_frame(real_dt);
+  if (run_->engine->quit_requested()) finished_ = true;
+}
+
+void Session::advance(std::uint64_t frames) {
+  for (std::uint64_t i = 0; i < frames && !finished_; ++i) step(options_.frame_seconds);
+}
+
+void Session::add_command(std::string name, Command command) {
+  if (builtins().count(name)) throw std::invalid_argument("'" + name + "' is a built-in command");
+  extra_commands_[std::move(name)] = std::move(command);
+}
+
+const std::map<std::string, Session::Handler, std::less<>>& Session::builtins() {
+  static const std::map<std::string, Handler, std::less<>> table = {
+      {"frames", &Session::cmd_frames},   {"seconds", &Session::cmd_seconds},
+      {"until", &Session::cmd_until},     {"click", &Session::cmd_click},
+      {"call", &Session::cmd_call},       {"press", &Session::cmd_press},
+      {"load", &Session::cmd_load},       {"find", &Session::cmd_find},
+      {"get", &Session::cmd_get},         {"field", &Session::cmd_field},
+      {"static", &Session::cmd_static},   {"pref", &Session::cmd_pref},
+      {"axis", &Session::cmd_axis},       {"key", &Session::cmd_key},
+      {"aim", &Session::cmd_aim},         {"walk", &Session::cmd_walk},
+      {"network", &Session::cmd_network}, {"ads", &Session::cmd_ads},
+      {"ad", &Session::cmd_ad},           {"events", &Session::cmd_events},
+      {"scene", &Session::cmd_scene},     {"restart_app", &Session::cmd_restart_app},
+      {"quit", &Session::cmd_quit},
+  };
+  return table;
+}
+
+json Session::handle(const json& request) {
+  json reply;
+  try {
+    if (!request.is_object()) throw Refusal("a request is a JSON object with \"cmd\"");
+    if (!request.contains("cmd") || !request["cmd"].is_string()) throw Refusal("the request has no \"cmd\" text");
+    if (finished_) throw Refusal("the run has ended");
+    const std::string cmd = request["cmd"].get<std::string>();
+    if (auto it = builtins().find(cmd); it != builtins().end()) {
+      reply = (this->*(it->second))(request);
+    } else if (auto extra = extra_commands_.find(cmd); extra != extra_commands_.end()) {
+      reply = extra->second(*this, request);
+    } else {
+      throw Refusal("unknown command '" + cmd + "'");
+    }
+    if (!reply.is_object()) reply = json::object();
+    if (!reply.contains("ok")) reply["ok"] = true;
+    // The game may quit inside any request (a button's handler, a frame step).
+    if (run_ && run_->engine->quit_requested()) finished_ = true;
+  } catch (const std::exception& e) {
+    reply = {{"ok", false}, {"error", e.what()}};
+  } catch (...) {
+    reply = {{"ok", false}, {"error", "unexpected failure"}};
+  }
+  if (request.is_object() && request.contains("id")) reply["id"] = request["id"];
+  if (trace_out_.is_open()) trace_out_.flush();
+  return reply;
+}
+
+json Session::handle_line(std::string_view line) {
+  json request = json::parse(line, nullptr, false);
+  if (request.is_discarded()) return {{"ok", false}, {"error", "malformed request: not a JSON value"}};
+  return handle(request);
+}
+
+// ---------------------------------------------------------------------------------------
+// Time and runs
+
+json Session::frame_state() {
+  engine::Engine& e = engine();
+  return {{"ok", true},
+          {"frame", e.frame()},
+          {"scene", e.active_scene_name()},
+          {"timescale", e.time_scale()}};
+}
+
+namespace {
+
+std::uint64_t frame_count(const json& r, const char* key, std::uint64_t fallback) {
+  // Long enough for any scripted session, short enough that a typo cannot hang a tester's run.
+  constexpr std::uint64_t kMaxFrames = 10'000'000;
+  if (!r.contains(key)) return fallback;
+  const json& v = r[key];
+  if (!v.is_number_integer() || v.get<long long>() < 0)
+    throw Refusal(std::string("\"") + key + "\" must be a whole number of frames, 0 or more");
+  auto n = v.get<std::uint64_t>();
+  if (n > kMaxFrames) throw Refusal(std::string("\"") + key + "\" is more than " + std::to_string(kMaxFrames) + " frames");
+  return n;
+}
+
+}  // namespace
+
+std::uint64_t Session::frames_for(double real_seconds) const {
+  if (real_seconds < 0) throw Refusal("a duration cannot be negative");
+  if (real_seconds > 1e6) throw Refusal("a duration is at most 1000000 seconds");
+  // A small tolerance keeps 0.5 s at 30 frames despite the binary fraction of 1/60.
+  return static_cast<std::uint64_t>(std::ceil(real_seconds / options_.frame_seconds - 1e-6));
+}
+
+json Session::cmd_frames(const json& r) {
+  advance(frame_count(r, "n", 1));
+  return frame_state();
+}
+
+json Session::cmd_seconds(const json& r) {
+  advance(frames_for(number(r, "s")));
+  return frame_state();
+}
+
+json Session::cmd_scene(const json&) {
+  engine::Engine& e = engine();
+  return {{"ok", true},
+          {"name", e.active_scene_name()},
+          {"index", e.active_scene_index()},
+          {"timescale", e.time_scale()},
+          {"time", e.time()},
+          {"realtime", e.real_time()},
+          {"frame", e.frame()}};
+}
+
+json Session::cmd_events(const json& r) {
+  std::uint64_t since = 0;
+  if (r.contains("since")) {
+    if (!r["since"].is_number_integer() || r["since"].get<long long>() < 0)
+      throw Refusal("\"since\" must be a whole number, 0 or more");
+    since = r["since"].get<std::uint64_t>();
+  }
+  json out = {{"ok", true}, {"events", events_since(since)}, {"next", next_event_seq()}};
+  if (r.contains("kind")) {
+    if (!r["kind"].is_string()) throw Refusal("\"kind\" must be a text");
+    json kept = json::array();
+    for (auto& e : out["events"])
+      if (e["kind"] == r["kind"]) kept.push_back(e);
+    out["events"] = std::move(kept);
+  }
+  return out;
+}
+
+json Session::cmd_restart_app(const json&) {
+  engine();  // refuses when the run has ended
+  end_run();
+  // A new run starts from the initial value of every static (the ad network's behaviour and the
+  // held input among them) and from what the store saved.
+  engine::StaticRegistry::reset_all();
+  start_run();
+  return frame_state();
+}
+
+json Session::cmd_quit(const json&) {
+  engine();
+  end_run();
+  finished_ = true;
+  return {{"ok", true}};
+}
+
+// ---------------------------------------------------------------------------------------
+// The command line
+
+std::string usage() {
+  return "usage: cafe-sim [--content DIR] [--data DIR] [--settings FILE] [--seed N] [--script FILE]\n"
+         "                [--trace FILE] [--validate FILE...] [--demo]\n"
+         "Runs the game headless from \"MainMenu\" and answers JSON requests, one per line, on stdin\n"
+         "(or from --script FILE), one reply line each on stdout. docs/automation.md lists the commands.\n";
+}
+
+CommandLine parse_command_line(const std::vector<std::string>& args) {
+  CommandLine c;
+  auto value = [&](std::size_t& i) -> const std::string& {
+    if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
+    return args[++i];
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--content") {
+      c.options.content = value(i);
+    } else if (a == "--data") {
+      c.options.data = value(i);
+    } else if (a == "--settings") {
+      c.options.settings_file = value(i);
+    } else if (a == "--seed") {
+      const std::string& s = value(i);
+      std::size_t used = 0;
+      unsigned long long n = 0;
+      try {
+        n = std::stoull(s, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used != s.size() || s.empty() || s[0] == '-') throw std::invalid_argument("--seed needs a whole number, got '" + s + "'");
+      c.options.seed = n;
+    } else if (a == "--script") {
+      c.script = value(i);
+    } else if (a == "--trace") {
+      c.options.trace_file = value(i);
+    } else if (a == "--validate") {
+      while (i + 1 < args.size() && !args[i + 1].starts_with("--")) c.validate.push_back(args[++i]);
+      if (c.validate.empty()) throw std::invalid_argument("--validate needs at least one scene file");
+    } else if (a == "--demo") {
+      c.demo = true;
+    } else if (a == "--help" || a == "-h") {
+      c.help = true;
+    } else {
+      throw std::invalid_argument("unknown option '" + a + "'");
+    }
+  }
+  return c;
+}
+
+std::vector<json> demo_script() {
+  return {
+      {{"cmd", "scene"}},
+      {{"cmd", "pref"}, {"key", "Coins"}},
+      {{"cmd", "pref"}, {"key", "PrivacyPolicy"}},
+      {{"cmd", "frames"}, {"n", 60}},
+      {{"cmd", "find"}, {"component", "Camera"}},
+      {{"cmd", "get"}, {"object", "component:Camera"}},
+      {{"cmd", "seconds"}, {"s", 3}},
+      {{"cmd", "scene"}},
+      {{"cmd", "events"}, {"since", 0}},
+      {{"cmd", "quit"}},
+  };
+}
+
+int serve(Session& session, std::istream& in, std::ostream& out) {
+  std::string line;
+  while (!session.finished() && std::getline(in, line)) {
+    std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;
+    out << session.handle_line(line).dump() << '\n' << std::flush;
+  }
+  return 0;
+}
+
+int validate_files(const std::vector<std::filesystem::path>& files, std::ostream& out) {
+  game::register_all_types();
+  int bad = 0;
+  for (const auto& f : files) {
+    auto problems = engine::SceneLibrary::validate_file(f);
+    for (auto& p : problems) out << p << '\n';
+    if (problems.empty()) out << f.string() << ": ok\n";
+    else ++bad;
+  }
+  return bad ? 1 : 0;
+}
+
+}  // namespace runner

@@ -1,0 +1,180 @@
+// The protocol's commands that move the first-person player and steer the simulated ad network.
+#include <cmath>
+
+#include <glm/gtx/norm.hpp>
+
+#include "apps/cafe-sim/protocol_util.hpp"
+#include "apps/cafe-sim/runner.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/physics.hpp"
+#include "platform/fpskit/first_person_player.hpp"
+
+#if __has_include("platform/services/simulated_ads.hpp")
+#include "platform/services/simulated_ads.hpp"
+#define CAFE_HAS_SIMULATED_ADS 1
+#endif
+
+namespace runner {
+
+using nlohmann::json;
+using namespace detail;
+
+namespace {
+
+// Aiming leaves the target a little inside the reach ray's length, so rounding in the kit's own
+// cast never puts it just out of reach.
+constexpr float kAimReachShare = 0.8f;
+
+fpskit::FirstPersonPlayer& the_player() {
+  fpskit::FirstPersonPlayer* p = fpskit::FirstPersonPlayer::find();
+  if (!p) throw Refusal("there is no active first-person player in this scene");
+  return *p;
+}
+
+engine::Collider& collider_of(engine::SceneObject& target) {
+  engine::Collider* c = target.get_component<engine::Collider>();
+  if (!c || !c->is_active_and_enabled()) c = target.get_component_in_children<engine::Collider>();
+  if (!c) throw Refusal("'" + target.path() + "' has no collider to aim at or walk into");
+  if (!c->is_active_and_enabled())
+    throw Refusal("the collider of '" + target.path() + "' is not active, so neither a ray nor a trigger can meet it");
+  return *c;
+}
+
+glm::vec3 centre(const engine::Bounds& b) { return (b.min + b.max) * 0.5f; }
+
+bool in_subtree(const engine::SceneObject* o, const engine::SceneObject& root) {
+  for (; o; o = o->parent())
+    if (o == &root) return true;
+  return false;
+}
+
+json player_state(fpskit::FirstPersonPlayer& p) {
+  return {{"player", p.object().path()},
+          {"position", vec(p.object().transform().position())},
+          {"eye", vec(p.eye_position())}};
+}
+
+}  // namespace
+
+json Session::cmd_aim(const json& r) {
+  engine::SceneObject& target = object_at(text(r, "object"));
+  engine::Collider& collider = collider_of(target);
+  fpskit::FirstPersonPlayer& player = the_player();
+  const glm::vec3 aim_point = centre(collider.world_bounds());
+  const float reach = kAimReachShare * player.useReach;
+  glm::vec3 eye = player.eye_position();
+  bool moved = false;
+  if (glm::distance(eye, aim_point) > reach) {
+    // Step along the line towards the target at the eye's own height until it is in reach.
+    const float dy = aim_point.y - eye.y;
+    if (std::abs(dy) >= reach)
+      throw Refusal("'" + target.path() + "' is " + std::to_string(std::abs(dy)) +
+                    " above or below the player's eye, beyond its reach of " + std::to_string(player.useReach));
+    glm::vec3 flat = aim_point - eye;
+    flat.y = 0.0f;
+    const float have = glm::length(flat);
+    const float want = std::sqrt(reach * reach - dy * dy) * 0.95f;
+    if (have > want) {
+      glm::vec3 shift = flat / have * (have - want);
+      player.teleport(player.object().transform().position() + shift);
+      moved = true;
+    }
+  }
+  player.look_at(aim_point);
+  player.cast_reach_ray();
+  json out = player_state(player);
+  out["ok"] = true;
+  out["moved"] = moved;
+  out["target"] = target.path();
+  engine::SceneObject* hit = player.reach_target();
+  out["reach_target"] = hit ? json(hit->path()) : json(nullptr);
+  if (!in_subtree(hit, target))
+    throw Refusal("aimed at '" + target.path() + "' but the reach ray meets " +
+                  (hit ? "'" + hit->path() + "'" : std::string("nothing")) + " first");
+  return out;
+}
+
+json Session::cmd_walk(const json& r) {
+  engine::SceneObject& target = object_at(text(r, "object"));
+  engine::Collider& collider = collider_of(target);
+  fpskit::FirstPersonPlayer& player = the_player();
+  const engine::Bounds goal = collider.world_bounds();
+  player.teleport(target.transform().position());
+  // The rig's feet at the target's position usually put its body inside the target; when the
+  // target's collider sits away from its origin, centre the body on it instead.
+  auto body_overlaps = [&] {
+    for (auto& c : player.object().components())
+      if (auto* own = dynamic_cast<engine::Collider*>(c.get()); own && own->is_active_and_enabled())
+        if (own->world_bounds().overlaps(goal)) return true;
+    return false;
+  };
+  auto* body = player.object().get_component<engine::Collider>();
+  if (!body || !body->is_active_and_enabled())
+    throw Refusal("the player '" + player.object().path() + "' has no active collider to enter triggers with");
+  if (!body_overlaps()) {
+    glm::vec3 offset = centre(body->world_bounds()) - player.object().transform().position();
+    player.teleport(centre(goal) - offset);
+  }
+  json out = player_state(player);
+  out["ok"] = true;
+  out["target"] = target.path();
+  out["overlaps"] = body_overlaps();
+  if (!out["overlaps"].get<bool>()) throw Refusal("could not place the player inside '" + target.path() + "'");
+  return out;
+}
+
+#ifdef CAFE_HAS_SIMULATED_ADS
+namespace {
+const char* show_name(services::AdBehaviour::Show s) {
+  switch (s) {
+    case services::AdBehaviour::Show::Reward: return "reward";
+    case services::AdBehaviour::Show::Close: return "close";
+    case services::AdBehaviour::Show::Fail: return "fail";
+    case services::AdBehaviour::Show::Manual: return "manual";
+  }
+  return "reward";
+}
+json behaviour_json(const services::AdBehaviour& b) {
+  return {{"fill", b.fill}, {"load_seconds", b.load_seconds}, {"show", show_name(b.show)}};
+}
+}  // namespace
+
+json Session::cmd_ads(const json& r) {
+  engine();
+  auto& network = services::SimulatedAdNetwork::instance();
+  services::AdBehaviour b = network.behaviour();
+  if (r.contains("fill")) b.fill = flag(r, "fill");
+  if (r.contains("load_seconds")) {
+    b.load_seconds = number(r, "load_seconds");
+    if (b.load_seconds < 0) throw Refusal("\"load_seconds\" cannot be negative");
+  }
+  if (r.contains("show")) {
+    const std::string& show = text(r, "show");
+    if (show == "reward") b.show = services::AdBehaviour::Show::Reward;
+    else if (show == "close") b.show = services::AdBehaviour::Show::Close;
+    else if (show == "fail") b.show = services::AdBehaviour::Show::Fail;
+    else if (show == "manual") b.show = services::AdBehaviour::Show::Manual;
+    else throw Refusal("\"show\" is one of reward, close, fail, manual");
+  }
+  network.set_behaviour(b);
+  json out = behaviour_json(network.behaviour());
+  out["ok"] = true;
+  return out;
+}
+
+json Session::cmd_ad(const json& r) {
+  engine();
+  auto& network = services::SimulatedAdNetwork::instance();
+  const std::string& outcome = text(r, "outcome");
+  if (outcome != "reward" && outcome != "close" && outcome != "fail")
+    throw Refusal("\"outcome\" is one of reward, close, fail");
+  std::string format = network.showing_format();
+  if (!network.resolve(outcome)) throw Refusal("no full-screen ad is waiting for an outcome");
+  return {{"ok", true}, {"outcome", outcome}, {"format", format}};
+}
+#else
+json Session::cmd_ads(const json&) { throw Refusal("this build has no simulated ad network"); }
+json Session::cmd_ad(const json&) { throw Refusal("this build has no simulated ad network"); }
+#endif
+
+}  // namespace runner
