@@ -9,10 +9,7 @@
 #include "platform/engine/physics.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 
-#if __has_include("platform/services/simulated_ads.hpp")
 #include "platform/services/simulated_ads.hpp"
-#define CAFE_HAS_SIMULATED_ADS 1
-#endif
 
 namespace runner {
 
@@ -123,7 +120,6 @@ json Session::cmd_walk(const json& r) {
   return out;
 }
 
-#ifdef CAFE_HAS_SIMULATED_ADS
 namespace {
 const char* show_name(services::AdBehaviour::Show s) {
   switch (s) {
@@ -172,9 +168,5 @@ json Session::cmd_ad(const json& r) {
   if (!network.resolve(outcome)) throw Refusal("no full-screen ad is waiting for an outcome");
   return {{"ok", true}, {"outcome", outcome}, {"format", format}};
 }
-#else
-json Session::cmd_ads(const json&) { throw Refusal("this build has no simulated ad network"); }
-json Session::cmd_ad(const json&) { throw Refusal("this build has no simulated ad network"); }
-#endif
 
 }  // namespace runner
