@@ -1,0 +1,155 @@
+// The shipped scenes in the offscreen window, checked as a person would look at them: the
+// lobby's buttons and texts are drawn where their rectangles say, a level's task text is on
+// screen over a view that is not blank, and a click on a drawn lobby button presses it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "apps/cafe/frontend.hpp"
+#include "apps/cafe/ui_layout.hpp"
+#include "platform/engine/engine.hpp"
+#include "tests/apps/app_content.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+class ShippedScenesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data_ = std::filesystem::temp_directory_path() / ("cafe-app-shipped-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data_);
+    cafe_app::FrontendOptions o;
+    o.run.content = cafe_test::AppContent::shipped();
+    o.run.data = data_;
+    o.run.echo_log = false;
+    o.sound = false;
+    o.vsync = false;
+    o.manual_ads = false;
+    frontend_ = std::make_unique<cafe_app::Frontend>(o);
+  }
+  void TearDown() override {
+    frontend_.reset();
+    std::filesystem::remove_all(data_);
+  }
+  json ask(const json& request) {
+    json r = frontend_->session().handle(request);
+    EXPECT_TRUE(r.value("ok", false)) << request.dump() << " -> " << r.dump();
+    return r;
+  }
+  engine::SceneObject& at(const std::string& address) { return frontend_->session().object_at(address); }
+
+  // Every drawn quad of an element lies where its rectangle is, in its colour.
+  void expect_drawn_where_rectangles_say(const cafe_app::Picture& p, const cafe_app::UiFrame& ui,
+                                         const engine::SceneObject& panel, int& checked) {
+    const float k = frontend_->ui_scale();
+    for (std::size_t i = 0; i < ui.items.size(); ++i) {
+      const auto& item = ui.items[i];
+      if (item.kind != cafe_app::UiItem::Kind::Quad || !item.object || item.texture || item.color.a < 0.99f) continue;
+      bool in_panel = false;
+      for (auto* o = item.object; o; o = o->parent()) in_panel = in_panel || o == &panel;
+      if (!in_panel || !item.object->get_component<engine::Button>()) continue;
+      auto rect = cafe_app::screen_rect(*item.object, ui.screen);
+      ASSERT_TRUE(rect);
+      // A corner just inside the rectangle (labels sit in the middle), unless a later item covers it.
+      const glm::vec2 probe{rect->x + 3, rect->y + 3};
+      bool covered = false;
+      for (std::size_t j = i + 1; j < ui.items.size(); ++j)
+        covered = covered || (ui.items[j].rect.contains(probe) && ui.items[j].color.a > 0.0f);
+      if (covered) continue;
+      auto c = p.at(static_cast<int>(probe.x * k), static_cast<int>(probe.y * k));
+      SCOPED_TRACE(item.object->path());
+      EXPECT_NEAR(c.r, item.color.r * 255, 10);
+      EXPECT_NEAR(c.g, item.color.g * 255, 10);
+      EXPECT_NEAR(c.b, item.color.b * 255, 10);
+      ++checked;
+    }
+  }
+  static int pixels_unlike(const cafe_app::Picture& p, const cafe_app::Rect& r, float k, glm::u8vec4 background) {
+    int n = 0;
+    for (int y = static_cast<int>(r.y * k); y < static_cast<int>((r.y + r.h) * k); ++y)
+      for (int x = static_cast<int>(r.x * k); x < static_cast<int>((r.x + r.w) * k); ++x) {
+        auto c = p.at(x, y);
+        if (std::abs(c.r - background.r) + std::abs(c.g - background.g) + std::abs(c.b - background.b) > 120) ++n;
+      }
+    return n;
+  }
+
+  std::filesystem::path data_;
+  std::unique_ptr<cafe_app::Frontend> frontend_;
+};
+
+TEST_F(ShippedScenesTest, TheLobbyIsDrawnAndAClickOnItsPlayButtonPressesIt) {
+  ask({{"cmd", "until"}, {"object", "PrivacyPolicyPanel"}, {"active", true}, {"timeout", 20}});
+  ask({{"cmd", "press"}, {"op", "MainMenuGame.OnAccept"}});
+  ask({{"cmd", "until"}, {"object", "LobbyPanel"}, {"active", true}, {"timeout", 20}});
+  ask({{"cmd", "seconds"}, {"s", 1.5}});  // the panel has slid in
+  cafe_app::Picture p = frontend_->render();
+  cafe_app::UiFrame ui = frontend_->current_ui();
+  int checked = 0;
+  expect_drawn_where_rectangles_say(p, ui, at("LobbyPanel"), checked);
+  EXPECT_GE(checked, 3) << "the lobby shows its buttons";
+  // The game's title text is on screen inside its rectangle.
+  int title_texts = 0;
+  for (const auto& item : ui.items)
+    if (item.kind == cafe_app::UiItem::Kind::Text && item.object && item.object->parent() == &at("LobbyPanel")) {
+      ++title_texts;
+      auto r = cafe_app::screen_rect(*item.object, ui.screen);
+      ASSERT_TRUE(r);
+      // Text pixels differ from the background just beside the rectangle.
+      auto background = p.at(static_cast<int>((r->x - 4) * frontend_->ui_scale()), static_cast<int>(r->center().y * frontend_->ui_scale()));
+      EXPECT_GT(pixels_unlike(p, *r, frontend_->ui_scale(), background), 100) << item.text;
+    }
+  EXPECT_GE(title_texts, 1);
+
+  // A click on the drawn Play button goes on to the vehicle screen.
+  auto play = cafe_app::screen_rect(at("PlayButton"), ui.screen);
+  ASSERT_TRUE(play);
+  frontend_->tap(play->center());
+  ask({{"cmd", "until"}, {"scene", "Scooter Selection"}, {"timeout", 20}});
+}
+
+TEST_F(ShippedScenesTest, ALevelStartShowsItsTaskTextOverTheView) {
+  ask({{"cmd", "static"}, {"name", "MainMenuGame.WhichLevelLoad"}, {"value", 2}});
+  ask({{"cmd", "load"}, {"scene", "Cafe"}});
+  ask({{"cmd", "until"}, {"object", "Task_Levels_UI"}, {"active", true}, {"timeout", 10}});
+  ask({{"cmd", "seconds"}, {"s", 1.5}});
+  cafe_app::Picture p = frontend_->render();
+  cafe_app::UiFrame ui = frontend_->current_ui();
+  const float k = frontend_->ui_scale();
+
+  json task = ask({{"cmd", "get"}, {"object", "Task_Descriptions_Text"}});
+  ASSERT_TRUE(task["active"]);
+  EXPECT_EQ(task["text"], "Open the Cafe Door and Switch on the Lights");
+  bool listed = false;
+  for (const auto& item : ui.items) listed = listed || (item.kind == cafe_app::UiItem::Kind::Text && item.text == task["text"]);
+  EXPECT_TRUE(listed) << "the task text is in the draw list";
+  auto r = cafe_app::screen_rect(at("Task_Descriptions_Text"), ui.screen);
+  ASSERT_TRUE(r);
+  // Light letters on the dark task bar, whatever fade lies over the screen.
+  auto bar = p.at(static_cast<int>((r->x + 2) * k), static_cast<int>((r->y + 2) * k));
+  EXPECT_GT(pixels_unlike(p, *r, k, bar), 200);
+
+  // The first-person view is not blank: in the first level's room the middle of the picture
+  // holds walls, floor and a door in many shades.
+  ask({{"cmd", "static"}, {"name", "MainMenuGame.WhichLevelLoad"}, {"value", 0}});
+  ask({{"cmd", "load"}, {"scene", "Cafe"}});
+  ask({{"cmd", "seconds"}, {"s", 1.5}});
+  p = frontend_->render();
+  std::map<int, int> colours;
+  int samples = 0;
+  for (int y = p.height / 4; y < p.height * 3 / 4; y += 3)
+    for (int x = p.width / 4; x < p.width * 3 / 4; x += 3, ++samples) {
+      auto c = p.at(x, y);
+      ++colours[(c.r / 8) << 10 | (c.g / 8) << 5 | (c.b / 8)];
+    }
+  int most = 0;
+  for (auto& [_, n] : colours) most = std::max(most, n);
+  EXPECT_GE(colours.size(), 4u);
+  EXPECT_LT(most, samples * 0.8);
+}
+
+}  // namespace
