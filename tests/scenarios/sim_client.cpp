@@ -135,7 +135,8 @@ SimClient::SimClient(Options options) : options_(std::move(options)) {
     owned_data_.emplace();
     data_ = owned_data_->path();
   }
-  std::vector<std::string> args{sim_binary().string(), "--content", sim_content().string(), "--data", data_.string(),
+  std::vector<std::string> args{sim_binary().string(), "--content",
+                                options_.content.value_or(sim_content()).string(), "--data", data_.string(),
                                 "--seed", std::to_string(options_.seed)};
   if (options_.settings_json) args.insert(args.end(), {"--settings", scratch_->write("settings.json", *options_.settings_json).string()});
   args.insert(args.end(), options_.extra_args.begin(), options_.extra_args.end());
@@ -267,7 +268,8 @@ json SimClient::events(std::uint64_t since) { return send({{"cmd", "events"}, {"
 
 std::vector<json> SimClient::events_of(const std::string& kind, std::uint64_t since) {
   std::vector<json> out;
-  for (auto& e : events(since)["events"])
+  const json reply = events(since);  // a local: iterating a member of a temporary would dangle
+  for (auto& e : reply["events"])
     if (e["kind"] == kind) out.push_back(e);
   return out;
 }

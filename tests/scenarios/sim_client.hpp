@@ -52,7 +52,8 @@ SimResult run_sim(const std::vector<std::string>& args, const std::string& input
 class SimClient {
  public:
   struct Options {
-    std::optional<std::filesystem::path> data;  // default: a fresh folder owned by the client
+    std::optional<std::filesystem::path> content;  // default: sim_content()
+    std::optional<std::filesystem::path> data;     // default: a fresh folder owned by the client
     std::optional<std::string> settings_json;   // written to a file passed as --settings
     std::uint64_t seed = 1;
     std::vector<std::string> extra_args;
