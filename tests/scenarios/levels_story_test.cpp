@@ -1,0 +1,195 @@
+// The ten story levels played to their end through cafe-sim by player actions only: walking
+// into markers, aiming the reach ray, holding Use or Fire and clicking on-screen buttons. Also
+// the bullies' level lost by a player who does not fight back.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/scenarios/sim_client.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+bool ok(const json& reply) { return reply.value("ok", false); }
+
+class LevelPlay : public ::testing::Test {
+ protected:
+  void start_level(int index) {
+    sim.frames(1);
+    ASSERT_TRUE(ok(sim.set_static("MainMenuGame.WhichLevelLoad", index)));
+    ASSERT_TRUE(ok(sim.send({{"cmd", "load"}, {"scene", "Cafe"}})));
+    ASSERT_TRUE(ok(sim.until_scene("Cafe")));
+    sim.seconds(0.2);  // past the per-level set-up
+  }
+  bool active(const std::string& object) { return sim.get(object).value("active", false); }
+  void axis(const char* name, float value) { ASSERT_TRUE(ok(sim.send({{"cmd", "axis"}, {"name", name}, {"value", value}}))); }
+  // Holds a button for `frames` frames, then lets go.
+  void hold(const char* name, int frames) {
+    axis(name, 1);
+    sim.frames(frames);
+    axis(name, 0);
+  }
+  void aim(const std::string& object) {
+    json r = sim.send({{"cmd", "aim"}, {"object", object}});
+    ASSERT_TRUE(ok(r)) << r.dump();
+  }
+  void walk(const std::string& object) {
+    json r = sim.send({{"cmd", "walk"}, {"object", object}});
+    ASSERT_TRUE(ok(r)) << r.dump();
+  }
+  void click(const std::string& object) {
+    json r = sim.click(object);
+    ASSERT_TRUE(ok(r)) << r.dump();
+  }
+  // Waits until the controls are handed to the player after an opening.
+  void until_controls(double timeout) { ASSERT_TRUE(ok(sim.until_active("TouchControlPanel", true, timeout))); }
+  void expect_complete(double timeout) {
+    json r = sim.until_active("LevelComplete", true, timeout);
+    EXPECT_TRUE(ok(r)) << "the complete screen did not open: " << r.dump();
+    EXPECT_FALSE(active("GameOver"));
+    int completes = 0;
+    for (auto& e : sim.events_of("analytics"))
+      if (e.value("type", "") == "progression" && e.value("status", "") == "complete") ++completes;
+    EXPECT_EQ(completes, 1) << "one completion per level run";
+  }
+  // Strikes `object` with the held item until it is gone (each swing needs half a second).
+  void strike_until_gone(const std::string& object, int max_swings) {
+    for (int i = 0; i < max_swings && active(object); ++i) {
+      aim(object);
+      hold("Fire", 1);
+      sim.seconds(0.5);
+    }
+    EXPECT_FALSE(active(object)) << object << " still stands after " << max_swings << " swings";
+  }
+
+  cafe_test::SimClient sim;
+};
+
+TEST_F(LevelPlay, Level0SkipTheDreamAndLeaveTheApartment) {
+  start_level(0);
+  ASSERT_TRUE(ok(sim.until_active("SkipCutSceneButton1", true, 6)));
+  click("SkipCutSceneButton1");
+  until_controls(1);
+  walk("Level1WayPoint1");
+  expect_complete(4);
+}
+
+TEST_F(LevelPlay, Level1WalkToTheCafe) {
+  start_level(1);
+  until_controls(9);
+  walk("Tutorial_Mines Marker");
+  sim.frames(2);
+  EXPECT_FALSE(active("Tutorial_Mines Marker")) << "the tutorial marker switches itself off";
+  walk("Level2WayPoint1");
+  expect_complete(4);
+}
+
+TEST_F(LevelPlay, Level2OpenTheCafeDoorAndSwitchOnTheLights) {
+  start_level(2);
+  aim("CafeDoor");
+  hold("Use", 1);
+  sim.seconds(1.2);
+  EXPECT_TRUE(sim.field("DoorScript", "DoorStatus", "CafeDoor").value("value", false)) << "the open clip reported";
+  aim("SwitchBoard");
+  hold("Use", 1);
+  EXPECT_TRUE(active("All_Lights_CutScene"));
+  sim.seconds(1.6);
+  EXPECT_TRUE(active("All_Lights_Level3[0]"));
+  expect_complete(3);
+}
+
+TEST_F(LevelPlay, Level3SetTheFourChairsInPlace) {
+  start_level(3);
+  for (int n : {2, 4, 1, 3}) {
+    SCOPED_TRACE(n);
+    std::string number = std::to_string(n);
+    aim("Level4Chair" + number + "_Dummy");
+    hold("Use", 1);
+    EXPECT_TRUE(active("Level4Waypoint" + number));
+    aim("Level4Waypoint" + number);
+    hold("Use", 1);
+    EXPECT_TRUE(active("Level4Chair" + number));
+  }
+  expect_complete(3);
+}
+
+TEST_F(LevelPlay, Level4CleanTheNineGarbagePieces) {
+  start_level(4);
+  for (int i = 0; i < 9; ++i) {
+    std::string piece = "Garbage_Level5[" + std::to_string(i) + "]";
+    aim(piece);
+    hold("Fire", 30);
+    sim.frames(1);
+    EXPECT_FALSE(active(piece)) << piece;
+  }
+  expect_complete(3);
+}
+
+TEST_F(LevelPlay, Level5OrderThePcInTheMiniGame) {
+  start_level(5);
+  walk("Level6WayPoint1");
+  ASSERT_TRUE(ok(sim.until_active("MiniGameStart", true, 4)));
+  click("PurchaseButton");
+  EXPECT_TRUE(active("HorseComingWithBoxes"));
+  expect_complete(6);
+}
+
+TEST_F(LevelPlay, Level6StartThePcForTheCustomer) {
+  start_level(6);
+  aim("Start CPU");
+  hold("Use", 1);
+  EXPECT_TRUE(active("UserComingIn_CutScene"));
+  expect_complete(6);
+}
+
+TEST_F(LevelPlay, Level7CatchTheFleeingCustomer) {
+  start_level(7);
+  sim.frames(2);  // the bat is drawn
+  strike_until_gone("FleeingCustomer", 12);
+  EXPECT_FALSE(active("Arrow_Level8"));
+  expect_complete(3);
+}
+
+TEST_F(LevelPlay, Level8BeatTheThreeBullies) {
+  start_level(8);
+  sim.frames(2);
+  for (const char* bully : {"Bully1", "Bully2", "Bully3"}) strike_until_gone(bully, 8);
+  EXPECT_EQ(sim.static_value("CharacterDamage.DeadCounter_Level9").value("value", 0), 3);
+  EXPECT_GT(sim.field("FirstPersonPlayer", "hitPoints", "allCar[0]").value("value", 0.0), 0.0);
+  expect_complete(3);
+}
+
+TEST_F(LevelPlay, Level8TheBulliesWinWhenThePlayerDoesNotFight) {
+  start_level(8);
+  json r = sim.until_active("GameOver", true, 40);
+  ASSERT_TRUE(ok(r)) << "the level did not fail: " << r.dump();
+  EXPECT_LE(sim.field("FirstPersonPlayer", "hitPoints", "allCar[0]").value("value", 1.0), 0.0);
+  EXPECT_FALSE(active("LevelComplete"));
+  bool failed_line = false;
+  for (auto& e : sim.events_of("log"))
+    if (e.value("text", "") == "Level Failed") failed_line = true;
+  EXPECT_TRUE(failed_line);
+  int fails = 0;
+  for (auto& e : sim.events_of("analytics"))
+    if (e.value("type", "") == "progression" && e.value("status", "") == "fail") ++fails;
+  EXPECT_EQ(fails, 1);
+}
+
+TEST_F(LevelPlay, Level9PutOutTheFiveFires) {
+  start_level(9);
+  until_controls(8);
+  sim.frames(2);  // the extinguisher is drawn
+  for (int i = 1; i <= 5; ++i) {
+    std::string fire = "Fire" + std::to_string(i);
+    aim(fire);
+    hold("Use", 30);
+    sim.frames(1);
+    EXPECT_FALSE(active(fire)) << fire;
+  }
+  expect_complete(3);
+}
+
+}  // namespace
