@@ -321,8 +321,9 @@ json Session::cmd_scene(const json&) {
           {"name", e.active_scene_name()},
           {"index", e.active_scene_index()},
           {"timescale", e.time_scale()},
-          {"time", e.time()},
-          {"realtime", e.real_time()},
+          // Whole microseconds: sixty frames read as 1.0 s, not as the sum's 0.9999999999999989.
+          {"time", std::round(e.time() * 1e6) / 1e6},
+          {"realtime", std::round(e.real_time() * 1e6) / 1e6},
           {"frame", e.frame()}};
 }
 
