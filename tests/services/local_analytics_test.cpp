@@ -25,7 +25,9 @@ struct TextCase {
   float value;
   const char* text;
 };
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << c.text;
+}
 
 class DecimalText : public ::testing::TestWithParam<TextCase> {};
 
