@@ -4,24 +4,31 @@
 #include <fstream>
 #include <iostream>
 
+#include "apps/cafe-sim/autoplay.hpp"
 #include "apps/cafe-sim/runner.hpp"
 
 int main(int argc, char** argv) {
   runner::CommandLine cl;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const bool autoplay = runner::take_autoplay_flag(args);
   try {
-    cl = runner::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    cl = runner::parse_command_line(args);
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "cafe-sim: %s\n%s", e.what(), runner::usage().c_str());
     return 2;
   }
   if (cl.help) {
     std::fputs(runner::usage().c_str(), stdout);
+    std::fputs("--autoplay plays the whole story as a player would, prints one line per level and a\n"
+               "summary, and exits non-zero with the reason when a step cannot be done.\n",
+               stdout);
     return 0;
   }
   if (!cl.validate.empty()) return runner::validate_files(cl.validate, std::cout);
 
   try {
     runner::Session session(cl.options);
+    if (autoplay) return runner::run_autoplay(session, std::cout, std::cerr);
     if (cl.demo) {
       for (const auto& request : runner::demo_script()) {
         if (session.finished()) break;

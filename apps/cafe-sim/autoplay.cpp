@@ -1,0 +1,595 @@
+#include "apps/cafe-sim/autoplay.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string_view>
+
+namespace runner {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+// Generous limits: each is several times what the scene needs, so only a stuck step trips one.
+constexpr double kMenuTimeout = 15.0;       // a loading screen is 2 s, 4 s with an interstitial
+constexpr double kOpeningTimeout = 60.0;    // the longest opening runs 34 s without a skip
+constexpr double kObjectiveTimeout = 60.0;  // one objective (a fire, a garbage piece, an opponent)
+constexpr double kOutcomeTimeout = 15.0;    // the result screen opens 2 s after the deciding act
+constexpr int kStoryLevels = 10;
+// Vehicle-screen indexes; index 0 is owned from the first start.
+constexpr int kVehicles = 4;
+
+const std::set<std::string, std::less<>>& player_commands() {
+  // Player actions, waits and reads. Everything else (call, load, static, restart_app, the ad
+  // network's steering, a field or key write) would do what no player can.
+  static const std::set<std::string, std::less<>> commands = {
+      "click", "press", "axis", "key",   "aim",  "walk",   "frames", "seconds",
+      "until", "get",   "find", "field", "pref", "events", "scene",  "quit"};
+  return commands;
+}
+
+std::string describe(const json& request) {
+  std::string out = request.value("cmd", "?");
+  for (const char* key : {"op", "object", "name", "key", "component", "scene", "arg", "value"})
+    if (request.contains(key)) out += " " + request[key].dump();
+  return out;
+}
+
+// The object a refused aim met instead of its target: "... the reach ray meets 'P' first".
+std::optional<std::string> blocker_of(const std::string& error) {
+  const std::string lead = "meets '";
+  auto at = error.find(lead);
+  if (at == std::string::npos) return std::nullopt;
+  auto start = at + lead.size();
+  auto end = error.find("' first", start);
+  if (end == std::string::npos) return std::nullopt;
+  return error.substr(start, end - start);
+}
+
+bool is_door_tag(const std::string& tag) {
+  return tag == "Door" || tag == "Door2" || tag == "DoorTheater";
+}
+
+std::string fixed1(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
+
+}  // namespace
+
+Autoplay::Autoplay(Session& session) : Autoplay(session, Options{}) {}
+
+Autoplay::Autoplay(Session& session, Options options) : session_(session), options_(options) {
+  start_time_ = send({{"cmd", "scene"}}).value("realtime", 0.0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The protocol
+
+bool Autoplay::is_player_request(const json& request) {
+  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) return false;
+  const std::string& cmd = request["cmd"].get_ref<const std::string&>();
+  if (!player_commands().count(cmd)) return false;
+  // Reading a field or a key is a look at the screen; writing one is not something a player does.
+  if ((cmd == "field" || cmd == "pref") && request.contains("value")) return false;
+  return true;
+}
+
+json Autoplay::try_send(const json& request) {
+  if (!is_player_request(request))
+    throw std::logic_error("the autoplay sends only player actions and reads, not " +
+                           request.dump());
+  if (session_.finished()) throw AutoplayFailure(describe(request) + ": the game has already quit");
+  return session_.handle(request);
+}
+
+json Autoplay::send(const json& request) {
+  json reply = try_send(request);
+  if (!reply.value("ok", false))
+    throw AutoplayFailure(describe(request) + ": " + reply.value("error", std::string("refused")));
+  return reply;
+}
+
+void Autoplay::line(const std::string& text) {
+  if (options_.out) *options_.out << text << '\n' << std::flush;
+}
+
+double Autoplay::game_seconds() {
+  return send({{"cmd", "scene"}}).value("realtime", 0.0) - start_time_;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reads
+
+json Autoplay::get(const std::string& address) {
+  return send({{"cmd", "get"}, {"object", address}});
+}
+
+bool Autoplay::exists(const std::string& address) {
+  return try_send({{"cmd", "get"}, {"object", address}}).value("ok", false);
+}
+
+bool Autoplay::active(const std::string& address) {
+  // A missing object counts as inactive, as the protocol's own waits count it.
+  json r = try_send({{"cmd", "get"}, {"object", address}});
+  return r.value("ok", false) && r.value("active", false);
+}
+
+int Autoplay::pref(const std::string& key) {
+  json r = send({{"cmd", "pref"}, {"key", key}});
+  return r["value"].is_number_integer() ? r["value"].get<int>() : 0;
+}
+
+json Autoplay::field(const std::string& component, const std::string& name,
+                     const std::string& object) {
+  json request = {{"cmd", "field"}, {"component", component}, {"name", name}};
+  if (!object.empty()) request["object"] = object;
+  return send(request)["value"];
+}
+
+std::vector<std::string> Autoplay::find(const std::string& how, const std::string& what) {
+  std::vector<std::string> out;
+  // Kept in a variable: a range loop over part of a temporary reply would read freed memory.
+  const json reply = send({{"cmd", "find"}, {how, what}});
+  for (auto& p : reply["paths"]) out.push_back(p.get<std::string>());
+  return out;
+}
+
+std::vector<std::string> Autoplay::active_objects(const std::string& how, const std::string& what) {
+  std::vector<std::string> out;
+  for (auto& path : find(how, what))
+    if (active(path)) out.push_back(path);
+  return out;
+}
+
+std::uint64_t Autoplay::next_event() {
+  // Asking from far ahead returns no events, only the position of the next one.
+  return send({{"cmd", "events"}, {"since", session_.next_event_seq()}, {"kind", "scene"}})["next"];
+}
+
+bool Autoplay::scene_loaded_since(std::uint64_t since, const std::string& scene) {
+  const json reply = send({{"cmd", "events"}, {"since", since}, {"kind", "scene"}});
+  for (auto& e : reply["events"])
+    if (e.value("name", "") == scene) return true;
+  return false;
+}
+
+std::string Autoplay::scene_name() {
+  return send({{"cmd", "scene"}}).value("name", "");
+}
+
+// ---------------------------------------------------------------------------------------
+// Waits
+
+void Autoplay::frames(int n) {
+  send({{"cmd", "frames"}, {"n", n}});
+}
+
+void Autoplay::wait_active(const std::string& address, bool want, double timeout) {
+  send({{"cmd", "until"}, {"object", address}, {"active", want}, {"timeout", timeout}});
+}
+
+void Autoplay::wait_scene(const std::string& scene, double timeout) {
+  send({{"cmd", "until"}, {"scene", scene}, {"timeout", timeout}});
+}
+
+void Autoplay::wait_load(std::uint64_t since, const std::string& scene, double timeout) {
+  wait_for("the scene '" + scene + "' to load", timeout,
+           [&] { return scene_loaded_since(since, scene); });
+  // The new scene's first frames, so its controllers have started before anything is read.
+  frames(1);
+}
+
+void Autoplay::wait_for(const std::string& what, double timeout, const std::function<bool()>& done,
+                        int poll_frames) {
+  const auto limit = static_cast<long>(std::ceil(timeout / kFrameSeconds));
+  long waited = 0;
+  while (!done()) {
+    if (waited >= limit)
+      throw AutoplayFailure("timed out after " + fixed1(timeout) + " game seconds waiting for " +
+                            what + " (scene '" + scene_name() + "')");
+    frames(poll_frames);
+    waited += poll_frames;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Player actions
+
+void Autoplay::press(const std::string& op, const json& arg) {
+  json request = {{"cmd", "press"}, {"op", op}};
+  if (!arg.is_null()) request["arg"] = arg;
+  send(request);
+}
+
+void Autoplay::click(const std::string& address) {
+  send({{"cmd", "click"}, {"object", address}});
+}
+
+void Autoplay::hold(const std::string& axis, float value) {
+  send({{"cmd", "axis"}, {"name", axis}, {"value", value}});
+}
+
+void Autoplay::tap_axis(const std::string& axis) {
+  // One frame of the button held: the use check acts on every held frame, and the story's
+  // operations should run once.
+  hold(axis, 1.0f);
+  frames(1);
+  hold(axis, 0.0f);
+}
+
+void Autoplay::aim(const std::string& address) {
+  // A closed door between the player and the target: open it, as a player walking up would.
+  for (int doors = 0;; ++doors) {
+    json r = try_send({{"cmd", "aim"}, {"object", address}});
+    if (r.value("ok", false)) return;
+    const std::string error = r.value("error", std::string("refused"));
+    auto blocker = blocker_of(error);
+    if (!blocker || doors >= 3 || !is_door_tag(get(*blocker).value("tag", "")) ||
+        *blocker == address)
+      throw AutoplayFailure("aim at '" + address + "': " + error);
+    json door = send({{"cmd", "aim"}, {"object", *blocker}});
+    (void)door;
+    tap_axis("Use");
+    // The door's opening clip runs about a second.
+    send({{"cmd", "seconds"}, {"s", 1.5}});
+  }
+}
+
+void Autoplay::walk(const std::string& address) {
+  send({{"cmd", "walk"}, {"object", address}});
+}
+
+// ---------------------------------------------------------------------------------------
+// Levels
+
+void Autoplay::await_controls() {
+  // The opening is over when the task text is written (at index 9 a second after the rest) and
+  // the touch controls are back; a skip button of the dream cutscene is pressed when it shows.
+  const int index = field("GamePlay", "currentLevelIndex").get<int>();
+  const json tasks = field("Level_N_TaskManager", "Task_Descriptions");
+  if (!tasks.is_array() || index < 0 || index >= static_cast<int>(tasks.size()))
+    throw AutoplayFailure("the task manager has no task text for level index " +
+                          std::to_string(index));
+  const std::string task = tasks[static_cast<std::size_t>(index)].get<std::string>();
+  wait_for("the task text \"" + task + "\"", kOpeningTimeout,
+           [&] { return get("Task_Descriptions_Text").value("text", "") == task; });
+  wait_for(
+      "the controls after the level's opening", kOpeningTimeout,
+      [&] {
+        for (const char* skip : {"SkipCutSceneButton1", "SkipCutSceneButton2"})
+          if (active(skip) && get(skip).value("interactable", false)) {
+            click(skip);
+            break;
+          }
+        return active("TouchControlPanel");
+      },
+      3);
+}
+
+void Autoplay::enter_marker(const std::string& tag) {
+  auto markers = active_objects("tag", tag);
+  if (markers.empty())
+    throw AutoplayFailure("no active marker tagged \"" + tag + "\" in this level");
+  walk(markers.front());
+}
+
+void Autoplay::use_object(const std::string& address) {
+  aim(address);
+  tap_axis("Use");
+}
+
+void Autoplay::set_props() {
+  // Each chair dummy is picked up and set at the place with its own number, which shows only
+  // while that chair is carried.
+  for (int n = 1; n <= 4; ++n) {
+    const std::string chair = "PickUpObj" + std::to_string(n);
+    const std::string place = "Level4WayPoint" + std::to_string(n);
+    auto dummies = active_objects("tag", chair);
+    if (dummies.empty()) throw AutoplayFailure("no chair tagged \"" + chair + "\" to pick up");
+    use_object(dummies.front());
+    std::vector<std::string> places;
+    wait_for("the place tagged \"" + place + "\" to show", 5.0, [&] {
+      places = active_objects("tag", place);
+      return !places.empty();
+    });
+    use_object(places.front());
+    // The kit draws the empty hands on the next frame.
+    frames(2);
+  }
+}
+
+void Autoplay::wear_down(const std::string& tag, const std::string& axis) {
+  auto targets = active_objects("tag", tag);
+  if (targets.empty()) throw AutoplayFailure("nothing tagged \"" + tag + "\" in this level");
+  for (const auto& target : targets) {
+    if (!active(target)) continue;
+    aim(target);
+    hold(axis, 1.0f);
+    wait_for(
+        "'" + target + "' to be used up", kObjectiveTimeout, [&] { return !active(target); }, 1);
+    hold(axis, 0.0f);
+  }
+}
+
+void Autoplay::order_pc() {
+  enter_marker("Level6WayPoint1");
+  wait_active("MiniGameStart", true, kMenuTimeout);
+  // The mini game's own purchase button ends it.
+  press("GamePlay.Purchased_Complete");
+}
+
+void Autoplay::defeat(const std::string& opponent_component) {
+  auto opponents = active_objects("component", opponent_component);
+  if (opponents.empty())
+    throw AutoplayFailure("no active " + opponent_component + " in this level");
+  for (const auto& opponent : opponents) {
+    wait_for(
+        "'" + opponent + "' to be defeated", kObjectiveTimeout,
+        [&] {
+          if (!active(opponent)) return true;
+          if (active("GameOver")) return true;
+          // Opponents move: keep the aim on them while the attack button is held.
+          aim(opponent);
+          hold("Fire", 1.0f);
+          return false;
+        },
+        1);
+    hold("Fire", 0.0f);
+    if (active("GameOver")) return;
+  }
+}
+
+bool Autoplay::outcome(double timeout) {
+  wait_for("the level's result screen", timeout,
+           [&] { return active("LevelComplete") || active("GameOver"); });
+  return active("LevelComplete");
+}
+
+bool Autoplay::complete_level(int index) {
+  using Play = void (*)(Autoplay&);
+  // How each story level is completed, from what its container holds.
+  static const std::array<Play, kStoryLevels> plays = {
+      [](Autoplay& a) { a.enter_marker("Level1WayPoint1"); },
+      [](Autoplay& a) { a.enter_marker("Level2WayPoint1"); },
+      [](Autoplay& a) { a.use_object("tag:SwitchBoard"); },
+      [](Autoplay& a) { a.set_props(); },
+      [](Autoplay& a) { a.wear_down("Garbage", "Fire"); },
+      [](Autoplay& a) { a.order_pc(); },
+      [](Autoplay& a) { a.use_object("tag:Start CPU"); },
+      [](Autoplay& a) { a.defeat("FleeingNpc"); },
+      [](Autoplay& a) { a.defeat("MeleeOpponent"); },
+      [](Autoplay& a) { a.wear_down("Fire", "Use"); },
+  };
+  if (index < 0 || index >= kStoryLevels)
+    throw AutoplayFailure("level index " + std::to_string(index) + " is not a story level");
+  await_controls();
+  plays[static_cast<std::size_t>(index)](*this);
+  return outcome(kOutcomeTimeout);
+}
+
+LevelRun Autoplay::play_level() {
+  LevelRun run;
+  if (scene_name() != "Cafe")
+    throw AutoplayFailure("a level is played in \"Cafe\", not in '" + scene_name() + "'");
+  run.index = field("GamePlay", "currentLevelIndex").get<int>();
+  const double start = game_seconds();
+  const int coins_before = pref("Coins");
+  for (run.attempts = 1;; ++run.attempts) {
+    if (complete_level(run.index)) break;
+    if (run.attempts >= options_.attempts_per_level)
+      throw AutoplayFailure("level " + std::to_string(run.index + 1) + " failed " +
+                            std::to_string(run.attempts) + " times");
+    line("level " + std::to_string(run.index + 1) + " failed, restarting");
+    restart_after_failure();
+  }
+  run.game_seconds = game_seconds() - start;
+  run.coins = pref("Coins") - coins_before;
+  run.task = get("Task_Descriptions_Text").value("text", "");
+  return run;
+}
+
+// ---------------------------------------------------------------------------------------
+// Menus and navigation
+
+void Autoplay::reach_lobby() {
+  frames(1);
+  // A first start shows the consent screen over a loading screen after 2 s; later starts open
+  // the lobby, or the level selection when the vehicle screen was left by its select path.
+  wait_for("the consent screen, the lobby or the level selection", kMenuTimeout, [&] {
+    return active("PrivacyPolicyPanel") || active("LobbyPanel") || active("LevelSelection");
+  });
+  if (active("PrivacyPolicyPanel")) {
+    press("MainMenuGame.OnAccept");
+    wait_active("LobbyPanel", true, kMenuTimeout);
+  }
+}
+
+void Autoplay::lobby_to_level(int index) {
+  if (!active("LevelSelection")) {
+    std::uint64_t since = next_event();
+    press("MainMenuGame.PlayButtonClicked_Func");
+    wait_load(since, "Scooter Selection", kMenuTimeout);
+    since = next_event();
+    press("PurchasingSelection.BallSelectionToMainMenu");
+    wait_load(since, "MainMenu", kMenuTimeout);
+    wait_active("LevelSelection", true, kMenuTimeout);
+  }
+  const std::string button = "allButtons[" + std::to_string(index) + "]";
+  // The buttons come in pages; turn forward until the level's button shows.
+  for (int page = 0; page < 4 && !active(button); ++page) {
+    press("MainMenuGame.NextLevelInterface", true);
+    frames(1);
+  }
+  json b = try_send({{"cmd", "get"}, {"object", button}});
+  if (!b.value("active", false) || !b.value("interactable", false))
+    throw AutoplayFailure("the button of level " + std::to_string(index + 1) +
+                          " is locked or not shown");
+  press("MainMenuGame.OnLevelClick", index);
+  const std::uint64_t since = next_event();
+  press("MainMenuGame.SelectButtonForGameplay");
+  wait_load(since, "Cafe", kMenuTimeout);
+}
+
+void Autoplay::next_level() {
+  const std::uint64_t since = next_event();
+  press("GamePlay.NextButtonMain");
+  wait_load(since, "Cafe", kMenuTimeout);
+}
+
+void Autoplay::restart_after_failure() {
+  const std::uint64_t since = next_event();
+  press("GamePlay.RestartForPausedAndLevelFailed");
+  wait_load(since, "Cafe", kMenuTimeout);
+}
+
+void Autoplay::last_level_to_menu() {
+  const std::uint64_t since = next_event();
+  press("GamePlay.MainMenuLastLevelFunc");
+  wait_load(since, "MainMenu", kMenuTimeout);
+  wait_active("LobbyPanel", true, kMenuTimeout);
+}
+
+std::optional<int> Autoplay::buy_vehicle() {
+  std::uint64_t since = next_event();
+  press("MainMenuGame.PlayButtonClicked_Func");
+  wait_load(since, "Scooter Selection", kMenuTimeout);
+  // The price display runs in the screen's per-frame step.
+  frames(1);
+  std::optional<int> bought;
+  for (int shown = field("PurchasingSelection", "BikeMaterialNumber").get<int>();
+       shown < kVehicles;) {
+    const int coins = pref("Coins");
+    const int price = field("PurchasingSelection", "PurchaseRate").get<int>();
+    if (pref("UnlockBike" + std::to_string(shown)) != 1 && price > 0 && price <= coins) {
+      press("PurchasingSelection.UnlockBike");
+      frames(1);
+      if (pref("UnlockBike" + std::to_string(shown)) != 1 || pref("Coins") != coins - price)
+        throw AutoplayFailure("buying vehicle " + std::to_string(shown) + " for " +
+                              std::to_string(price) +
+                              " coins did not unlock it and take the coins");
+      bought = shown;
+      break;
+    }
+    if (!get("ForwardArrow").value("interactable", false)) break;
+    press("PurchasingSelection.BikeSelect", true);
+    frames(1);
+    shown = field("PurchasingSelection", "BikeMaterialNumber").get<int>();
+  }
+  since = next_event();
+  press("PurchasingSelection.BackToLobbyMainMenu");
+  wait_load(since, "MainMenu", kMenuTimeout);
+  wait_active("LobbyPanel", true, kMenuTimeout);
+  return bought;
+}
+
+void Autoplay::quit_from_lobby() {
+  // The device's back key opens the exit pop-up over the lobby; its yes button quits.
+  send({{"cmd", "key"}, {"name", "Escape"}, {"held", true}});
+  frames(1);
+  send({{"cmd", "key"}, {"name", "Escape"}, {"held", false}});
+  wait_active("ExitPopUp", true, kMenuTimeout);
+  press("MainMenuGame.Quit");
+  if (!session_.finished())
+    throw AutoplayFailure("the exit pop-up's yes button did not quit the game");
+}
+
+void Autoplay::read_final_store(AutoplaySummary& s) {
+  s.unlock_level_value = pref("UnlockLevelValue");
+  s.coins = pref("Coins");
+  s.unlocked_vehicles.clear();
+  for (int v = 0; v < kVehicles; ++v)
+    if (pref("UnlockBike" + std::to_string(v)) == 1) s.unlocked_vehicles.push_back(v);
+  s.game_seconds = game_seconds();
+}
+
+AutoplaySummary Autoplay::run() {
+  AutoplaySummary s;
+  const std::uint64_t first_event = next_event();
+  reach_lobby();
+  s.start_unlock_level_value = pref("UnlockLevelValue");
+  s.start_save_level_value = pref("SaveLevelValue");
+  s.start_coins = pref("Coins");
+  // The highest unlocked level is the one the saved progress has reached and not yet passed.
+  s.first_level = std::clamp(s.start_unlock_level_value - 1, 0, options_.last_level);
+  if (s.start_unlock_level_value <= 1 && s.start_coins == 0)
+    line("start: new progress, level 1");
+  else
+    line("start: saved progress UnlockLevelValue=" + std::to_string(s.start_unlock_level_value) +
+         " SaveLevelValue=" + std::to_string(s.start_save_level_value) +
+         " Coins=" + std::to_string(s.start_coins) + ", going on at level " +
+         std::to_string(s.first_level + 1));
+
+  lobby_to_level(s.first_level);
+  for (int expected = s.first_level;; ++expected) {
+    LevelRun run = play_level();
+    if (run.index != expected)
+      throw AutoplayFailure("expected level index " + std::to_string(expected) +
+                            " but the scene plays " + std::to_string(run.index));
+    s.levels.push_back(run);
+    line("level " + std::to_string(run.index + 1) + " | " + run.task + " | " +
+         fixed1(run.game_seconds) + " game s | +" + std::to_string(run.coins) + " coins" +
+         (run.attempts > 1 ? " | " + std::to_string(run.attempts) + " attempts" : ""));
+    if (expected >= options_.last_level) break;
+    next_level();
+  }
+  if (!options_.finish) {
+    read_final_store(s);
+    return s;
+  }
+
+  last_level_to_menu();
+  s.bought_vehicle = buy_vehicle();
+  read_final_store(s);
+  if (s.bought_vehicle) {
+    line("bought vehicle " + std::to_string(*s.bought_vehicle) + ", Coins now " +
+         std::to_string(s.coins));
+  } else if (s.unlocked_vehicles.size() > 1) {
+    // A run that goes on after an earlier purchase may not have coins for the next vehicle.
+    line("no further vehicle affordable with " + std::to_string(s.coins) +
+         " coins; vehicles owned already");
+  } else {
+    throw AutoplayFailure("no vehicle on the vehicle screen could be bought with " +
+                          std::to_string(s.coins) + " coins");
+  }
+  quit_from_lobby();
+  s.quit = true;
+  // The quit steps send the last analytics events; the session keeps them after the game ended.
+  for (auto& e : session_.events_since(first_event))
+    s.analytics_events += e.value("kind", "") == "analytics";
+
+  std::string vehicles;
+  for (int v : s.unlocked_vehicles) vehicles += (vehicles.empty() ? "" : ",") + std::to_string(v);
+  line("summary: UnlockLevelValue=" + std::to_string(s.unlock_level_value) +
+       " Coins=" + std::to_string(s.coins) + " unlocked vehicles=[" + vehicles +
+       "] analytics events=" + std::to_string(s.analytics_events) + " levels played=" +
+       std::to_string(s.levels.size()) + " game time=" + fixed1(s.game_seconds) + " s");
+  return s;
+}
+
+int run_autoplay(Session& session, std::ostream& out, std::ostream& err) {
+  try {
+    Autoplay autoplay(session, Autoplay::Options{&out});
+    autoplay.run();
+    return 0;
+  } catch (const AutoplayFailure& e) {
+    err << "autoplay: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+bool take_autoplay_flag(std::vector<std::string>& args) {
+  auto end = std::remove(args.begin(), args.end(), std::string("--autoplay"));
+  const bool found = end != args.end();
+  args.erase(end, args.end());
+  return found;
+}
+
+}  // namespace runner

@@ -1,0 +1,167 @@
+#pragma once
+// The scripted player of `cafe-sim --autoplay`: plays the whole story the way a person would,
+// through the automation protocol's player actions only (click and press buttons, hold input
+// axes and keys, aim and walk the first-person player, wait) and its reads (objects, component
+// fields, preference keys, events, the scene). It never calls the game's operations directly and
+// never writes a field, a preference key or a static: every change it makes goes through what a
+// player can touch, so a run proves that the shipped scenes can be played from start to end.
+//
+//   runner::Session session(options);
+//   runner::Autoplay player(session, {.out = &std::cout});
+//   runner::AutoplaySummary summary = player.run();  // throws AutoplayFailure with the reason
+//
+// The run: consent (first run only), Play, the vehicle screen's select path, the level selection,
+// the next level the saved progress allows, then each level up to the last with Next; after the
+// last level back to the menu, Play again, buy a vehicle with the coins earned, and quit from the
+// lobby. Started on a data folder with saved progress it goes on from there.
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "apps/cafe-sim/runner.hpp"
+
+namespace runner {
+
+// A step of the run could not be done; what() says which and why.
+class AutoplayFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct LevelRun {
+  int index = 0;            // 0-based level index
+  std::string task;         // the task text the level showed
+  double game_seconds = 0;  // unscaled game time from the level's load to its complete screen
+  int coins = 0;            // what the completion credited to "Coins"
+  int attempts = 1;         // 2 or more when the level was failed and restarted
+};
+
+struct AutoplaySummary {
+  // The store as the run found it (after the menu's first frame).
+  int start_unlock_level_value = 0;
+  int start_save_level_value = 0;
+  int start_coins = 0;
+  int first_level = 0;
+  std::vector<LevelRun> levels;
+  std::optional<int> bought_vehicle;  // vehicle-screen index bought at the end, if any
+  // The store at the end, read just before quitting.
+  int unlock_level_value = 0;
+  int coins = 0;
+  std::vector<int> unlocked_vehicles;  // vehicle-screen indexes whose "UnlockBike" key is 1
+  int analytics_events = 0;            // analytics events the run sent, quit included
+  double game_seconds = 0;             // unscaled game time the run covered
+  bool quit = false;                   // the game quit through its own exit button
+};
+
+class Autoplay {
+ public:
+  struct Options {
+    std::ostream* out = nullptr;  // one progress line per level and the summary; null: silent
+    int last_level = 9;           // the last story level index
+    // After the last level: back to the menu, buy a vehicle, quit. Off: the run ends on the last
+    // complete screen (benchmarks and soaks that need the session afterwards).
+    bool finish = true;
+    int attempts_per_level = 3;  // a failed level is restarted this often before giving up
+  };
+
+  explicit Autoplay(Session& session);
+  Autoplay(Session& session, Options options);
+
+  // The whole run. Throws AutoplayFailure.
+  AutoplaySummary run();
+
+  // ---- steps, for tests and benchmarks that play parts of the story ----
+  // From a menu start: the consent screen when it shows, then the lobby.
+  void reach_lobby();
+  // From the lobby: Play, the vehicle screen's select path, the level selection, the level button
+  // and select; returns once "Cafe" has loaded.
+  void lobby_to_level(int index);
+  // In "Cafe", the level just loaded: completes it by player actions and waits for the complete
+  // screen, restarting after a failure.
+  LevelRun play_level();
+  // On the complete screen: Next; returns once the following level has loaded.
+  void next_level();
+  // On the complete screen of the last level: its main-menu button; returns in the lobby.
+  void last_level_to_menu();
+  // On a game-over screen: its restart button; returns once the level has loaded again.
+  void restart_after_failure();
+  // Unscaled game seconds since the run started.
+  double game_seconds();
+
+  // One protocol request, checked to be a player action or a read. Throws AutoplayFailure when
+  // the runner refuses it and std::logic_error for a request the autoplay may not make.
+  nlohmann::json send(const nlohmann::json& request);
+
+  // The commands the autoplay may send (player actions, waits and reads).
+  static bool is_player_request(const nlohmann::json& request);
+
+ private:
+  nlohmann::json try_send(const nlohmann::json& request);
+  void line(const std::string& text);
+
+  // Reads.
+  bool active(const std::string& address);
+  bool exists(const std::string& address);
+  nlohmann::json get(const std::string& address);
+  int pref(const std::string& key);
+  nlohmann::json field(const std::string& component, const std::string& name,
+                       const std::string& object = "");
+  std::vector<std::string> find(const std::string& how, const std::string& what);
+  std::vector<std::string> active_objects(const std::string& how, const std::string& what);
+  std::uint64_t next_event();
+  bool scene_loaded_since(std::uint64_t since, const std::string& scene);
+  std::string scene_name();
+
+  // Waits; each fails the run after `timeout` game seconds.
+  void frames(int n);
+  void wait_active(const std::string& address, bool active, double timeout);
+  void wait_scene(const std::string& scene, double timeout);
+  void wait_load(std::uint64_t since, const std::string& scene, double timeout);
+  void wait_for(const std::string& what, double timeout, const std::function<bool()>& done,
+                int poll_frames = 2);
+
+  // Player actions.
+  void press(const std::string& op, const nlohmann::json& arg = nullptr);
+  void click(const std::string& address);
+  void hold(const std::string& axis, float value);
+  void tap_axis(const std::string& axis);
+  void aim(const std::string& address);
+  void walk(const std::string& address);
+
+  // The level strategies, from what the scene holds.
+  void await_controls();
+  void enter_marker(const std::string& tag);
+  void use_object(const std::string& address);
+  void set_props();
+  void wear_down(const std::string& tag, const std::string& axis);
+  void order_pc();
+  void defeat(const std::string& opponent_component);
+  // Complete the level of `index`; returns false when the game-over screen opened instead.
+  bool complete_level(int index);
+  bool outcome(double timeout);  // true: complete screen, false: game over
+
+  // The final steps.
+  std::optional<int> buy_vehicle();
+  void quit_from_lobby();
+  void read_final_store(AutoplaySummary& s);
+
+  Session& session_;
+  Options options_;
+  double start_time_ = 0;
+  bool started_ = false;
+};
+
+// `cafe-sim --autoplay`: runs the autoplay on a new session and prints its lines to `out` and a
+// failure to `err`. Returns the exit code: 0 when the run was completed, 1 when a step could not
+// be done.
+int run_autoplay(Session& session, std::ostream& out, std::ostream& err);
+
+// Removes "--autoplay" from a command line; true when it was there.
+bool take_autoplay_flag(std::vector<std::string>& args);
+
+}  // namespace runner
