@@ -19,9 +19,10 @@ int main(int argc, char** argv) {
   }
   if (cl.help) {
     std::fputs(runner::usage().c_str(), stdout);
-    std::fputs("--autoplay plays the whole story as a player would, prints one line per level and a\n"
-               "summary, and exits non-zero with the reason when a step cannot be done.\n",
-               stdout);
+    std::fputs(
+        "--autoplay plays the story as a player would: one line per level, then a summary;\n"
+        "non-zero exit with the reason when a step cannot be done.\n",
+        stdout);
     return 0;
   }
   if (!cl.validate.empty()) return runner::validate_files(cl.validate, std::cout);
