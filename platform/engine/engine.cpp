@@ -10,6 +10,7 @@
 #include "platform/engine/animation.hpp"
 #include "platform/engine/audio.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/network.hpp"
 #include "platform/engine/physics.hpp"
 #include "platform/engine/prefs.hpp"
 #include "platform/engine/reflect.hpp"
@@ -54,6 +55,8 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
+  // Transfers stop first, so none of them can finish into the engine being torn down.
+  network_.reset();
   // Tear down as an unload does, so destroy steps run and handles read empty.
   for (auto* root : roots()) destroy(*root);
   sweep_destroyed();
@@ -64,6 +67,11 @@ Engine::~Engine() {
     std::error_code ec;
     std::filesystem::remove_all(scratch_folder_, ec);
   }
+}
+
+NetworkService& Engine::network() {
+  if (!network_) network_ = std::make_unique<NetworkService>(*this);
+  return *network_;
 }
 
 Engine& Engine::current() {

@@ -21,6 +21,7 @@ class Trace;
 class PreferenceStore;
 class Physics;
 class AudioListener;
+class NetworkService;
 
 enum class Reachability { NotReachable, CarrierData, LocalArea };
 const char* to_string(Reachability r);
@@ -112,6 +113,7 @@ class Engine {
   PreferenceStore& prefs() { return *prefs_; }
   Physics& physics() { return *physics_; }
   AudioListener& listener() { return *listener_; }
+  NetworkService& network();  // its worker starts with the first transfer
   SequenceScheduler& sequences() { return sequences_; }
   // Things that must move with the frame (audio playback, clips, particles) tick here, in the
   // per-frame phase after the components.
@@ -180,6 +182,7 @@ class Engine {
   PreferenceStore* prefs_ = nullptr;
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<AudioListener> listener_;
+  std::unique_ptr<NetworkService> network_;
   SequenceScheduler sequences_;
   Engine* previous_current_ = nullptr;
 };

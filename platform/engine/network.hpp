@@ -1,0 +1,130 @@
+#pragma once
+// Transfers over HTTP: a GET that a sequence waits on, a picture download decoded into a texture
+// of its own, and a GET that nobody waits for.
+//
+//   auto request = engine::Network::get(url);
+//   co_await request.wait();
+//   if (!request->network_error && request->response_code == 200) use(request->body);
+//
+// Transfers run side by side on the engine's network worker (libcurl). Their results are written
+// on the main thread, in the frame step's first phase, through the engine's queue, so game code
+// reads them without locks and never inside the call that started them. Every transfer has
+// timeouts and a cap on its body, and only http and https addresses are fetched: anything else,
+// and every transfer while the device is offline, completes with a network error.
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/rendering.hpp"
+#include "platform/engine/sequence.hpp"
+
+namespace engine {
+
+class Engine;
+
+struct TransferLimits {
+  double connect_seconds = 10.0;
+  double total_seconds = 30.0;
+  std::size_t max_body_bytes = std::size_t{1} << 20;
+  int max_redirects = 5;
+  // Pictures only: larger pictures are refused before they are decoded.
+  int max_width = 2048;
+  int max_height = 2048;
+};
+
+// Text answers (the cross-promotion feed) are small; pictures may be larger.
+inline constexpr TransferLimits kTextLimits{};
+inline constexpr TransferLimits kPictureLimits{10.0, 60.0, std::size_t{4} << 20, 5, 2048, 2048};
+// Nobody reads a fire-and-forget answer, so little of it is accepted.
+inline constexpr TransferLimits kSendLimits{10.0, 30.0, std::size_t{64} << 10, 5, 0, 0};
+
+struct WebResult {
+  bool done = false;
+  // No usable answer: a refused address, offline, no connection, a timeout, a body over the cap.
+  bool network_error = false;
+  // An answer whose code is outside 200..299.
+  bool http_error = false;
+  int response_code = 0;  // 0 without an answer
+  std::string body;
+  std::string error;  // why it failed, printable (safe for the log)
+};
+
+struct PictureResult {
+  bool done = false;
+  bool network_error = false;
+  bool http_error = false;
+  // The answer is not a PNG or JPEG picture, or it is larger than the limits allow.
+  bool picture_error = false;
+  int response_code = 0;
+  std::shared_ptr<Texture> texture;  // set only when every flag is clear
+  std::string error;
+  bool ok() const { return done && !network_error && !http_error && !picture_error && texture; }
+};
+
+// A result that fills in later. Copies share it; a sequence waits on it with co_await wait().
+template <class Result>
+class Pending {
+ public:
+  explicit Pending(std::shared_ptr<Result> result) : result_(std::move(result)) {}
+  bool done() const { return result_->done; }
+  const Result& operator*() const { return *result_; }
+  const Result* operator->() const { return result_.get(); }
+  WaitUntil wait() const {
+    return WaitUntil{[r = result_] { return r->done; }};
+  }
+
+ private:
+  std::shared_ptr<Result> result_;
+};
+
+using WebRequest = Pending<WebResult>;
+using PictureRequest = Pending<PictureResult>;
+
+// The engine's transfers. One per engine (Engine::network()); destroying it stops its worker,
+// drops the transfers in flight and delivers nothing more.
+class NetworkService {
+ public:
+  explicit NetworkService(Engine& engine);
+  ~NetworkService();
+  NetworkService(const NetworkService&) = delete;
+  NetworkService& operator=(const NetworkService&) = delete;
+
+  WebRequest get(std::string_view url, const TransferLimits& limits = kTextLimits);
+  PictureRequest get_picture(std::string_view url, const TransferLimits& limits = kPictureLimits);
+  void send(std::string_view url, const TransferLimits& limits = kSendLimits);
+
+  // Transfers started and not yet handed to the main-thread queue. Tests wait for 0 (in real
+  // time, without stepping frames) so that network delays never count as game time.
+  int in_flight() const { return in_flight_.load(); }
+
+ private:
+  struct Worker;
+  struct Job;
+  void start(std::unique_ptr<Job> job);
+  Engine& engine_;
+  std::atomic<int> in_flight_{0};
+  std::unique_ptr<Worker> worker_;  // started with the first transfer
+};
+
+// The facade game code calls, on the running engine.
+struct Network {
+  static WebRequest get(std::string_view url);
+  static PictureRequest get_picture(std::string_view url);
+  static void send(std::string_view url);
+  // An http or https address with a host, made only of printable ASCII: the only addresses
+  // fetched.
+  static bool fetchable(std::string_view url);
+};
+
+// Outside text made safe for the log and the trace: quoted, with quotes, backslashes and every
+// byte outside printable ASCII escaped, and cut after `max_bytes` bytes of input.
+std::string printable(std::string_view text, std::size_t max_bytes = 200);
+
+// Decodes a PNG or JPEG picture into RGBA rows; null (with `error` set) when the bytes are not
+// such a picture or it exceeds the limits. Exposed for the fuzz target and tests.
+std::shared_ptr<Texture> decode_picture(std::string_view bytes, int max_width, int max_height,
+                                        std::string* error = nullptr);
+
+}  // namespace engine
