@@ -57,6 +57,37 @@ TEST(RunnerShippedContent, ValidateAcceptsTheShippedScenes) {
   EXPECT_THAT(r.out, HasSubstr("Cafe.json: ok"));
 }
 
+TEST(RunnerShippedContent, SettingsFileReplacesOnlyTheKeysItNames) {
+  auto package_lines = [](SimClient& sim) {
+    sim.frames(2);  // the ad manager names its package on its first frame
+    std::vector<std::string> lines;
+    for (auto& e : sim.events_of("log"))
+      if (e["text"].get<std::string>().starts_with("Package Name IS :")) lines.push_back(e["text"]);
+    return lines;
+  };
+  SimClient plain;
+  EXPECT_EQ(package_lines(plain), std::vector<std::string>{"Package Name IS :com.quillon.internetcafe"});
+  SimClient::Options options;
+  options.settings_json = R"({"PackageName": "com.example.override"})";
+  SimClient overridden(options);
+  EXPECT_EQ(package_lines(overridden), std::vector<std::string>{"Package Name IS :com.example.override"});
+}
+
+TEST(RunnerShippedContent, WhenTheGameQuitsTheRunnerAnswersSavesAndExits) {
+  cafe_test::TempFolder data;
+  SimClient::Options options;
+  options.data = data.path();
+  {
+    SimClient sim(options);
+    sim.set_pref("Coins", 9);
+    json reply = sim.call("MainMenuGame", "Quit");
+    EXPECT_EQ(reply["ok"], true) << reply;
+    EXPECT_EQ(sim.wait_exit(std::chrono::seconds(20)), 0);
+  }
+  SimClient next(options);
+  EXPECT_EQ(next.pref("Coins")["value"], 9);
+}
+
 TEST(RunnerCommandLine, ValidateRejectsABrokenFileNamingFileObjectAndField) {
   cafe_test::TempFolder dir;
   auto good = dir.write("good.json", cafe_test::kFixtureEmptyScene);

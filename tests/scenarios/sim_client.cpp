@@ -286,10 +286,8 @@ int SimClient::quit() {
 
 int SimClient::wait_exit(std::chrono::seconds timeout) {
   if (pid_ <= 0) return exit_code_;
-  if (to_child_ >= 0) {
-    close(to_child_);
-    to_child_ = -1;
-  }
+  // Its input stays open: a runner that only stopped because its input ended would hide a run
+  // that never finished by itself.
   exit_code_ = reap(pid_, timeout);
   pid_ = -1;
   return exit_code_;

@@ -95,7 +95,8 @@ class SimClient {
 
   // Sends quit (when still running) and returns the exit code.
   int quit();
-  // Waits for the process to end by itself (the game quit) and returns the exit code.
+  // Waits for the process to end by itself (the game quit) and returns the exit code; -1 when it
+  // was still running at the timeout (it is killed then).
   int wait_exit(std::chrono::seconds timeout = std::chrono::seconds(60));
   bool running() const { return pid_ > 0; }
   const std::filesystem::path& data_folder() const { return data_; }
