@@ -15,6 +15,7 @@
 #include "apps/cafe/png_writer.hpp"
 #include "apps/cafe/scene_view.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/settings.hpp"
 #include "platform/engine/ui.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 #include "platform/services/device.hpp"
@@ -37,6 +38,9 @@ void open_with_desktop(const std::string& url) {
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
     std::cerr << "cafe: xdg-open could not be started\n";
 }
+
+// A phone's back button is the game's back key, like Escape on a desktop.
+int back_key(SDL_Keycode code) { return code == SDLK_AC_BACK ? SDLK_ESCAPE : code; }
 
 void reap_children() {
   while (waitpid(-1, nullptr, WNOHANG) > 0) {
@@ -62,7 +66,43 @@ bool try_context(SDL_Window*& window, void*& context, bool gles, const FrontendO
   return true;
 }
 
+Rect rate_popup_box(glm::vec2 s) { return Rect{s.x * 0.5f - 220, s.y * 0.5f - 110, 440, 220}; }
+
 }  // namespace
+
+Rect rate_popup_button(glm::vec2 screen, bool rate) {
+  const Rect box = rate_popup_box(screen);
+  return Rect{rate ? box.x + 240 : box.x + 40, box.y + 140, 160, 56};
+}
+
+std::vector<UiItem> rate_popup_items(glm::vec2 screen) {
+  std::vector<UiItem> out;
+  auto quad = [&](Rect r, engine::Color c) {
+    UiItem i;
+    i.rect = r;
+    i.color = c;
+    out.push_back(i);
+  };
+  auto text = [&](Rect r, std::string t, int size) {
+    UiItem i;
+    i.kind = UiItem::Kind::Text;
+    i.rect = r;
+    i.text = std::move(t);
+    i.font_size = size;
+    i.color = {1, 1, 1, 1};
+    out.push_back(i);
+  };
+  quad(Rect{0, 0, screen.x, screen.y}, {0, 0, 0, 0.55f});
+  const Rect box = rate_popup_box(screen);
+  quad(box, {0.16f, 0.18f, 0.26f, 1});
+  text(Rect{box.x, box.y + 20, box.w, 90}, "Enjoying the game? Rate it in the store!", 24);
+  const Rect later = rate_popup_button(screen, false), rate = rate_popup_button(screen, true);
+  quad(later, {0.35f, 0.35f, 0.4f, 1});
+  text(later, "Later", 22);
+  quad(rate, {0.2f, 0.6f, 0.3f, 1});
+  text(rate, "Rate", 22);
+  return out;
+}
 
 struct Frontend::Pending {
   int client = 0;
@@ -169,6 +209,11 @@ void Frontend::frame(double real_dt) {
   }
   install_hooks();
   if (audio_) audio_->update(engine());
+  // The game asks to keep the display awake while it plays.
+  if (engine().never_sleep() == static_cast<bool>(SDL_IsScreenSaverEnabled())) {
+    if (engine().never_sleep()) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
+  }
   reap_children();
 }
 
@@ -196,6 +241,7 @@ Picture Frontend::render() {
     note.color = {1.0f, 0.55f, 0.45f, 1.0f};
     renderer_->draw_ui({note}, s);
   }
+  if (services::RatePopup::showing()) renderer_->draw_ui(rate_popup_items(s), s);
   renderer_->draw_ui(ads_.items(s, clock_), s);
   return renderer_->read_pixels();
 }
@@ -240,6 +286,16 @@ void Frontend::press(int id, glm::vec2 p, bool mouse_left) {
   const glm::vec2 s = screen();
   if (ads_.showing()) {
     ads_.press(p, s, clock_);
+    return;
+  }
+  if (services::RatePopup::showing()) {
+    // The rate pop-up is the package's own modal dialog: it takes every press.
+    if (rate_popup_button(s, true).contains(p)) {
+      engine().open_url("market://details?id=" + engine::Settings::get_string("PackageName", ""));
+      services::RatePopup::dismiss();
+    } else if (rate_popup_button(s, false).contains(p)) {
+      services::RatePopup::dismiss();
+    }
     return;
   }
   const bool shown = controls_shown();
@@ -307,11 +363,11 @@ void Frontend::handle_event(const SDL_Event& e) {
         mouse_captured_ = false;
         SDL_SetRelativeMouseMode(SDL_FALSE);
       } else {
-        input_.key(e.key.keysym.sym, true);
+        input_.key(back_key(e.key.keysym.sym), true);
       }
       break;
     case SDL_KEYUP:
-      input_.key(e.key.keysym.sym, false);
+      input_.key(back_key(e.key.keysym.sym), false);
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID) break;  // fingers arrive as finger events

@@ -112,6 +112,10 @@ class Frontend {
   std::map<int, Down> down_;
 };
 
+// The rate-the-app package's dialog: "Later" dismisses it, "Rate" opens the store page.
+std::vector<UiItem> rate_popup_items(glm::vec2 screen);
+Rect rate_popup_button(glm::vec2 screen, bool rate);
+
 // The command line of `cafe`. Throws std::invalid_argument with a message for the user.
 struct CafeCommandLine {
   FrontendOptions frontend;

@@ -208,10 +208,26 @@ TEST_F(WindowTest, AVibrationShakesThePicture) {
   EXPECT_EQ(frontend_->render().rgba, still.rgba);
 }
 
+TEST_F(WindowTest, TheRatePopUpIsModalUntilDismissed) {
+  for (int i = 0; i < 3; ++i) services::RatePopup::count_custom_event();
+  services::RatePopup::ask_to_show();
+  ASSERT_TRUE(services::RatePopup::showing());
+  const cafe_app::Rect play = *cafe_app::screen_rect(named("Play"), frontend_->screen());
+  frontend_->tap(play.center());
+  EXPECT_TRUE(named("TitleBar").active_self()) << "the dialog takes the press";
+  const auto since = frontend_->session().next_event_seq();
+  frontend_->tap(cafe_app::rate_popup_button(frontend_->screen(), true).center());
+  EXPECT_FALSE(services::RatePopup::showing());
+  bool opened = false;
+  for (auto& e : frontend_->session().events_since(since))
+    opened = opened || (e["kind"] == "url" && e.value("url", "").starts_with("market://details?id="));
+  EXPECT_TRUE(opened);
+  frontend_->tap(play.center());
+  EXPECT_FALSE(named("TitleBar").active_self());
+}
+
 // The automation protocol on 127.0.0.1 while the window plays in real time.
 TEST_F(WindowTest, TheAutomationPortAnswersWhileTheWindowPlays) {
-  constexpr int kPort = 0;  // chosen by the system; read back from the server's line
-  (void)kPort;
   int port = 0;
   {
     // Find a free port first so the client knows where to connect.
