@@ -22,6 +22,8 @@ constexpr double kOpeningTimeout = 60.0;    // the longest opening runs 34 s wit
 constexpr double kObjectiveTimeout = 60.0;  // one objective (a fire, a garbage piece, an opponent)
 constexpr double kOutcomeTimeout = 15.0;    // the result screen opens 2 s after the deciding act
 constexpr int kStoryLevels = 10;
+// Waits that also watch for something else check it this often (game seconds).
+constexpr double kSlice = 0.5;
 // Vehicle-screen indexes; index 0 is owned from the first start.
 constexpr int kVehicles = 4;
 
@@ -176,13 +178,23 @@ void Autoplay::wait_active(const std::string& address, bool want, double timeout
   send({{"cmd", "until"}, {"object", address}, {"active", want}, {"timeout", timeout}});
 }
 
+bool Autoplay::until_active(const std::string& address, bool want, double timeout) {
+  json r =
+      try_send({{"cmd", "until"}, {"object", address}, {"active", want}, {"timeout", timeout}});
+  if (r.value("ok", false)) return true;
+  const std::string error = r.value("error", std::string("refused"));
+  if (error.rfind("timed out", 0) == 0) return false;
+  throw AutoplayFailure("until " + address + ": " + error);
+}
+
 void Autoplay::wait_scene(const std::string& scene, double timeout) {
   send({{"cmd", "until"}, {"scene", scene}, {"timeout", timeout}});
 }
 
 void Autoplay::wait_load(std::uint64_t since, const std::string& scene, double timeout) {
-  wait_for("the scene '" + scene + "' to load", timeout,
-           [&] { return scene_loaded_since(since, scene); });
+  wait_for(
+      "the scene '" + scene + "' to load", timeout,
+      [&] { return scene_loaded_since(since, scene); }, 3);
   // The new scene's first frames, so its controllers have started before anything is read.
   frames(1);
 }
@@ -259,19 +271,19 @@ void Autoplay::await_controls() {
     throw AutoplayFailure("the task manager has no task text for level index " +
                           std::to_string(index));
   const std::string task = tasks[static_cast<std::size_t>(index)].get<std::string>();
-  wait_for("the task text \"" + task + "\"", kOpeningTimeout,
-           [&] { return get("Task_Descriptions_Text").value("text", "") == task; });
   wait_for(
-      "the controls after the level's opening", kOpeningTimeout,
-      [&] {
-        for (const char* skip : {"SkipCutSceneButton1", "SkipCutSceneButton2"})
-          if (active(skip) && get(skip).value("interactable", false)) {
-            click(skip);
-            break;
-          }
-        return active("TouchControlPanel");
-      },
-      3);
+      "the task text \"" + task + "\"", kOpeningTimeout,
+      [&] { return get("Task_Descriptions_Text").value("text", "") == task; }, 3);
+  for (double waited = 0; !until_active("TouchControlPanel", true, kSlice); waited += kSlice) {
+    if (waited >= kOpeningTimeout)
+      throw AutoplayFailure("timed out after " + fixed1(kOpeningTimeout) +
+                            " game seconds waiting for the controls after the level's opening");
+    for (const char* skip : {"SkipCutSceneButton1", "SkipCutSceneButton2"})
+      if (active(skip) && get(skip).value("interactable", false)) {
+        click(skip);
+        break;
+      }
+  }
 }
 
 void Autoplay::enter_marker(const std::string& tag) {
@@ -313,8 +325,7 @@ void Autoplay::wear_down(const std::string& tag, const std::string& axis) {
     if (!active(target)) continue;
     aim(target);
     hold(axis, 1.0f);
-    wait_for(
-        "'" + target + "' to be used up", kObjectiveTimeout, [&] { return !active(target); }, 1);
+    wait_active(target, false, kObjectiveTimeout);
     hold(axis, 0.0f);
   }
 }
@@ -348,9 +359,15 @@ void Autoplay::defeat(const std::string& opponent_component) {
 }
 
 bool Autoplay::outcome(double timeout) {
-  wait_for("the level's result screen", timeout,
-           [&] { return active("LevelComplete") || active("GameOver"); });
-  return active("LevelComplete");
+  // The runner's own wait checks the complete screen on every frame; the game-over screen, the
+  // rarer outcome, between its slices.
+  for (double waited = 0; waited < timeout; waited += kSlice) {
+    if (until_active("LevelComplete", true, kSlice)) return true;
+    if (active("GameOver")) return false;
+  }
+  throw AutoplayFailure("timed out after " + fixed1(timeout) +
+                        " game seconds waiting for the level's result screen (scene '" +
+                        scene_name() + "')");
 }
 
 bool Autoplay::complete_level(int index) {
@@ -403,9 +420,12 @@ void Autoplay::reach_lobby() {
   frames(1);
   // A first start shows the consent screen over a loading screen after 2 s; later starts open
   // the lobby, or the level selection when the vehicle screen was left by its select path.
-  wait_for("the consent screen, the lobby or the level selection", kMenuTimeout, [&] {
-    return active("PrivacyPolicyPanel") || active("LobbyPanel") || active("LevelSelection");
-  });
+  wait_for(
+      "the consent screen, the lobby or the level selection", kMenuTimeout,
+      [&] {
+        return active("PrivacyPolicyPanel") || active("LobbyPanel") || active("LevelSelection");
+      },
+      6);
   if (active("PrivacyPolicyPanel")) {
     press("MainMenuGame.OnAccept");
     wait_active("LobbyPanel", true, kMenuTimeout);

@@ -121,6 +121,8 @@ class Autoplay {
   void frames(int n);
   void wait_active(const std::string& address, bool active, double timeout);
   void wait_scene(const std::string& scene, double timeout);
+  // The runner's own wait; false when it timed out.
+  bool until_active(const std::string& address, bool active, double timeout);
   void wait_load(std::uint64_t since, const std::string& scene, double timeout);
   void wait_for(const std::string& what, double timeout, const std::function<bool()>& done,
                 int poll_frames = 2);
