@@ -28,7 +28,8 @@ std::vector<std::string> split_path(std::string_view address) {
   std::size_t start = 0;
   while (true) {
     std::size_t slash = address.find('/', start);
-    out.emplace_back(address.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    out.emplace_back(address.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
@@ -44,7 +45,8 @@ std::optional<std::size_t> child_index(std::string_view segment) {
   return n;
 }
 
-engine::SceneObject* descend(engine::SceneObject& from, const std::vector<std::string>& segments, std::size_t i) {
+engine::SceneObject* descend(engine::SceneObject& from, const std::vector<std::string>& segments,
+                             std::size_t i) {
   if (i == segments.size()) return &from;
   const std::string& seg = segments[i];
   if (auto n = child_index(seg)) {
@@ -89,11 +91,13 @@ engine::Component& component_for(Session& s, const json& r) {
 
 // Materials and sprites have no registry of their own: they are found by name where the scene
 // uses them (renderer and image fields, the skybox).
-void collect_assets(const engine::FieldType& type, void* address, std::vector<std::shared_ptr<engine::Material>>& materials,
+void collect_assets(const engine::FieldType& type, void* address,
+                    std::vector<std::shared_ptr<engine::Material>>& materials,
                     std::vector<std::shared_ptr<engine::Sprite>>& sprites) {
   switch (type.kind) {
     case engine::FieldKind::Material:
-      if (auto& m = *static_cast<std::shared_ptr<engine::Material>*>(address)) materials.push_back(m);
+      if (auto& m = *static_cast<std::shared_ptr<engine::Material>*>(address))
+        materials.push_back(m);
       break;
     case engine::FieldKind::Sprite:
       if (auto& sp = *static_cast<std::shared_ptr<engine::Sprite>*>(address)) sprites.push_back(sp);
@@ -145,7 +149,9 @@ std::string join(const std::vector<std::string>& lines) {
   return out;
 }
 
-engine::Button* button_on(const engine::SceneObject& o) { return o.get_component<engine::Button>(); }
+engine::Button* button_on(const engine::SceneObject& o) {
+  return o.get_component<engine::Button>();
+}
 
 }  // namespace
 
@@ -185,7 +191,8 @@ engine::SceneObject& Session::object_at(std::string_view address) {
   }
   for (auto* s : starts)
     if (auto* found = descend(*s, segments, 1)) return *found;
-  throw Refusal("no object '" + std::string(address) + "' in scene '" + e.active_scene_name() + "'");
+  throw Refusal("no object '" + std::string(address) + "' in scene '" + e.active_scene_name() +
+                "'");
 }
 
 void Session::run_game_code(const std::function<void()>& fn) {
@@ -226,8 +233,9 @@ json Session::cmd_until(const json& r) {
   while (!holds()) {
     if (waited >= limit || finished_) {
       json state = frame_state();
-      throw Refusal("timed out after " + std::to_string(timeout) + " s waiting for " + what + " (frame " +
-                    state["frame"].dump() + ", scene '" + state["scene"].get<std::string>() + "')");
+      throw Refusal("timed out after " + std::to_string(timeout) + " s waiting for " + what +
+                    " (frame " + state["frame"].dump() + ", scene '" +
+                    state["scene"].get<std::string>() + "')");
     }
     step(options_.frame_seconds);
     ++waited;
@@ -261,7 +269,8 @@ json Session::cmd_call(const json& r) {
   } else if (has_text(r, "object")) {
     call.target = engine::ObjectRef(&object_at(text(r, "object")));
   } else {
-    throw Refusal("call needs \"component\" (and optionally \"object\"), or \"object\" for set_active");
+    throw Refusal(
+        "call needs \"component\" (and optionally \"object\"), or \"object\" for set_active");
   }
   if (r.contains("arg") && !engine::decode_arg(r["arg"], call.arg))
     throw Refusal("\"arg\" must be a bool, an int, a float or a text");
@@ -291,7 +300,8 @@ json Session::cmd_press(const json& r) {
       }
     }
   }
-  throw Refusal("no active, interactable button calls " + wanted + (with_arg ? " with " + r["arg"].dump() : ""));
+  throw Refusal("no active, interactable button calls " + wanted +
+                (with_arg ? " with " + r["arg"].dump() : ""));
 }
 
 json Session::cmd_load(const json& r) {
@@ -386,7 +396,8 @@ json Session::cmd_field(const json& r) {
     std::string known;
     if (type)
       for (auto& field : type->fields) known += (known.empty() ? "" : ", ") + field.name;
-    throw Refusal(c.type_name() + " has no field '" + name + "'" + (known.empty() ? "" : " (fields: " + known + ")"));
+    throw Refusal(c.type_name() + " has no field '" + name + "'" +
+                  (known.empty() ? "" : " (fields: " + known + ")"));
   }
   void* address = f->of(type->self(c));
   if (r.contains("value")) {
@@ -395,7 +406,8 @@ json Session::cmd_field(const json& r) {
     engine::DecodeContext ctx = protocol_context(*this);
     engine::decode_value(f->type, address, r["value"], ctx, c.type_name() + "." + name);
     for (auto& [where, call] : ctx.calls)
-      if (std::string issue = engine::check_call(*call); !issue.empty()) ctx.errors.push_back(where + ": " + issue);
+      if (std::string issue = engine::check_call(*call); !issue.empty())
+        ctx.errors.push_back(where + ": " + issue);
     if (!ctx.errors.empty()) {
       engine::DecodeContext undo = protocol_context(*this);
       engine::decode_value(f->type, address, before, undo, name);
@@ -404,7 +416,11 @@ json Session::cmd_field(const json& r) {
   }
   json value = engine::encode_value(f->type, address);
   tidy_numbers(value);
-  return {{"ok", true}, {"object", c.object().path()}, {"component", c.type_name()}, {"name", name}, {"value", value}};
+  return {{"ok", true},
+          {"object", c.object().path()},
+          {"component", c.type_name()},
+          {"name", name},
+          {"value", value}};
 }
 
 json Session::cmd_static(const json& r) {
@@ -431,13 +447,17 @@ json Session::cmd_pref(const json& r) {
     prefs.set_int(key, v.get<int>());
   }
   bool present = prefs.has_key(key);
-  return {{"ok", true}, {"key", key}, {"present", present}, {"value", present ? json(prefs.get_int(key)) : json(nullptr)}};
+  return {{"ok", true},
+          {"key", key},
+          {"present", present},
+          {"value", present ? json(prefs.get_int(key)) : json(nullptr)}};
 }
 
 json Session::cmd_axis(const json& r) {
   engine();
   const std::string& name = text(r, "name");
-  if (!r.contains("value") || !r["value"].is_number()) throw Refusal("axis needs \"value\" (a number)");
+  if (!r.contains("value") || !r["value"].is_number())
+    throw Refusal("axis needs \"value\" (a number)");
   float value = r["value"].get<float>();
   if (!std::isfinite(value)) throw Refusal("\"value\" must be finite");
   input::TouchInput::set_axis(name, value);
@@ -454,10 +474,14 @@ json Session::cmd_key(const json& r) {
 json Session::cmd_network(const json& r) {
   engine::Engine& e = engine();
   const std::string& reach = text(r, "reach");
-  if (reach == "none") e.set_reachability(engine::Reachability::NotReachable);
-  else if (reach == "carrier") e.set_reachability(engine::Reachability::CarrierData);
-  else if (reach == "lan") e.set_reachability(engine::Reachability::LocalArea);
-  else throw Refusal("\"reach\" is one of none, carrier, lan");
+  if (reach == "none")
+    e.set_reachability(engine::Reachability::NotReachable);
+  else if (reach == "carrier")
+    e.set_reachability(engine::Reachability::CarrierData);
+  else if (reach == "lan")
+    e.set_reachability(engine::Reachability::LocalArea);
+  else
+    throw Refusal("\"reach\" is one of none, carrier, lan");
   return {{"ok", true}, {"reach", engine::to_string(e.reachability())}};
 }
 

@@ -1,6 +1,5 @@
 // The protocol's commands that move the first-person player and steer the simulated ad network.
 #include <cmath>
-
 #include <glm/gtx/norm.hpp>
 
 #include "apps/cafe-sim/protocol_util.hpp"
@@ -8,7 +7,6 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/physics.hpp"
 #include "platform/fpskit/first_person_player.hpp"
-
 #include "platform/services/simulated_ads.hpp"
 
 namespace runner {
@@ -33,11 +31,14 @@ engine::Collider& collider_of(engine::SceneObject& target) {
   if (!c || !c->is_active_and_enabled()) c = target.get_component_in_children<engine::Collider>();
   if (!c) throw Refusal("'" + target.path() + "' has no collider to aim at or walk into");
   if (!c->is_active_and_enabled())
-    throw Refusal("the collider of '" + target.path() + "' is not active, so neither a ray nor a trigger can meet it");
+    throw Refusal("the collider of '" + target.path() +
+                  "' is not active, so neither a ray nor a trigger can meet it");
   return *c;
 }
 
-glm::vec3 centre(const engine::Bounds& b) { return (b.min + b.max) * 0.5f; }
+glm::vec3 centre(const engine::Bounds& b) {
+  return (b.min + b.max) * 0.5f;
+}
 
 bool in_subtree(const engine::SceneObject* o, const engine::SceneObject& root) {
   for (; o; o = o->parent())
@@ -66,7 +67,8 @@ json Session::cmd_aim(const json& r) {
     const float dy = aim_point.y - eye.y;
     if (std::abs(dy) >= reach)
       throw Refusal("'" + target.path() + "' is " + std::to_string(std::abs(dy)) +
-                    " above or below the player's eye, beyond its reach of " + std::to_string(player.useReach));
+                    " above or below the player's eye, beyond its reach of " +
+                    std::to_string(player.useReach));
     glm::vec3 flat = aim_point - eye;
     flat.y = 0.0f;
     const float have = glm::length(flat);
@@ -107,7 +109,8 @@ json Session::cmd_walk(const json& r) {
   };
   auto* body = player.object().get_component<engine::Collider>();
   if (!body || !body->is_active_and_enabled())
-    throw Refusal("the player '" + player.object().path() + "' has no active collider to enter triggers with");
+    throw Refusal("the player '" + player.object().path() +
+                  "' has no active collider to enter triggers with");
   if (!body_overlaps()) {
     glm::vec3 offset = centre(body->world_bounds()) - player.object().transform().position();
     player.teleport(centre(goal) - offset);
@@ -116,17 +119,22 @@ json Session::cmd_walk(const json& r) {
   out["ok"] = true;
   out["target"] = target.path();
   out["overlaps"] = body_overlaps();
-  if (!out["overlaps"].get<bool>()) throw Refusal("could not place the player inside '" + target.path() + "'");
+  if (!out["overlaps"].get<bool>())
+    throw Refusal("could not place the player inside '" + target.path() + "'");
   return out;
 }
 
 namespace {
 const char* show_name(services::AdBehaviour::Show s) {
   switch (s) {
-    case services::AdBehaviour::Show::Reward: return "reward";
-    case services::AdBehaviour::Show::Close: return "close";
-    case services::AdBehaviour::Show::Fail: return "fail";
-    case services::AdBehaviour::Show::Manual: return "manual";
+    case services::AdBehaviour::Show::Reward:
+      return "reward";
+    case services::AdBehaviour::Show::Close:
+      return "close";
+    case services::AdBehaviour::Show::Fail:
+      return "fail";
+    case services::AdBehaviour::Show::Manual:
+      return "manual";
   }
   return "reward";
 }
@@ -146,11 +154,16 @@ json Session::cmd_ads(const json& r) {
   }
   if (r.contains("show")) {
     const std::string& show = text(r, "show");
-    if (show == "reward") b.show = services::AdBehaviour::Show::Reward;
-    else if (show == "close") b.show = services::AdBehaviour::Show::Close;
-    else if (show == "fail") b.show = services::AdBehaviour::Show::Fail;
-    else if (show == "manual") b.show = services::AdBehaviour::Show::Manual;
-    else throw Refusal("\"show\" is one of reward, close, fail, manual");
+    if (show == "reward")
+      b.show = services::AdBehaviour::Show::Reward;
+    else if (show == "close")
+      b.show = services::AdBehaviour::Show::Close;
+    else if (show == "fail")
+      b.show = services::AdBehaviour::Show::Fail;
+    else if (show == "manual")
+      b.show = services::AdBehaviour::Show::Manual;
+    else
+      throw Refusal("\"show\" is one of reward, close, fail, manual");
   }
   network.set_behaviour(b);
   json out = behaviour_json(network.behaviour());

@@ -3,11 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
-#include <string>
-
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 #include "apps/cafe-sim/runner.hpp"
 
@@ -32,7 +31,9 @@ inline void tidy_numbers(nlohmann::json& j) {
   }
 }
 
-inline nlohmann::json vec(glm::vec3 v) { return nlohmann::json::array({tidy(v.x), tidy(v.y), tidy(v.z)}); }
+inline nlohmann::json vec(glm::vec3 v) {
+  return nlohmann::json::array({tidy(v.x), tidy(v.y), tidy(v.z)});
+}
 
 inline const std::string& text(const nlohmann::json& r, const char* key) {
   if (!r.contains(key)) throw Refusal(std::string("the request needs \"") + key + "\"");
@@ -42,12 +43,14 @@ inline const std::string& text(const nlohmann::json& r, const char* key) {
 }
 
 inline bool flag(const nlohmann::json& r, const char* key) {
-  if (!r.contains(key)) throw Refusal(std::string("the request needs \"") + key + "\" (true or false)");
+  if (!r.contains(key))
+    throw Refusal(std::string("the request needs \"") + key + "\" (true or false)");
   if (!r[key].is_boolean()) throw Refusal(std::string("\"") + key + "\" must be true or false");
   return r[key].get<bool>();
 }
 
-inline double number(const nlohmann::json& r, const char* key, std::optional<double> fallback = std::nullopt) {
+inline double number(const nlohmann::json& r, const char* key,
+                     std::optional<double> fallback = std::nullopt) {
   if (!r.contains(key)) {
     if (fallback) return *fallback;
     throw Refusal(std::string("the request needs \"") + key + "\" (a number)");
@@ -58,6 +61,8 @@ inline double number(const nlohmann::json& r, const char* key, std::optional<dou
   return v;
 }
 
-inline bool has_text(const nlohmann::json& r, const char* key) { return r.contains(key) && !r[key].is_null(); }
+inline bool has_text(const nlohmann::json& r, const char* key) {
+  return r.contains(key) && !r[key].is_null();
+}
 
 }  // namespace runner::detail

@@ -25,8 +25,8 @@
 
 namespace runner {
 
-using nlohmann::json;
 using detail::number;
+using nlohmann::json;
 
 namespace {
 
@@ -52,7 +52,9 @@ std::string read_text(const std::filesystem::path& file, std::vector<std::string
 
 }  // namespace
 
-std::filesystem::path default_content_folder() { return CAFE_CONTENT_DIR; }
+std::filesystem::path default_content_folder() {
+  return CAFE_CONTENT_DIR;
+}
 
 StartupError::StartupError(std::vector<std::string> problems)
     : std::runtime_error(join_lines(problems)), problems_(std::move(problems)) {}
@@ -65,7 +67,8 @@ struct Session::Run {
   std::unique_ptr<engine::Engine> engine;
 };
 
-Session::Session(Options options) : options_(std::move(options)), main_thread_(std::this_thread::get_id()) {
+Session::Session(Options options)
+    : options_(std::move(options)), main_thread_(std::this_thread::get_id()) {
   game::register_all_types();
 
   std::vector<std::string> problems;
@@ -76,7 +79,8 @@ Session::Session(Options options) : options_(std::move(options)), main_thread_(s
   if (!options_.settings_file.empty()) {
     std::string overrides = read_text(options_.settings_file, problems);
     if (!overrides.empty() && !engine::Settings::merge_json(overrides))
-      problems.push_back(options_.settings_file.string() + ": must hold one JSON object of settings");
+      problems.push_back(options_.settings_file.string() +
+                         ": must hold one JSON object of settings");
   }
   if (!problems.empty()) throw StartupError(problems);
 
@@ -85,7 +89,8 @@ Session::Session(Options options) : options_(std::move(options)), main_thread_(s
   try {
     engine::SceneLibrary library(options_.content);
     for (const auto& scene : library.build_list())
-      for (auto& p : engine::SceneLibrary::validate_file(library.file_of(scene))) problems.push_back(p);
+      for (auto& p : engine::SceneLibrary::validate_file(library.file_of(scene)))
+        problems.push_back(p);
   } catch (const engine::SceneError& e) {
     problems = e.problems();
   }
@@ -120,7 +125,8 @@ Session::~Session() {
 void Session::install_log_sink() {
   previous_sink_ = engine::Log::set_sink([this](engine::LogLevel level, std::string_view text) {
     if (options_.echo_log && level != engine::LogLevel::Info)
-      std::fprintf(stderr, "[%s] %.*s\n", engine::to_string(level), static_cast<int>(text.size()), text.data());
+      std::fprintf(stderr, "[%s] %.*s\n", engine::to_string(level), static_cast<int>(text.size()),
+                   text.data());
     json data = {{"level", engine::to_string(level)}, {"text", std::string(text)}};
     std::lock_guard lock(log_mutex_);
     if (!log_engine_) return;
@@ -148,7 +154,9 @@ void Session::start_run() {
   engine::EngineConfig config;
   config.build_scenes = run->library->build_list();
   engine::SceneLibrary* library = run->library.get();
-  config.builder = [library](engine::Engine& e, const std::string& scene) { library->build(e, scene); };
+  config.builder = [library](engine::Engine& e, const std::string& scene) {
+    library->build(e, scene);
+  };
   config.prefs = run->store.get();
   run->engine = std::make_unique<engine::Engine>(std::move(config));
   run->engine->set_reachability(engine::Reachability::LocalArea);
@@ -171,7 +179,8 @@ void Session::end_run() {
   run_->engine->trace().set_listener(nullptr);
   run_->engine.reset();
   services::LocalAnalytics::close();
-  if (!run_->store->flush()) std::fprintf(stderr, "cafe-sim: the preference store could not be saved\n");
+  if (!run_->store->flush())
+    std::fprintf(stderr, "cafe-sim: the preference store could not be saved\n");
   run_->store.reset();
   run_.reset();
   if (trace_out_.is_open()) trace_out_.flush();
@@ -241,7 +250,8 @@ json Session::handle(const json& request) {
   json reply;
   try {
     if (!request.is_object()) throw Refusal("a request is a JSON object with \"cmd\"");
-    if (!request.contains("cmd") || !request["cmd"].is_string()) throw Refusal("the request has no \"cmd\" text");
+    if (!request.contains("cmd") || !request["cmd"].is_string())
+      throw Refusal("the request has no \"cmd\" text");
     if (finished_) throw Refusal("the run has ended");
     const std::string cmd = request["cmd"].get<std::string>();
     if (auto it = builtins().find(cmd); it != builtins().end()) {
@@ -267,7 +277,8 @@ json Session::handle(const json& request) {
 
 json Session::handle_line(std::string_view line) {
   json request = json::parse(line, nullptr, false);
-  if (request.is_discarded()) return {{"ok", false}, {"error", "malformed request: not a JSON value"}};
+  if (request.is_discarded())
+    return {{"ok", false}, {"error", "malformed request: not a JSON value"}};
   return handle(request);
 }
 
@@ -292,7 +303,9 @@ std::uint64_t frame_count(const json& r, const char* key, std::uint64_t fallback
   if (!v.is_number_integer() || v.get<long long>() < 0)
     throw Refusal(std::string("\"") + key + "\" must be a whole number of frames, 0 or more");
   auto n = v.get<std::uint64_t>();
-  if (n > kMaxFrames) throw Refusal(std::string("\"") + key + "\" is more than " + std::to_string(kMaxFrames) + " frames");
+  if (n > kMaxFrames)
+    throw Refusal(std::string("\"") + key + "\" is more than " + std::to_string(kMaxFrames) +
+                  " frames");
   return n;
 }
 
@@ -366,10 +379,13 @@ json Session::cmd_quit(const json&) {
 // The command line
 
 std::string usage() {
-  return "usage: cafe-sim [--content DIR] [--data DIR] [--settings FILE] [--seed N] [--script FILE]\n"
+  return "usage: cafe-sim [--content DIR] [--data DIR] [--settings FILE] [--seed N] [--script "
+         "FILE]\n"
          "                [--trace FILE] [--validate FILE...] [--demo]\n"
-         "Runs the game headless from \"MainMenu\" and answers JSON requests, one per line, on stdin\n"
-         "(or from --script FILE), one reply line each on stdout. docs/automation.md lists the commands.\n";
+         "Runs the game headless from \"MainMenu\" and answers JSON requests, one per line, on "
+         "stdin\n"
+         "(or from --script FILE), one reply line each on stdout. docs/automation.md lists the "
+         "commands.\n";
 }
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
@@ -395,7 +411,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       } catch (const std::exception&) {
         used = 0;
       }
-      if (used != s.size() || s.empty() || s[0] == '-') throw std::invalid_argument("--seed needs a whole number, got '" + s + "'");
+      if (used != s.size() || s.empty() || s[0] == '-')
+        throw std::invalid_argument("--seed needs a whole number, got '" + s + "'");
       c.options.seed = n;
     } else if (a == "--script") {
       c.script = value(i);
@@ -403,7 +420,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       c.options.trace_file = value(i);
     } else if (a == "--validate") {
       while (i + 1 < args.size() && !args[i + 1].starts_with("--")) c.validate.push_back(args[++i]);
-      if (c.validate.empty()) throw std::invalid_argument("--validate needs at least one scene file");
+      if (c.validate.empty())
+        throw std::invalid_argument("--validate needs at least one scene file");
     } else if (a == "--demo") {
       c.demo = true;
     } else if (a == "--help" || a == "-h") {
@@ -446,8 +464,10 @@ int validate_files(const std::vector<std::filesystem::path>& files, std::ostream
   for (const auto& f : files) {
     auto problems = engine::SceneLibrary::validate_file(f);
     for (auto& p : problems) out << p << '\n';
-    if (problems.empty()) out << f.string() << ": ok\n";
-    else ++bad;
+    if (problems.empty())
+      out << f.string() << ": ok\n";
+    else
+      ++bad;
   }
   return bad ? 1 : 0;
 }

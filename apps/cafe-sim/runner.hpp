@@ -17,14 +17,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/log.hpp"
 
@@ -46,9 +45,9 @@ struct Options {
   std::filesystem::path data;           // the store's folder; empty: engine::default_data_folder()
   std::filesystem::path settings_file;  // keys replace those of content/settings.json; may be empty
   std::uint64_t seed = 1;
-  std::filesystem::path trace_file;     // every event as one JSON line; may be empty
-  double frame_seconds = 1.0 / 60.0;    // real time per frame
-  bool echo_log = true;                 // warnings and errors of the game's log also go to stderr
+  std::filesystem::path trace_file;   // every event as one JSON line; may be empty
+  double frame_seconds = 1.0 / 60.0;  // real time per frame
+  bool echo_log = true;               // warnings and errors of the game's log also go to stderr
 };
 
 // The run could not start: unreadable settings, scenes with problems. One line per problem.
@@ -165,7 +164,7 @@ class Session {
 
 struct CommandLine {
   Options options;
-  std::filesystem::path script;               // requests from this file instead of stdin
+  std::filesystem::path script;                 // requests from this file instead of stdin
   std::vector<std::filesystem::path> validate;  // --validate FILE...: check and exit
   bool demo = false;
   bool help = false;

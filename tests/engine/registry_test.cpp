@@ -1,9 +1,8 @@
 // The component registry: every kind of field survives decode -> encode unchanged, operations of
 // every argument kind run through a bound call, and copies redirect their internal references.
-#include <array>
-
 #include <gtest/gtest.h>
 
+#include <array>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/codec.hpp"
@@ -22,7 +21,9 @@ struct Waypoint {
   glm::vec3 at{0.0f};
   engine::ObjectRef marker;
   static void describe(engine::StructBuilder<Waypoint>& s) {
-    s.field("order", &Waypoint::order).field("at", &Waypoint::at).field("marker", &Waypoint::marker);
+    s.field("order", &Waypoint::order)
+        .field("at", &Waypoint::at)
+        .field("marker", &Waypoint::marker);
   }
 };
 
@@ -107,12 +108,15 @@ class RegistryTest : public cafe_test::EngineTest {
       });
       return found;
     };
-    ctx.material = [this](const std::string& n) { return n == material_->name ? material_ : nullptr; };
+    ctx.material = [this](const std::string& n) {
+      return n == material_->name ? material_ : nullptr;
+    };
     ctx.sprite = [this](const std::string& n) { return n == sprite_->name ? sprite_ : nullptr; };
     return ctx;
   }
   const engine::FieldInfo& field(const std::string& name) {
-    const engine::FieldInfo* f = engine::Registry::instance().find("RoundTripProbe")->find_field(name);
+    const engine::FieldInfo* f =
+        engine::Registry::instance().find("RoundTripProbe")->find_field(name);
     EXPECT_NE(f, nullptr) << name;
     return *f;
   }
@@ -186,7 +190,8 @@ TEST_F(RegistryTest, AWrongValueIsReportedAndAFixedListKeepsItsSize) {
     engine::decode_value(f.type, address(f), c.value, ctx, c.field);
     ASSERT_EQ(ctx.errors.size(), 1u);
     EXPECT_NE(ctx.errors[0].find(c.problem), std::string::npos) << ctx.errors[0];
-    EXPECT_EQ(ctx.errors[0].rfind(c.field, 0), 0u) << "the problem names the field: " << ctx.errors[0];
+    EXPECT_EQ(ctx.errors[0].rfind(c.field, 0), 0u)
+        << "the problem names the field: " << ctx.errors[0];
   }
 }
 
@@ -227,7 +232,8 @@ TEST_F(RegistryTest, ACopyPointsAtItsOwnPartsAndKeepsOutsideReferences) {
       {"calls", {{{"target", "Holder/Label"}, {"op", "set_active"}, {"arg", false}}}},
       {"waypoint", {{"marker", "Other"}}},
   };
-  for (auto& [name, value] : values.items()) engine::decode_value(field(name).type, address(field(name)), value, ctx, name);
+  for (auto& [name, value] : values.items())
+    engine::decode_value(field(name).type, address(field(name)), value, ctx, name);
   ASSERT_TRUE(ctx.errors.empty());
 
   engine::SceneObject& copy = engine().instantiate(*holder_);

@@ -1,13 +1,13 @@
 // Scene files: what a good file builds, and how every kind of broken file is reported (file,
 // object and field named) and refused.
-#include <filesystem>
-#include <fstream>
-
-#include <unistd.h>
+#include "platform/engine/scene_loader.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/animation.hpp"
@@ -15,7 +15,6 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/reflect.hpp"
 #include "platform/engine/rendering.hpp"
-#include "platform/engine/scene_loader.hpp"
 #include "platform/engine/ui.hpp"
 #include "tests/support/test_engine.hpp"
 
@@ -68,8 +67,10 @@ class SceneLoaderTest : public cafe_test::EngineTest {
   std::vector<std::string> build(const json& doc, const std::string& file = "broken.json") {
     engine().begin_build();
     auto problems = engine::build_scene_document(engine(), doc, file);
-    if (problems.empty()) engine().end_build();
-    else engine().abort_build();
+    if (problems.empty())
+      engine().end_build();
+    else
+      engine().abort_build();
     return problems;
   }
   engine::SceneObject* named(const std::string& path) {
@@ -102,7 +103,9 @@ struct BrokenCase {
   const char* expected;  // the problem line must contain this
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BrokenSceneTest : public SceneLoaderTest, public ::testing::WithParamInterface<BrokenCase> {};
 
@@ -114,15 +117,19 @@ TEST_P(BrokenSceneTest, ReportsTheProblemWithFileObjectAndField) {
   EXPECT_EQ(engine().live_objects(), 0u) << "a refused scene leaves objects behind";
 }
 
-json twin(const char* name) { return {{"name", name}}; }
+json twin(const char* name) {
+  return {{"name", name}};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokenSceneTest,
     ::testing::Values(
-        BrokenCase{"UnknownType",
-                   {{"objects", {{{"id", "A"}, {"name", "A"}, {"components", {{{"type", "Nope"}}}}}}}},
-                   "broken.json: object 'A': unknown component type 'Nope'"},
-        BrokenCase{"UnknownField", probe_scene({{"nope", 1}}), "object 'A' LoaderProbe: unknown field 'nope'"},
+        BrokenCase{
+            "UnknownType",
+            {{"objects", {{{"id", "A"}, {"name", "A"}, {"components", {{{"type", "Nope"}}}}}}}},
+            "broken.json: object 'A': unknown component type 'Nope'"},
+        BrokenCase{"UnknownField", probe_scene({{"nope", 1}}),
+                   "object 'A' LoaderProbe: unknown field 'nope'"},
         BrokenCase{"WrongValueType", probe_scene({{"count", "many"}}),
                    "object 'A' LoaderProbe.count: expected an integer, got \"many\""},
         BrokenCase{"WrongElementType", probe_scene({{"items", {"Label", 3}}}),
@@ -131,22 +138,36 @@ INSTANTIATE_TEST_SUITE_P(
                    "object 'A' LoaderProbe.target: dangling reference 'Ghost'"},
         BrokenCase{"ComponentMissingOnTarget", probe_scene({{"caption", "A"}}),
                    "object 'A' LoaderProbe.caption: 'A' has no Text"},
-        BrokenCase{"UnknownOpInBinding", probe_scene({{"onUse", {{{"target", "A"}, {"component", "LoaderProbe"}, {"op", "Nope"}}}}}),
-                   "object 'A' LoaderProbe.onUse[0]: unknown operation LoaderProbe.Nope"},
+        BrokenCase{
+            "UnknownOpInBinding",
+            probe_scene({{"onUse",
+                          {{{"target", "A"}, {"component", "LoaderProbe"}, {"op", "Nope"}}}}}),
+            "object 'A' LoaderProbe.onUse[0]: unknown operation LoaderProbe.Nope"},
         BrokenCase{"OpWithWrongArgumentKind",
-                   probe_scene({{"onUse", {{{"target", "A"}, {"component", "LoaderProbe"}, {"op", "TakeInt"}, {"arg", "three"}}}}}),
+                   probe_scene({{"onUse",
+                                 {{{"target", "A"},
+                                   {"component", "LoaderProbe"},
+                                   {"op", "TakeInt"},
+                                   {"arg", "three"}}}}}),
                    "object 'A' LoaderProbe.onUse[0]: LoaderProbe.TakeInt takes int, not a string"},
-        BrokenCase{"ArgumentToAnOpThatTakesNone",
-                   probe_scene({{"onUse", {{{"target", "A"}, {"component", "LoaderProbe"}, {"op", "Ping"}, {"arg", 1}}}}}),
-                   "object 'A' LoaderProbe.onUse[0]: LoaderProbe.Ping takes no argument"},
-        BrokenCase{"AmbiguousNameReference", probe_scene({{"target", "Twin"}}, {twin("Twin"), twin("Twin")}),
+        BrokenCase{
+            "ArgumentToAnOpThatTakesNone",
+            probe_scene(
+                {{"onUse",
+                  {{{"target", "A"}, {"component", "LoaderProbe"}, {"op", "Ping"}, {"arg", 1}}}}}),
+            "object 'A' LoaderProbe.onUse[0]: LoaderProbe.Ping takes no argument"},
+        BrokenCase{"AmbiguousNameReference",
+                   probe_scene({{"target", "Twin"}}, {twin("Twin"), twin("Twin")}),
                    "object 'A' LoaderProbe.target: the reference 'Twin' is ambiguous"},
-        BrokenCase{"DuplicateId",
-                   {{"objects", {{{"id", "A"}, {"name", "First"}}, {{"id", "A"}, {"name", "Second"}}}}},
-                   "object 'A': the id 'A' is used twice"},
-        BrokenCase{"DanglingFlatParent", {{"objects", {{{"name", "Orphan"}, {"parent", "Nobody"}}}}},
+        BrokenCase{
+            "DuplicateId",
+            {{"objects", {{{"id", "A"}, {"name", "First"}}, {{"id", "A"}, {"name", "Second"}}}}},
+            "object 'A': the id 'A' is used twice"},
+        BrokenCase{"DanglingFlatParent",
+                   {{"objects", {{{"name", "Orphan"}, {"parent", "Nobody"}}}}},
                    "object 'Orphan': dangling parent 'Nobody'"},
-        BrokenCase{"BadInclude", {{"include", {"missing_fragment.json"}}, {"objects", json::array()}},
+        BrokenCase{"BadInclude",
+                   {{"include", {"missing_fragment.json"}}, {"objects", json::array()}},
                    "broken.json: include: missing_fragment.json: cannot be read"},
         BrokenCase{"UnknownMaterial", probe_scene({{"mat", "NoSuchMat"}}),
                    "object 'A' LoaderProbe.mat: unknown material 'NoSuchMat'"}),
@@ -160,7 +181,8 @@ TEST_F(SceneLoaderTest, ReportsEveryProblemNotJustTheFirst) {
 TEST_F(SceneLoaderTest, GoodSceneBuildsObjectsFieldsChildrenParentsMaterialsAndBindings) {
   json doc = {
       {"name", "Good"},
-      {"materials", {{{"id", "Red_Mat"}, {"color", {1, 0, 0, 1}}, {"floats", {{"_Rotation", 45}}}}}},
+      {"materials",
+       {{{"id", "Red_Mat"}, {"color", {1, 0, 0, 1}}, {"floats", {{"_Rotation", 45}}}}}},
       {"sprites", {{{"id", "KeyRed"}, {"color", "#ff000080"}}}},
       {"skybox", "Red_Mat"},
       {"objects",
@@ -187,8 +209,14 @@ TEST_F(SceneLoaderTest, GoodSceneBuildsObjectsFieldsChildrenParentsMaterialsAndB
               {"onUse",
                {{{"target", "Root"}, {"component", "LoaderProbe"}, {"op", "TakeInt"}, {"arg", 4}},
                 {{"target", "Panel"}, {"op", "set_active"}, {"arg", true}}}}}}}}},
-         {"children", {{{"name", "Caption"}, {"components", {{{"type", "Text"}, {"fields", {{"text", "Hi"}}}}}}}}}},
-        {{"id", "Panel"}, {"name", "Panel"}, {"active", false}, {"parent", "Root"}, {"position", {0, 0, 1}}}}}};
+         {"children",
+          {{{"name", "Caption"},
+            {"components", {{{"type", "Text"}, {"fields", {{"text", "Hi"}}}}}}}}}},
+        {{"id", "Panel"},
+         {"name", "Panel"},
+         {"active", false},
+         {"parent", "Root"},
+         {"position", {0, 0, 1}}}}}};
   auto problems = build(doc, "good.json");
   ASSERT_TRUE(problems.empty()) << joined(problems);
 
@@ -232,8 +260,12 @@ TEST_F(SceneLoaderTest, GoodSceneBuildsObjectsFieldsChildrenParentsMaterialsAndB
 TEST_F(SceneLoaderTest, FragmentsShareIdsWithTheirScene) {
   fs::path dir = fs::temp_directory_path() / ("scene-loader-" + std::to_string(::getpid()));
   fs::create_directories(dir / "Part");
-  std::ofstream(dir / "Part" / "extra.json") << json{{"objects", {{{"id", "Far"}, {"name", "Far"}}}}}.dump();
-  json doc = {{"include", {"Part/extra.json"}}, {"objects", {{{"name", "Near"}, {"components", {{{"type", "LoaderProbe"}, {"fields", {{"target", "Far"}}}}}}}}}};
+  std::ofstream(dir / "Part" / "extra.json")
+      << json{{"objects", {{{"id", "Far"}, {"name", "Far"}}}}}.dump();
+  json doc = {{"include", {"Part/extra.json"}},
+              {"objects",
+               {{{"name", "Near"},
+                 {"components", {{{"type", "LoaderProbe"}, {"fields", {{"target", "Far"}}}}}}}}}};
   auto problems = build(doc, (dir / "scene.json").string());
   fs::remove_all(dir);
   ASSERT_TRUE(problems.empty()) << joined(problems);
@@ -248,7 +280,8 @@ TEST_F(SceneLoaderTest, LibraryRefusesABrokenSceneAndLoadsNothingOfIt) {
   engine::SceneLibrary library(dir);
   auto problems = engine::SceneLibrary::validate_file(library.file_of("Bad"));
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_THAT(problems[0], HasSubstr("Bad.json: object 'A' LoaderProbe.count: expected an integer"));
+  EXPECT_THAT(problems[0],
+              HasSubstr("Bad.json: object 'A' LoaderProbe.count: expected an integer"));
 
   engine::EngineConfig config;
   config.build_scenes = library.build_list();
@@ -256,8 +289,9 @@ TEST_F(SceneLoaderTest, LibraryRefusesABrokenSceneAndLoadsNothingOfIt) {
   engine::Engine own(std::move(config));
   own.load_now("Bad");
   EXPECT_EQ(own.live_objects(), 0u);
-  EXPECT_TRUE(std::any_of(log_lines().begin(), log_lines().end(),
-                          [](const std::string& l) { return l.find("Scene 'Bad' couldn't be loaded") != std::string::npos; }));
+  EXPECT_TRUE(std::any_of(log_lines().begin(), log_lines().end(), [](const std::string& l) {
+    return l.find("Scene 'Bad' couldn't be loaded") != std::string::npos;
+  }));
   fs::remove_all(dir);
 }
 

@@ -10,11 +10,10 @@ namespace cafe_test {
 // "MainMenu" of the fixture:
 //   Main Camera
 //   Canvas (Canvas, CanvasGroup 0.5)
-//     OpenButton   (Button -> Panel.set_active(true), Image with sprite KeyRed, fill 0.25, Text "Open")
-//     LockedButton (Button, not interactable -> Beep AudioSource.Play)
-//     PlayButton   (Button -> Beep AudioSource.Play)
-//     RevealButton (Button -> Timer Animation.Play("Reveal"))
-//     Panel (inactive): Row (Text "first"), Row (Text "second"), Volume (Slider 0..10 = 3),
+//     OpenButton   (Button -> Panel.set_active(true), Image with sprite KeyRed, fill 0.25, Text
+//     "Open") LockedButton (Button, not interactable -> Beep AudioSource.Play) PlayButton   (Button
+//     -> Beep AudioSource.Play) RevealButton (Button -> Timer Animation.Play("Reveal")) Panel
+//     (inactive): Row (Text "first"), Row (Text "second"), Volume (Slider 0..10 = 3),
 //                       CloseButton (Button -> Panel.set_active(false))
 //   Beep   (AudioSource, 0.5 s)
 //   Timer  (Animation "Reveal", 1 s, at 0.5 s activates Later)
@@ -63,7 +62,8 @@ inline constexpr const char* kFixtureMainMenu = R"({
       {"type": "BoxCollider", "fields": {"isTrigger": true, "center": [0, 1, 0], "size": [2, 2, 2]}}]}
   ]})";
 
-inline constexpr const char* kFixtureEmptyScene = R"({"objects": [{"name": "Main Camera", "components": [{"type": "Camera"}]}]})";
+inline constexpr const char* kFixtureEmptyScene =
+    R"({"objects": [{"name": "Main Camera", "components": [{"type": "Camera"}]}]})";
 
 // A content folder with the fixture scenes under the three build names.
 class FixtureContent {

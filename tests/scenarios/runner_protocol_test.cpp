@@ -1,9 +1,9 @@
 // cafe-sim driven as a child process, the way a tester drives it: the protocol's commands, its
 // refusals, restarts and the command-line modes.
-#include <fstream>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "tests/scenarios/runner_fixture.hpp"
 #include "tests/scenarios/sim_client.hpp"
@@ -66,11 +66,13 @@ TEST(RunnerShippedContent, SettingsFileReplacesOnlyTheKeysItNames) {
     return lines;
   };
   SimClient plain;
-  EXPECT_EQ(package_lines(plain), std::vector<std::string>{"Package Name IS :com.quillon.internetcafe"});
+  EXPECT_EQ(package_lines(plain),
+            std::vector<std::string>{"Package Name IS :com.quillon.internetcafe"});
   SimClient::Options options;
   options.settings_json = R"({"PackageName": "com.example.override"})";
   SimClient overridden(options);
-  EXPECT_EQ(package_lines(overridden), std::vector<std::string>{"Package Name IS :com.example.override"});
+  EXPECT_EQ(package_lines(overridden),
+            std::vector<std::string>{"Package Name IS :com.example.override"});
 }
 
 TEST(RunnerShippedContent, WhenTheGameQuitsTheRunnerAnswersSavesAndExits) {
@@ -110,7 +112,8 @@ TEST(RunnerCommandLine, RefusesToStartOnBrokenContentOrSettings) {
   const Case cases[] = {
       {"broken scene", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", nullptr,
        "MainMenu.json: object 'X': unknown component type 'Nope'"},
-      {"settings not an object", cafe_test::kFixtureEmptyScene, "[1, 2]", "must hold one JSON object of settings"},
+      {"settings not an object", cafe_test::kFixtureEmptyScene, "[1, 2]",
+       "must hold one JSON object of settings"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,7 +121,8 @@ TEST(RunnerCommandLine, RefusesToStartOnBrokenContentOrSettings) {
     content.folder().write("scenes/MainMenu.json", c.main_menu);
     cafe_test::TempFolder data;
     std::vector<std::string> args{"--content", content.path(), "--data", data.path().string()};
-    if (c.settings) args.insert(args.end(), {"--settings", data.write("override.json", c.settings).string()});
+    if (c.settings)
+      args.insert(args.end(), {"--settings", data.write("override.json", c.settings).string()});
     cafe_test::SimResult r = cafe_test::run_sim(args, "{\"cmd\":\"scene\"}\n");
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_THAT(r.err, HasSubstr(c.message));
@@ -136,8 +140,9 @@ TEST(RunnerCommandLine, ScriptAndTraceFilesAndTheDemo) {
                            "{\"cmd\":\"quit\"}\n"
                            "{\"cmd\":\"frames\",\"n\":1}\n");
   auto trace = data.path() / "trace.jsonl";
-  cafe_test::SimResult r = cafe_test::run_sim({"--content", content.path(), "--data", data.path().string(), "--script",
-                                               script.string(), "--trace", trace.string()});
+  cafe_test::SimResult r =
+      cafe_test::run_sim({"--content", content.path(), "--data", data.path().string(), "--script",
+                          script.string(), "--trace", trace.string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   auto replies = reply_lines(r.out);
   ASSERT_EQ(replies.size(), 3u) << "one reply per request, none after quit:\n" << r.out;
@@ -148,10 +153,12 @@ TEST(RunnerCommandLine, ScriptAndTraceFilesAndTheDemo) {
   for (std::string line; std::getline(in, line);) events.push_back(json::parse(line));
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events[0]["kind"], "scene");
-  EXPECT_TRUE(std::any_of(events.begin(), events.end(),
-                          [](const json& e) { return e["kind"] == "audio" && e["source"] == "Beep" && e["op"] == "play"; }));
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const json& e) {
+    return e["kind"] == "audio" && e["source"] == "Beep" && e["op"] == "play";
+  }));
 
-  cafe_test::SimResult demo = cafe_test::run_sim({"--content", content.path(), "--data", data.path().string(), "--demo"});
+  cafe_test::SimResult demo =
+      cafe_test::run_sim({"--content", content.path(), "--data", data.path().string(), "--demo"});
   EXPECT_EQ(demo.exit_code, 0) << demo.err;
   int answered = 0;
   std::istringstream lines(demo.out);
@@ -182,16 +189,23 @@ TEST(RunnerProtocol, BadRequestsGetErrorsAndTheRunGoesOn) {
       {R"({"cmd": "click", "object": "Canvas/LockedButton"})", "is not interactable"},
       {R"({"cmd": "click", "object": "Panel/CloseButton"})", "is not active in the hierarchy"},
       {R"({"cmd": "click", "object": "Beep"})", "has no Button"},
-      {R"({"cmd": "press", "op": "AudioSource.Stop"})", "no active, interactable button calls AudioSource.Stop"},
-      {R"({"cmd": "press", "op": "Animation.Play", "arg": "Other"})", "calls Animation.Play with \"Other\""},
+      {R"({"cmd": "press", "op": "AudioSource.Stop"})",
+       "no active, interactable button calls AudioSource.Stop"},
+      {R"({"cmd": "press", "op": "Animation.Play", "arg": "Other"})",
+       "calls Animation.Play with \"Other\""},
       {R"({"cmd": "call", "component": "Nope", "op": "Play"})", "unknown component type 'Nope'"},
-      {R"({"cmd": "call", "component": "AudioSource", "op": "Explode"})", "unknown operation AudioSource.Explode"},
-      {R"({"cmd": "call", "component": "AudioSource", "op": "Play", "arg": 3})", "takes no argument"},
-      {R"({"cmd": "call", "object": "Crate", "component": "Text", "op": "Play"})", "'Crate' has no Text"},
+      {R"({"cmd": "call", "component": "AudioSource", "op": "Explode"})",
+       "unknown operation AudioSource.Explode"},
+      {R"({"cmd": "call", "component": "AudioSource", "op": "Play", "arg": 3})",
+       "takes no argument"},
+      {R"({"cmd": "call", "object": "Crate", "component": "Text", "op": "Play"})",
+       "'Crate' has no Text"},
       {R"({"cmd": "field", "component": "Text", "name": "nope"})", "Text has no field 'nope'"},
-      {R"({"cmd": "field", "component": "Slider", "name": "value", "value": "high"})", "expected a number"},
+      {R"({"cmd": "field", "component": "Slider", "name": "value", "value": "high"})",
+       "expected a number"},
       {R"({"cmd": "static", "name": "Nobody.Nothing"})", "unknown static 'Nobody.Nothing'"},
-      {R"({"cmd": "static", "name": "MainMenuGame.WhichLevelLoad", "value": "four"})", "cannot be set to \"four\""},
+      {R"({"cmd": "static", "name": "MainMenuGame.WhichLevelLoad", "value": "four"})",
+       "cannot be set to \"four\""},
       {R"({"cmd": "pref", "key": "Coins", "value": 1.5})", "32-bit whole number"},
       {R"({"cmd": "pref", "key": "Coins", "value": 4294967296})", "32-bit whole number"},
       {R"({"cmd": "frames", "n": -3})", "whole number of frames"},
@@ -234,7 +248,8 @@ TEST(RunnerProtocol, AddressesByPathNameChildIndexTagAndComponent) {
     const char* text;  // tells the two rows apart; null when the object has no text
   };
   const Case cases[] = {
-      {"Row", "Canvas/Panel/Row", "first"},  // a bare name: the first in hierarchy order, inactive too
+      {"Row", "Canvas/Panel/Row",
+       "first"},  // a bare name: the first in hierarchy order, inactive too
       {"Canvas/Panel/#1", "Canvas/Panel/Row", "second"},
       {"Panel/#1", "Canvas/Panel/Row", "second"},  // a path may start at any object of that name
       {"Canvas/#0", "Canvas/OpenButton", "Open"},
@@ -280,7 +295,8 @@ TEST(RunnerProtocol, GetReadsTheUserInterfaceAndClicksAndPressesRunBindings) {
 
   json pressed = sim.press("AudioSource.Play");  // the locked button comes first and is skipped
   EXPECT_EQ(pressed["object"], "Canvas/PlayButton");
-  EXPECT_EQ(sim.get("Beep")["audio"], (json{{"playing", true}, {"mute", false}, {"audible", true}}));
+  EXPECT_EQ(sim.get("Beep")["audio"],
+            (json{{"playing", true}, {"mute", false}, {"audible", true}}));
   auto audio = sim.events_of("audio");
   ASSERT_EQ(audio.size(), 1u);
   EXPECT_EQ(audio[0]["source"], "Beep");
@@ -307,14 +323,17 @@ TEST(RunnerProtocol, UntilAdvancesFramesUntilAnObjectOrASceneIsThere) {
   // The clip event sits half a second in: 30 frames of 1/60 s, give or take the frame it lands on.
   EXPECT_NEAR(waited["waited"].get<int>(), 30, 2);
   EXPECT_EQ(waited["frame"], waited["waited"]);
-  EXPECT_EQ(sim.until_active("Later", true)["waited"], 0) << "a condition that holds waits no frame";
+  EXPECT_EQ(sim.until_active("Later", true)["waited"], 0)
+      << "a condition that holds waits no frame";
 
   EXPECT_EQ(sim.send({{"cmd", "load"}, {"scene", "Cafe"}})["ok"], true);
-  EXPECT_EQ(sim.send({{"cmd", "scene"}})["name"], "MainMenu") << "a load takes effect at the end of a frame";
+  EXPECT_EQ(sim.send({{"cmd", "scene"}})["name"], "MainMenu")
+      << "a load takes effect at the end of a frame";
   json arrived = sim.until_scene("Cafe", 1);
   EXPECT_EQ(arrived["ok"], true) << arrived;
   EXPECT_EQ(arrived["waited"], 1);
-  EXPECT_EQ(sim.until_active("Later", false, 0)["ok"], true) << "an unloaded object counts as inactive";
+  EXPECT_EQ(sim.until_active("Later", false, 0)["ok"], true)
+      << "an unloaded object counts as inactive";
   EXPECT_EQ(sim.get("Later")["ok"], false);
   EXPECT_EQ(sim.send({{"cmd", "load"}, {"scene", 0}})["scene"], "MainMenu");
   EXPECT_EQ(sim.until_scene("MainMenu", 1)["ok"], true);
@@ -328,9 +347,11 @@ TEST(RunnerProtocol, FieldsStaticsAndPrefsReadAndWrite) {
   EXPECT_EQ(sim.get("Canvas/OpenButton")["text"], "Go");
 
   EXPECT_EQ(sim.field("Canvas", "worldCamera")["value"], "Main Camera");
-  EXPECT_EQ(sim.set_field("Canvas", "worldCamera", "Player/PlayerView")["value"], "Player/PlayerView");
+  EXPECT_EQ(sim.set_field("Canvas", "worldCamera", "Player/PlayerView")["value"],
+            "Player/PlayerView");
   EXPECT_EQ(sim.set_field("Canvas", "worldCamera", "Ghost")["ok"], false);
-  EXPECT_EQ(sim.field("Canvas", "worldCamera")["value"], "Player/PlayerView") << "a refused write keeps the value";
+  EXPECT_EQ(sim.field("Canvas", "worldCamera")["value"], "Player/PlayerView")
+      << "a refused write keeps the value";
   json clicks = {{{"target", "Beep"}, {"component", "AudioSource"}, {"op", "Play"}}};
   EXPECT_EQ(sim.set_field("Button", "onClick", clicks, "Canvas/OpenButton")["value"], clicks);
   json bad_clicks = {{{"target", "Beep"}, {"component", "AudioSource"}, {"op", "Explode"}}};
@@ -341,7 +362,8 @@ TEST(RunnerProtocol, FieldsStaticsAndPrefsReadAndWrite) {
   EXPECT_EQ(sim.set_static("MainMenuGame.WhichLevelLoad", 4)["value"], 4);
   EXPECT_EQ(sim.static_value("MainMenuGame.WhichLevelLoad")["value"], 4);
 
-  EXPECT_EQ(sim.set_pref("Coins", -7), (json{{"ok", true}, {"key", "Coins"}, {"present", true}, {"value", -7}}));
+  EXPECT_EQ(sim.set_pref("Coins", -7),
+            (json{{"ok", true}, {"key", "Coins"}, {"present", true}, {"value", -7}}));
   EXPECT_EQ(sim.pref("Coins")["value"], -7);
 }
 
@@ -354,7 +376,8 @@ TEST(RunnerProtocol, InputAndNetworkHoldUntilChanged) {
   EXPECT_EQ(sim.send({{"cmd", "network"}, {"reach", "carrier"}})["reach"], "carrier");
   json ads = sim.send({{"cmd", "ads"}, {"fill", false}, {"load_seconds", 2}, {"show", "manual"}});
   EXPECT_EQ(ads, (json{{"ok", true}, {"fill", false}, {"load_seconds", 2.0}, {"show", "manual"}}));
-  EXPECT_EQ(sim.send({{"cmd", "ads"}, {"fill", true}})["show"], "manual") << "unnamed settings are kept";
+  EXPECT_EQ(sim.send({{"cmd", "ads"}, {"fill", true}})["show"], "manual")
+      << "unnamed settings are kept";
 }
 
 TEST(RunnerProtocol, AimTurnsAndMovesThePlayerWithinReachAndWalkEntersATrigger) {

@@ -1,5 +1,11 @@
 #include "tests/scenarios/sim_client.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -10,12 +16,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -78,14 +78,18 @@ std::vector<char*> argv_of(std::vector<std::string>& args) {
 
 }  // namespace
 
-fs::path sim_binary() { return env_or("CAFE_SIM", "cafe-sim"); }
-fs::path sim_content() { return env_or("CAFE_CONTENT", "content"); }
+fs::path sim_binary() {
+  return env_or("CAFE_SIM", "cafe-sim");
+}
+fs::path sim_content() {
+  return env_or("CAFE_CONTENT", "content");
+}
 
 TempFolder::TempFolder() {
   static std::atomic<int> counter{0};
   std::random_device rd;
-  path_ = fs::temp_directory_path() /
-          ("cafe-sim-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(rd()));
+  path_ = fs::temp_directory_path() / ("cafe-sim-test-" + std::to_string(getpid()) + "-" +
+                                       std::to_string(counter++) + "-" + std::to_string(rd()));
   fs::create_directories(path_);
 }
 
@@ -101,15 +105,19 @@ fs::path TempFolder::write(const std::string& name, const std::string& contents)
   return p;
 }
 
-SimResult run_sim(const std::vector<std::string>& args, const std::string& input, std::chrono::seconds timeout) {
+SimResult run_sim(const std::vector<std::string>& args, const std::string& input,
+                  std::chrono::seconds timeout) {
   ignore_sigpipe();
   TempFolder io;
-  fs::path in_file = io.write("stdin", input), out_file = io.path() / "stdout", err_file = io.path() / "stderr";
+  fs::path in_file = io.write("stdin", input), out_file = io.path() / "stdout",
+           err_file = io.path() / "stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in_file.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   std::vector<std::string> full{sim_binary().string()};
   full.insert(full.end(), args.begin(), args.end());
   auto argv = argv_of(full);
@@ -135,10 +143,16 @@ SimClient::SimClient(Options options) : options_(std::move(options)) {
     owned_data_.emplace();
     data_ = owned_data_->path();
   }
-  std::vector<std::string> args{sim_binary().string(), "--content",
-                                options_.content.value_or(sim_content()).string(), "--data", data_.string(),
-                                "--seed", std::to_string(options_.seed)};
-  if (options_.settings_json) args.insert(args.end(), {"--settings", scratch_->write("settings.json", *options_.settings_json).string()});
+  std::vector<std::string> args{sim_binary().string(),
+                                "--content",
+                                options_.content.value_or(sim_content()).string(),
+                                "--data",
+                                data_.string(),
+                                "--seed",
+                                std::to_string(options_.seed)};
+  if (options_.settings_json)
+    args.insert(args.end(),
+                {"--settings", scratch_->write("settings.json", *options_.settings_json).string()});
   args.insert(args.end(), options_.extra_args.begin(), options_.extra_args.end());
   stderr_file_ = scratch_->path() / "stderr";
 
@@ -148,7 +162,8 @@ SimClient::SimClient(Options options) : options_(std::move(options)) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, stderr_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, stderr_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   posix_spawn_file_actions_addclose(&actions, in_pipe[1]);
   posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
   auto argv = argv_of(args);
@@ -188,7 +203,8 @@ void SimClient::write_line(const std::string& line) {
   while (done < data.size()) {
     ssize_t n = ::write(to_child_, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error("cafe-sim stopped reading its input; stderr:\n" + stderr_text());
+    if (n <= 0)
+      throw std::runtime_error("cafe-sim stopped reading its input; stderr:\n" + stderr_text());
     done += static_cast<std::size_t>(n);
   }
 }
@@ -201,8 +217,10 @@ std::string SimClient::read_line() {
       buffer_.erase(0, nl + 1);
       return line;
     }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) throw std::runtime_error("cafe-sim gave no reply in time; stderr:\n" + stderr_text());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      throw std::runtime_error("cafe-sim gave no reply in time; stderr:\n" + stderr_text());
     pollfd p{from_child_, POLLIN, 0};
     int r = poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
     if (r < 0 && errno == EINTR) continue;
@@ -210,7 +228,8 @@ std::string SimClient::read_line() {
     char chunk[65536];
     ssize_t n = ::read(from_child_, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error("cafe-sim ended without a reply; stderr:\n" + stderr_text());
+    if (n <= 0)
+      throw std::runtime_error("cafe-sim ended without a reply; stderr:\n" + stderr_text());
     buffer_.append(chunk, static_cast<std::size_t>(n));
   }
 }
@@ -219,27 +238,44 @@ json SimClient::send_line(const std::string& line) {
   write_line(line);
   std::string reply = read_line();
   json j = json::parse(reply, nullptr, false);
-  if (j.is_discarded()) throw std::runtime_error("cafe-sim replied with a line that is not JSON: " + reply);
+  if (j.is_discarded())
+    throw std::runtime_error("cafe-sim replied with a line that is not JSON: " + reply);
   return j;
 }
 
-json SimClient::send(const json& request) { return send_line(request.dump()); }
+json SimClient::send(const json& request) {
+  return send_line(request.dump());
+}
 
-json SimClient::frames(int n) { return send({{"cmd", "frames"}, {"n", n}}); }
-json SimClient::seconds(double s) { return send({{"cmd", "seconds"}, {"s", s}}); }
-json SimClient::get(const std::string& object) { return send({{"cmd", "get"}, {"object", object}}); }
-json SimClient::press(const std::string& op) { return send({{"cmd", "press"}, {"op", op}}); }
-json SimClient::press(const std::string& op, const json& arg) { return send({{"cmd", "press"}, {"op", op}, {"arg", arg}}); }
-json SimClient::click(const std::string& object) { return send({{"cmd", "click"}, {"object", object}}); }
+json SimClient::frames(int n) {
+  return send({{"cmd", "frames"}, {"n", n}});
+}
+json SimClient::seconds(double s) {
+  return send({{"cmd", "seconds"}, {"s", s}});
+}
+json SimClient::get(const std::string& object) {
+  return send({{"cmd", "get"}, {"object", object}});
+}
+json SimClient::press(const std::string& op) {
+  return send({{"cmd", "press"}, {"op", op}});
+}
+json SimClient::press(const std::string& op, const json& arg) {
+  return send({{"cmd", "press"}, {"op", op}, {"arg", arg}});
+}
+json SimClient::click(const std::string& object) {
+  return send({{"cmd", "click"}, {"object", object}});
+}
 
-json SimClient::call(const std::string& component, const std::string& op, const json& arg, const std::string& object) {
+json SimClient::call(const std::string& component, const std::string& op, const json& arg,
+                     const std::string& object) {
   json r = {{"cmd", "call"}, {"component", component}, {"op", op}};
   if (!arg.is_null()) r["arg"] = arg;
   if (!object.empty()) r["object"] = object;
   return send(r);
 }
 
-json SimClient::field(const std::string& component, const std::string& name, const std::string& object) {
+json SimClient::field(const std::string& component, const std::string& name,
+                      const std::string& object) {
   json r = {{"cmd", "field"}, {"component", component}, {"name", name}};
   if (!object.empty()) r["object"] = object;
   return send(r);
@@ -252,19 +288,27 @@ json SimClient::set_field(const std::string& component, const std::string& name,
   return send(r);
 }
 
-json SimClient::static_value(const std::string& name) { return send({{"cmd", "static"}, {"name", name}}); }
+json SimClient::static_value(const std::string& name) {
+  return send({{"cmd", "static"}, {"name", name}});
+}
 json SimClient::set_static(const std::string& name, const json& value) {
   return send({{"cmd", "static"}, {"name", name}, {"value", value}});
 }
-json SimClient::pref(const std::string& key) { return send({{"cmd", "pref"}, {"key", key}}); }
-json SimClient::set_pref(const std::string& key, int value) { return send({{"cmd", "pref"}, {"key", key}, {"value", value}}); }
+json SimClient::pref(const std::string& key) {
+  return send({{"cmd", "pref"}, {"key", key}});
+}
+json SimClient::set_pref(const std::string& key, int value) {
+  return send({{"cmd", "pref"}, {"key", key}, {"value", value}});
+}
 json SimClient::until_active(const std::string& object, bool active, double timeout) {
   return send({{"cmd", "until"}, {"object", object}, {"active", active}, {"timeout", timeout}});
 }
 json SimClient::until_scene(const std::string& scene, double timeout) {
   return send({{"cmd", "until"}, {"scene", scene}, {"timeout", timeout}});
 }
-json SimClient::events(std::uint64_t since) { return send({{"cmd", "events"}, {"since", since}}); }
+json SimClient::events(std::uint64_t since) {
+  return send({{"cmd", "events"}, {"since", since}});
+}
 
 std::vector<json> SimClient::events_of(const std::string& kind, std::uint64_t since) {
   std::vector<json> out;
@@ -293,6 +337,8 @@ int SimClient::wait_exit(std::chrono::seconds timeout) {
   return exit_code_;
 }
 
-std::string SimClient::stderr_text() const { return read_file(stderr_file_); }
+std::string SimClient::stderr_text() const {
+  return read_file(stderr_file_);
+}
 
 }  // namespace cafe_test

@@ -9,15 +9,14 @@
 //   auto events = sim.events(0)["events"];
 //
 // The binary comes from $CAFE_SIM, the content from $CAFE_CONTENT (CTest sets both).
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
-
-#include <nlohmann/json.hpp>
 
 namespace cafe_test {
 
@@ -54,7 +53,7 @@ class SimClient {
   struct Options {
     std::optional<std::filesystem::path> content;  // default: sim_content()
     std::optional<std::filesystem::path> data;     // default: a fresh folder owned by the client
-    std::optional<std::string> settings_json;   // written to a file passed as --settings
+    std::optional<std::string> settings_json;      // written to a file passed as --settings
     std::uint64_t seed = 1;
     std::vector<std::string> extra_args;
     std::chrono::seconds reply_timeout{120};
@@ -80,9 +79,10 @@ class SimClient {
   nlohmann::json click(const std::string& object);
   nlohmann::json call(const std::string& component, const std::string& op,
                       const nlohmann::json& arg = nullptr, const std::string& object = "");
-  nlohmann::json field(const std::string& component, const std::string& name, const std::string& object = "");
-  nlohmann::json set_field(const std::string& component, const std::string& name, const nlohmann::json& value,
-                           const std::string& object = "");
+  nlohmann::json field(const std::string& component, const std::string& name,
+                       const std::string& object = "");
+  nlohmann::json set_field(const std::string& component, const std::string& name,
+                           const nlohmann::json& value, const std::string& object = "");
   nlohmann::json static_value(const std::string& name);
   nlohmann::json set_static(const std::string& name, const nlohmann::json& value);
   nlohmann::json pref(const std::string& key);
