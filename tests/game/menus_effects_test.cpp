@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "game/menus/MainMenuGame.hpp"
@@ -41,6 +42,10 @@ struct SlideCase {
   SlideType type;
   glm::vec2 shown_at;  // where showing the panel puts it
 };
+
+void PrintTo(const SlideCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SlideFromEdgeTest : public SlideInTest, public ::testing::WithParamInterface<SlideCase> {};
 

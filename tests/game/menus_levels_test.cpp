@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "game/menus/MainMenuGame.hpp"
@@ -159,6 +160,10 @@ struct UnlockCase {
   int newly_opened;  // the button the reward opens, -1 for none
   int marker;        // the WatchAdOnLock element shown, -1 for none
 };
+
+void PrintTo(const UnlockCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RewardedUnlockTest : public LevelSelectionTest,
                            public ::testing::WithParamInterface<UnlockCase> {};

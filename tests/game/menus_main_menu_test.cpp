@@ -2,6 +2,7 @@
 // shipped "MainMenu" scene with a fresh store.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,10 @@ struct SwitchCase {
   const char* off_image;
   bool on_enabled, off_enabled;  // the scene builds both pictures enabled
 };
+
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+  *os << c.key << " " << c.stored;
+}
 
 class SettingsSwitchTest : public MainMenuTest, public ::testing::WithParamInterface<SwitchCase> {};
 

@@ -2,6 +2,7 @@
 // back, the main menu's vehicle panel with its rewarded vehicle, and the coin display.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "game/menus/EconomySystem.hpp"
@@ -64,6 +65,10 @@ struct PurchaseCase {
   bool bought;
   int balance_after;
 };
+
+void PrintTo(const PurchaseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PurchaseTest : public VehicleTest, public ::testing::WithParamInterface<PurchaseCase> {};
 
@@ -241,6 +246,10 @@ struct LeaveCase {
   int interstitials;
   int level_selection;  // "LevelSelection" stored
 };
+
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LeaveTest : public VehicleTest, public ::testing::WithParamInterface<LeaveCase> {};
 

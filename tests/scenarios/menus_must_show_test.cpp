@@ -131,7 +131,7 @@ TEST(MenusMustShow, FreshInstallationThroughConsentLevelSelectionCafeAndAVehicle
   ASSERT_TRUE(ok(sim.until_scene("MainMenu", 3)));
   sim.frames(1);
   EXPECT_EQ(pref(sim, "SaveBikeValue"), 1);
-  ASSERT_TRUE(ok(sim.click("VehiclePanelButton"))) << sim.click("VehiclePanelButton").dump();
+  ASSERT_TRUE(ok(sim.click("VehiclePanelButton")));
   sim.frames(1);
   // The panel starts from the stored choice, vehicle 1.
   EXPECT_EQ(sim.field("MainMenuGame", "BikeMaterialNumber")["value"], 1);
