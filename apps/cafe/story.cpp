@@ -99,10 +99,13 @@ int play_story(Frontend& frontend, const std::filesystem::path& pictures, std::o
     json task = session.handle({{"cmd", "get"}, {"object", "Task_Descriptions_Text"}});
     if (auto error = run(picture("level-" + number + "-start.png"))) return fail(*error);
     const double started = session.handle({{"cmd", "scene"}}).value("time", 0.0);
-    for (const Step& s : {act({{"cmd", "walk"}, {"object", level.marker}}), wait(0.2),
+    for (const Step& s : {until_active(level.marker, 30.0), act({{"cmd", "walk"}, {"object", level.marker}}), wait(0.2),
                           until_active("LevelComplete", 20.0), wait(2.0)})
       if (auto error = run(s)) return fail("level " + number + ": " + *error);
     if (auto error = run(picture("level-" + number + "-complete.png"))) return fail(*error);
+    // A level whose opening is a cutscene writes its task when the cutscene ends.
+    if (task.value("text", std::string()).empty())
+      task = session.handle({{"cmd", "get"}, {"object", "Task_Descriptions_Text"}});
     out << "level " << number << ": \"" << task.value("text", std::string()) << "\" completed after "
         << session.handle({{"cmd", "scene"}}).value("time", 0.0) - started << " s\n";
     for (const Step& s : {press("GamePlay.NextButtonMain"), wait(0.5), until_scene("Cafe", 20.0)})
