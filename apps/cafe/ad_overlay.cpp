@@ -12,7 +12,9 @@
 
 namespace cafe_app {
 
-bool AdOverlay::available() { return CAFE_HAS_SIMULATED_ADS != 0; }
+bool AdOverlay::available() {
+  return CAFE_HAS_SIMULATED_ADS != 0;
+}
 
 void AdOverlay::take_over_network() {
 #if CAFE_HAS_SIMULATED_ADS
@@ -40,7 +42,9 @@ void AdOverlay::update(double now) {
 #endif
 }
 
-double AdOverlay::remaining(double now) const { return std::max(0.0, kRewardedSeconds - (now - shown_at_)); }
+double AdOverlay::remaining(double now) const {
+  return std::max(0.0, kRewardedSeconds - (now - shown_at_));
+}
 
 bool AdOverlay::can_close(double now) const {
   return format_ == "rewarded" || now - shown_at_ >= kInterstitialCloseAfter;
@@ -67,7 +71,8 @@ std::vector<UiItem> AdOverlay::items(glm::vec2 screen, double now) const {
   if (!showing()) return out;
   UiItem back;
   back.rect = Rect{0, 0, screen.x, screen.y};
-  back.color = format_ == "rewarded" ? engine::Color{0.10f, 0.12f, 0.22f, 0.97f} : engine::Color{0.16f, 0.10f, 0.18f, 0.97f};
+  back.color = format_ == "rewarded" ? engine::Color{0.10f, 0.12f, 0.22f, 0.97f}
+                                     : engine::Color{0.16f, 0.10f, 0.18f, 0.97f};
   out.push_back(back);
   UiItem title;
   title.kind = UiItem::Kind::Text;

@@ -3,10 +3,9 @@
 // interstitial can be closed after 2 s; a rewarded video counts down 5 s and then earns its
 // reward, or can be closed early (no reward). The network waits in its manual mode; this
 // overlay resolves it. Also the small status line (network reachability after F9).
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "apps/cafe/ui_layout.hpp"
 

@@ -21,14 +21,16 @@ std::uint64_t voice_key(const engine::AudioSource& source) {
   const auto& comps = source.object().components();
   for (std::size_t i = 0; i < comps.size(); ++i)
     if (comps[i].get() == &source) slot = i;
-  return (static_cast<std::uint64_t>(id.index) << 40) ^ (static_cast<std::uint64_t>(id.generation) << 8) ^ slot;
+  return (static_cast<std::uint64_t>(id.index) << 40) ^
+         (static_cast<std::uint64_t>(id.generation) << 8) ^ slot;
 }
 
 namespace {
 
 // A pitch per clip name, on a pentatonic scale so overlapping sounds stay pleasant.
 float pitch_of(const std::string& clip) {
-  static const float scale[] = {261.6f, 293.7f, 329.6f, 392.0f, 440.0f, 523.3f, 587.3f, 659.3f, 784.0f};
+  static const float scale[] = {261.6f, 293.7f, 329.6f, 392.0f, 440.0f,
+                                523.3f, 587.3f, 659.3f, 784.0f};
   const std::size_t h = std::hash<std::string>{}(clip);
   return scale[h % (sizeof(scale) / sizeof(scale[0]))];
 }
@@ -46,7 +48,8 @@ std::vector<Voice> audible_voices(const engine::Engine& engine) {
       Voice v;
       v.key = voice_key(*s);
       v.frequency = pitch_of(s->clip.empty() ? o.name() : s->clip);
-      v.gain = std::clamp(s->volume, 0.0f, 1.0f) * (s->ignoreListenerVolume ? 1.0f : std::clamp(listener.volume, 0.0f, 1.0f));
+      v.gain = std::clamp(s->volume, 0.0f, 1.0f) *
+               (s->ignoreListenerVolume ? 1.0f : std::clamp(listener.volume, 0.0f, 1.0f));
       v.length = std::clamp(s->length, 0.05f, 0.6f);
       v.music = s->loop;
       if (v.gain > 0.0f) out.push_back(v);
@@ -81,7 +84,8 @@ void Synth::render(float* out, int samples) {
         sample = 0.06 * env * std::sin(kTau * v.frequency * 0.5 * steps[note] * t);
       } else if (t < v.length) {
         const double env = std::min(1.0, t / 0.005) * std::exp(-5.0 * t / v.length);
-        sample = 0.18 * env * (std::sin(kTau * v.frequency * t) + 0.3 * std::sin(kTau * v.frequency * 2.0 * t));
+        sample = 0.18 * env *
+                 (std::sin(kTau * v.frequency * t) + 0.3 * std::sin(kTau * v.frequency * 2.0 * t));
       }
       out[i] += static_cast<float>(sample * v.gain);
     }
@@ -110,7 +114,8 @@ AudioOut::~AudioOut() {
 }
 
 void AudioOut::callback(void* self, std::uint8_t* stream, int bytes) {
-  static_cast<AudioOut*>(self)->synth_.render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
+  static_cast<AudioOut*>(self)->synth_.render(reinterpret_cast<float*>(stream),
+                                              bytes / static_cast<int>(sizeof(float)));
 }
 
 void AudioOut::update(const engine::Engine& engine) {
@@ -123,7 +128,8 @@ void AudioOut::update(const engine::Engine& engine) {
         auto it = seen_.find(key);
         Seen now{s->position(), 0};
         // A play position that went back means the source was started again.
-        now.start = (it == seen_.end() || s->position() < it->second.position) ? next_start_++ : it->second.start;
+        now.start = (it == seen_.end() || s->position() < it->second.position) ? next_start_++
+                                                                               : it->second.start;
         seen[key] = now;
       }
   });

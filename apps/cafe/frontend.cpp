@@ -40,7 +40,9 @@ void open_with_desktop(const std::string& url) {
 }
 
 // A phone's back button is the game's back key, like Escape on a desktop.
-int back_key(SDL_Keycode code) { return code == SDLK_AC_BACK ? SDLK_ESCAPE : code; }
+int back_key(SDL_Keycode code) {
+  return code == SDLK_AC_BACK ? SDLK_ESCAPE : code;
+}
 
 void reap_children() {
   while (waitpid(-1, nullptr, WNOHANG) > 0) {
@@ -49,12 +51,14 @@ void reap_children() {
 
 bool try_context(SDL_Window*& window, void*& context, bool gles, const FrontendOptions& o) {
   SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  window = SDL_CreateWindow("Internet Cafe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+  window = SDL_CreateWindow("Internet Cafe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            o.width, o.height,
                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) return false;
   context = SDL_GL_CreateContext(window);
@@ -66,7 +70,9 @@ bool try_context(SDL_Window*& window, void*& context, bool gles, const FrontendO
   return true;
 }
 
-Rect rate_popup_box(glm::vec2 s) { return Rect{s.x * 0.5f - 220, s.y * 0.5f - 110, 440, 220}; }
+Rect rate_popup_box(glm::vec2 s) {
+  return Rect{s.x * 0.5f - 220, s.y * 0.5f - 110, 440, 220};
+}
 
 }  // namespace
 
@@ -124,12 +130,14 @@ Frontend::Frontend(FrontendOptions options) : options_(std::move(options)) {
     // Where desktop OpenGL 3.3 is missing, the phones' OpenGL ES 3.0 serves the same shaders.
     gles_ = !gles_;
     if (!try_context(window_, gl_context_, gles_, options_))
-      throw std::runtime_error(std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError());
+      throw std::runtime_error(std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") +
+                               SDL_GetError());
   }
   SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
   renderer_ = std::make_unique<Renderer>(gles_, CAFE_FONT_DIR);
   session_ = std::make_unique<runner::Session>(options_.run);
-  session_->add_command("screenshot", [this](runner::Session&, const json& r) { return screenshot_command(r); });
+  session_->add_command("screenshot",
+                        [this](runner::Session&, const json& r) { return screenshot_command(r); });
   session_->add_command("tap", [this](runner::Session&, const json& r) { return tap_command(r); });
   if (options_.sound) audio_ = std::make_unique<AudioOut>();
   install_hooks();
@@ -146,7 +154,9 @@ Frontend::~Frontend() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-engine::Engine& Frontend::engine() { return session_->engine(); }
+engine::Engine& Frontend::engine() {
+  return session_->engine();
+}
 
 // A restart_app makes a new engine (and resets the services' statics): hook into each one.
 void Frontend::install_hooks() {
@@ -156,10 +166,12 @@ void Frontend::install_hooks() {
   hooked_engine_ = &e;
   const bool open_links = options_.open_links;
   e.set_url_opener([open_links](std::string_view url) {
-    std::cerr << "cafe: open " << url << (open_links ? "" : "  (pass --open-links to open it)") << "\n";
+    std::cerr << "cafe: open " << url << (open_links ? "" : "  (pass --open-links to open it)")
+              << "\n";
     if (open_links) open_with_desktop(std::string(url));
   });
-  services::Vibration::set_handler([this](int ms) { shake_until_ = clock_ + std::max(ms, 0) / 1000.0; });
+  services::Vibration::set_handler(
+      [this](int ms) { shake_until_ = clock_ + std::max(ms, 0) / 1000.0; });
   if (options_.manual_ads) AdOverlay::take_over_network();
 }
 
@@ -169,9 +181,13 @@ glm::ivec2 Frontend::pixels() const {
   return {std::max(w, 1), std::max(h, 1)};
 }
 
-float Frontend::ui_scale() const { return static_cast<float>(pixels().y) / kReferenceHeight; }
+float Frontend::ui_scale() const {
+  return static_cast<float>(pixels().y) / kReferenceHeight;
+}
 
-glm::vec2 Frontend::screen() const { return glm::vec2(pixels()) / ui_scale(); }
+glm::vec2 Frontend::screen() const {
+  return glm::vec2(pixels()) / ui_scale();
+}
 
 void Frontend::sync_screen() {
   const glm::vec2 s = screen();
@@ -199,7 +215,8 @@ void Frontend::frame(double real_dt) {
     down_.clear();
   }
   auto* player = fpskit::FirstPersonPlayer::find();
-  input_.apply(static_cast<float>(real_dt * engine().time_scale()), player ? player->lookSpeed : 120.0f);
+  input_.apply(static_cast<float>(real_dt * engine().time_scale()),
+               player ? player->lookSpeed : 120.0f);
   session_->step(real_dt);
   input_.end_frame();
   clock_ += real_dt;
@@ -211,8 +228,10 @@ void Frontend::frame(double real_dt) {
   if (audio_) audio_->update(engine());
   // The game asks to keep the display awake while it plays.
   if (engine().never_sleep() == static_cast<bool>(SDL_IsScreenSaverEnabled())) {
-    if (engine().never_sleep()) SDL_DisableScreenSaver();
-    else SDL_EnableScreenSaver();
+    if (engine().never_sleep())
+      SDL_DisableScreenSaver();
+    else
+      SDL_EnableScreenSaver();
   }
   reap_children();
 }
@@ -222,12 +241,14 @@ Picture Frontend::render() {
   glm::vec2 shake(0.0f);
   if (clock_ < shake_until_) {
     const float a = 6.0f * ui_scale();
-    shake = {a * std::sin(static_cast<float>(clock_) * 90.0f), a * std::cos(static_cast<float>(clock_) * 70.0f)};
+    shake = {a * std::sin(static_cast<float>(clock_) * 90.0f),
+             a * std::cos(static_cast<float>(clock_) * 70.0f)};
   }
   renderer_->begin_frame(px, ui_scale(), shake);
   if (session_->finished()) return renderer_->read_pixels();
   const glm::vec2 s = screen();
-  renderer_->draw_scene(build_scene_view(engine(), static_cast<float>(px.x) / static_cast<float>(px.y)));
+  renderer_->draw_scene(
+      build_scene_view(engine(), static_cast<float>(px.x) / static_cast<float>(px.y)));
   UiFrame ui = current_ui();
   renderer_->draw_ui(ui.items, ui.screen);
   if (controls_shown()) renderer_->draw_ui(input_.controls(s), s);
@@ -246,7 +267,9 @@ Picture Frontend::render() {
   return renderer_->read_pixels();
 }
 
-void Frontend::present() { SDL_GL_SwapWindow(window_); }
+void Frontend::present() {
+  SDL_GL_SwapWindow(window_);
+}
 
 std::optional<std::string> Frontend::write_screenshot(const std::filesystem::path& file) {
   Picture p = render();
@@ -257,7 +280,8 @@ std::optional<std::string> Frontend::write_screenshot(const std::filesystem::pat
 }
 
 json Frontend::screenshot_command(const json& request) {
-  if (!request.contains("file") || !request["file"].is_string() || request["file"].get<std::string>().empty())
+  if (!request.contains("file") || !request["file"].is_string() ||
+      request["file"].get<std::string>().empty())
     return {{"ok", false}, {"error", "screenshot needs \"file\": the PNG to write"}};
   const std::filesystem::path file = request["file"].get<std::string>();
   if (auto error = write_screenshot(file)) return {{"ok", false}, {"error", *error}};
@@ -266,7 +290,8 @@ json Frontend::screenshot_command(const json& request) {
 }
 
 json Frontend::tap_command(const json& request) {
-  if (!request.contains("x") || !request.contains("y") || !request["x"].is_number() || !request["y"].is_number())
+  if (!request.contains("x") || !request.contains("y") || !request["x"].is_number() ||
+      !request["y"].is_number())
     return {{"ok", false}, {"error", "tap needs \"x\" and \"y\" in screen units"}};
   const glm::vec2 p{request["x"].get<float>(), request["y"].get<float>()};
   UiFrame ui = current_ui();
@@ -347,8 +372,9 @@ void Frontend::handle_event(const SDL_Event& e) {
       if (e.key.repeat) break;
       if (e.key.keysym.sym == SDLK_F9) {
         engine::Engine& en = engine();
-        en.set_reachability(en.reachability() == engine::Reachability::NotReachable ? engine::Reachability::LocalArea
-                                                                                  : engine::Reachability::NotReachable);
+        en.set_reachability(en.reachability() == engine::Reachability::NotReachable
+                                ? engine::Reachability::LocalArea
+                                : engine::Reachability::NotReachable);
         std::cerr << "cafe: network " << engine::to_string(en.reachability()) << "\n";
       } else if (e.key.keysym.sym == SDLK_TAB) {
         mouse_captured_ = !mouse_captured_;
@@ -356,8 +382,10 @@ void Frontend::handle_event(const SDL_Event& e) {
       } else if (e.key.keysym.sym == SDLK_F12) {
         static int shot = 0;
         const std::string file = "cafe-screenshot-" + std::to_string(++shot) + ".png";
-        if (auto error = write_screenshot(file)) std::cerr << "cafe: " << *error << "\n";
-        else std::cerr << "cafe: wrote " << file << "\n";
+        if (auto error = write_screenshot(file))
+          std::cerr << "cafe: " << *error << "\n";
+        else
+          std::cerr << "cafe: wrote " << file << "\n";
       } else if (e.key.keysym.sym == SDLK_ESCAPE && mouse_captured_) {
         // The first Escape gives the mouse back; the next one is the back key.
         mouse_captured_ = false;
@@ -372,14 +400,16 @@ void Frontend::handle_event(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID) break;  // fingers arrive as finger events
       if (e.button.button == SDL_BUTTON_LEFT) {
-        const glm::vec2 p = mouse_captured_ ? s * 0.5f : glm::vec2(e.button.x, e.button.y) * window_to_units;
+        const glm::vec2 p =
+            mouse_captured_ ? s * 0.5f : glm::vec2(e.button.x, e.button.y) * window_to_units;
         press(kMousePointer, p, true);
       }
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID) break;
       if (e.button.button == SDL_BUTTON_LEFT) {
-        const glm::vec2 p = mouse_captured_ ? s * 0.5f : glm::vec2(e.button.x, e.button.y) * window_to_units;
+        const glm::vec2 p =
+            mouse_captured_ ? s * 0.5f : glm::vec2(e.button.x, e.button.y) * window_to_units;
         release(kMousePointer, p);
       }
       break;
@@ -389,10 +419,13 @@ void Frontend::handle_event(const SDL_Event& e) {
       if (mouse_captured_ || (e.motion.state & SDL_BUTTON_RMASK)) input_.mouse_look(delta);
       const glm::vec2 p = glm::vec2(e.motion.x, e.motion.y) * window_to_units;
       if (!mouse_captured_) input_.pointer_move(kMousePointer, p, delta);
-      if (auto it = down_.find(kMousePointer); it != down_.end() && it->second.slider && !it->second.button) {
+      if (auto it = down_.find(kMousePointer);
+          it != down_.end() && it->second.slider && !it->second.button) {
         const Rect& r = it->second.slider_rect;
         engine::Slider* sl = it->second.slider.get();
-        if (r.w > 0) sl->set_value(sl->minValue + std::clamp((p.x - r.x) / r.w, 0.0f, 1.0f) * (sl->maxValue - sl->minValue));
+        if (r.w > 0)
+          sl->set_value(sl->minValue +
+                        std::clamp((p.x - r.x) / r.w, 0.0f, 1.0f) * (sl->maxValue - sl->minValue));
       }
       break;
     }
@@ -400,14 +433,17 @@ void Frontend::handle_event(const SDL_Event& e) {
       input_.wheel(static_cast<float>(e.wheel.y));
       break;
     case SDL_FINGERDOWN:
-      press(static_cast<int>(e.tfinger.fingerId & 0xffff) + 1000, glm::vec2(e.tfinger.x, e.tfinger.y) * s, false);
+      press(static_cast<int>(e.tfinger.fingerId & 0xffff) + 1000,
+            glm::vec2(e.tfinger.x, e.tfinger.y) * s, false);
       break;
     case SDL_FINGERMOTION:
-      input_.pointer_move(static_cast<int>(e.tfinger.fingerId & 0xffff) + 1000, glm::vec2(e.tfinger.x, e.tfinger.y) * s,
+      input_.pointer_move(static_cast<int>(e.tfinger.fingerId & 0xffff) + 1000,
+                          glm::vec2(e.tfinger.x, e.tfinger.y) * s,
                           glm::vec2(e.tfinger.dx, e.tfinger.dy) * s);
       break;
     case SDL_FINGERUP:
-      release(static_cast<int>(e.tfinger.fingerId & 0xffff) + 1000, glm::vec2(e.tfinger.x, e.tfinger.y) * s);
+      release(static_cast<int>(e.tfinger.fingerId & 0xffff) + 1000,
+              glm::vec2(e.tfinger.x, e.tfinger.y) * s);
       break;
     default:
       break;
@@ -417,7 +453,9 @@ void Frontend::handle_event(const SDL_Event& e) {
 void Frontend::serve_automation(LineServer& server, std::vector<Pending>& waiting, double dt) {
   auto frame_reply = [&](const Pending& p) {
     json scene = session_->handle({{"cmd", "scene"}});
-    json r = {{"ok", true}, {"frame", scene.value("frame", 0)}, {"scene", scene.value("name", "")},
+    json r = {{"ok", true},
+              {"frame", scene.value("frame", 0)},
+              {"scene", scene.value("name", "")},
               {"timescale", scene.value("timescale", 1.0)}};
     if (!p.id.is_null()) r["id"] = p.id;
     return r;
@@ -451,7 +489,10 @@ void Frontend::serve_automation(LineServer& server, std::vector<Pending>& waitin
       p.timeout_left -= dt;
       if (p.timeout_left <= 0.0) {
         done = true;
-        reply = {{"ok", false}, {"error", "timed out waiting for " + (p.kind == Pending::Kind::UntilScene ? "scene " + p.scene : p.object)}};
+        reply = {
+            {"ok", false},
+            {"error", "timed out waiting for " +
+                          (p.kind == Pending::Kind::UntilScene ? "scene " + p.scene : p.object)}};
         if (!p.id.is_null()) reply["id"] = p.id;
       }
     }
@@ -470,10 +511,12 @@ void Frontend::serve_automation(LineServer& server, std::vector<Pending>& waitin
       p.client = line.client;
       p.id = request.value("id", json());
       bool wait = true;
-      if (cmd == "frames" && request.value("n", json()).is_number_integer() && request["n"].get<long>() >= 0) {
+      if (cmd == "frames" && request.value("n", json()).is_number_integer() &&
+          request["n"].get<long>() >= 0) {
         p.kind = Pending::Kind::Frames;
         p.frames_left = request["n"].get<long>();
-      } else if (cmd == "seconds" && request.value("s", json()).is_number() && request["s"].get<double>() >= 0) {
+      } else if (cmd == "seconds" && request.value("s", json()).is_number() &&
+                 request["s"].get<double>() >= 0) {
         p.kind = Pending::Kind::Seconds;
         p.seconds_left = request["s"].get<double>();
       } else if (cmd == "until" && request.contains("object") && request["object"].is_string()) {
@@ -489,8 +532,10 @@ void Frontend::serve_automation(LineServer& server, std::vector<Pending>& waitin
         wait = false;
       }
       if (wait) {
-        if (p.kind == Pending::Kind::Frames && p.frames_left == 0) server.send(line.client, frame_reply(p).dump());
-        else waiting.push_back(p);
+        if (p.kind == Pending::Kind::Frames && p.frames_left == 0)
+          server.send(line.client, frame_reply(p).dump());
+        else
+          waiting.push_back(p);
         continue;
       }
     }
@@ -528,7 +573,9 @@ int Frontend::run_window(std::optional<int> automation_port) {
   return 0;
 }
 
-int Frontend::run_script(std::istream& in, std::ostream& out) { return runner::serve(*session_, in, out); }
+int Frontend::run_script(std::istream& in, std::ostream& out) {
+  return runner::serve(*session_, in, out);
+}
 
 CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
   CafeCommandLine c;
@@ -545,8 +592,8 @@ CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
       used = 0;
     }
     if (used != s.size() || s.empty() || n < lo || n > hi)
-      throw std::invalid_argument(flag + " needs a whole number from " + std::to_string(lo) + " to " +
-                                  std::to_string(hi) + ", got '" + s + "'");
+      throw std::invalid_argument(flag + " needs a whole number from " + std::to_string(lo) +
+                                  " to " + std::to_string(hi) + ", got '" + s + "'");
     return n;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -574,7 +621,8 @@ CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
     } else if (a == "--size") {
       const std::string& s = value(i);
       const auto x = s.find('x');
-      if (x == std::string::npos) throw std::invalid_argument("--size needs WIDTHxHEIGHT, got '" + s + "'");
+      if (x == std::string::npos)
+        throw std::invalid_argument("--size needs WIDTHxHEIGHT, got '" + s + "'");
       c.frontend.width = static_cast<int>(whole(a, s.substr(0, x), 160, 8192));
       c.frontend.height = static_cast<int>(whole(a, s.substr(x + 1), 120, 8192));
     } else if (a == "--mute") {

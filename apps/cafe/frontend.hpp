@@ -4,14 +4,13 @@
 // mouse, keys and touches into presses and input axes, shows the simulated network's ads, makes
 // vibrations a screen shake, prints opened addresses and plays the audio sources.
 #include <filesystem>
+#include <glm/glm.hpp>
 #include <iosfwd>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
 
 #include "apps/cafe-sim/runner.hpp"
 #include "apps/cafe/ad_overlay.hpp"

@@ -25,7 +25,8 @@ LineServer::LineServer(int port) {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(listen_fd_, 4) != 0) {
+  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+      ::listen(listen_fd_, 4) != 0) {
     const std::string why = std::strerror(errno);
     ::close(listen_fd_);
     throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + why);
@@ -74,8 +75,9 @@ std::vector<LineServer::Line> LineServer::poll() {
       c.fd = -1;
     }
   }
-  clients_.erase(std::remove_if(clients_.begin(), clients_.end(), [](const Client& c) { return c.fd < 0; }),
-                 clients_.end());
+  clients_.erase(
+      std::remove_if(clients_.begin(), clients_.end(), [](const Client& c) { return c.fd < 0; }),
+      clients_.end());
   return lines;
 }
 
@@ -95,7 +97,8 @@ void LineServer::send(int client, const std::string& line) {
 }
 
 bool LineServer::connected(int client) const {
-  return std::any_of(clients_.begin(), clients_.end(), [&](const Client& c) { return c.fd == client; });
+  return std::any_of(clients_.begin(), clients_.end(),
+                     [&](const Client& c) { return c.fd == client; });
 }
 
 }  // namespace cafe_app

@@ -11,7 +11,9 @@ namespace {
 
 constexpr float kDegreesPerPixel = 0.2f;  // mouse and drag look
 
-float axis_from(bool minus, bool plus) { return (plus ? 1.0f : 0.0f) - (minus ? 1.0f : 0.0f); }
+float axis_from(bool minus, bool plus) {
+  return (plus ? 1.0f : 0.0f) - (minus ? 1.0f : 0.0f);
+}
 
 }  // namespace
 
@@ -20,7 +22,8 @@ PlayerInput::Layout PlayerInput::layout(glm::vec2 screen) {
   const float unit = std::min(screen.x, screen.y) / 540.0f;
   l.stick_radius = 70.0f * unit;
   const float button = 96.0f * unit, margin = 28.0f * unit;
-  l.stick = Rect{margin, screen.y - margin - 2 * l.stick_radius, 2 * l.stick_radius, 2 * l.stick_radius};
+  l.stick =
+      Rect{margin, screen.y - margin - 2 * l.stick_radius, 2 * l.stick_radius, 2 * l.stick_radius};
   l.fire = Rect{screen.x - margin - button, screen.y - margin - button, button, button};
   l.use = Rect{l.fire.x - margin * 0.6f - button, l.fire.y + button * 0.35f, button, button};
   return l;
@@ -35,7 +38,8 @@ void PlayerInput::key(int code, bool down) {
   }
 }
 
-bool PlayerInput::pointer_down(int id, glm::vec2 p, glm::vec2 screen, bool controls_shown, bool is_mouse_left) {
+bool PlayerInput::pointer_down(int id, glm::vec2 p, glm::vec2 screen, bool controls_shown,
+                               bool is_mouse_left) {
   if (!controls_shown) return false;
   const Layout l = layout(screen);
   stick_radius_ = l.stick_radius;
@@ -62,11 +66,17 @@ void PlayerInput::pointer_move(int id, glm::vec2 p, glm::vec2 delta) {
   if (it->second.role == Role::Look) look_ += delta * kDegreesPerPixel;
 }
 
-void PlayerInput::pointer_up(int id) { pointers_.erase(id); }
+void PlayerInput::pointer_up(int id) {
+  pointers_.erase(id);
+}
 
-void PlayerInput::mouse_look(glm::vec2 delta_pixels) { look_ += delta_pixels * kDegreesPerPixel; }
+void PlayerInput::mouse_look(glm::vec2 delta_pixels) {
+  look_ += delta_pixels * kDegreesPerPixel;
+}
 
-void PlayerInput::wheel(float notches) { wheel_ += notches * 0.1f; }
+void PlayerInput::wheel(float notches) {
+  wheel_ += notches * 0.1f;
+}
 
 void PlayerInput::release_all() {
   keys_.clear();
@@ -77,14 +87,16 @@ void PlayerInput::release_all() {
 }
 
 float PlayerInput::horizontal() const {
-  float v = axis_from(keys_.count(SDLK_a) || keys_.count(SDLK_LEFT), keys_.count(SDLK_d) || keys_.count(SDLK_RIGHT));
+  float v = axis_from(keys_.count(SDLK_a) || keys_.count(SDLK_LEFT),
+                      keys_.count(SDLK_d) || keys_.count(SDLK_RIGHT));
   for (const auto& [_, p] : pointers_)
     if (p.role == Role::Stick) v += (p.at.x - p.origin.x) / stick_radius_;
   return std::clamp(v, -1.0f, 1.0f);
 }
 
 float PlayerInput::vertical() const {
-  float v = axis_from(keys_.count(SDLK_s) || keys_.count(SDLK_DOWN), keys_.count(SDLK_w) || keys_.count(SDLK_UP));
+  float v = axis_from(keys_.count(SDLK_s) || keys_.count(SDLK_DOWN),
+                      keys_.count(SDLK_w) || keys_.count(SDLK_UP));
   for (const auto& [_, p] : pointers_)
     if (p.role == Role::Stick) v -= (p.at.y - p.origin.y) / stick_radius_;  // screen y points down
   return std::clamp(v, -1.0f, 1.0f);
@@ -158,7 +170,8 @@ std::vector<UiItem> PlayerInput::controls(glm::vec2 screen) const {
   disc(Rect{knob.x - k, knob.y - k, 2 * k, 2 * k}, {1, 1, 1, 0.45f});
   disc(l.use, use ? engine::Color{0.3f, 0.8f, 1.0f, 0.7f} : engine::Color{0.2f, 0.5f, 0.8f, 0.45f});
   label(l.use, "Use");
-  disc(l.fire, fire ? engine::Color{1.0f, 0.45f, 0.3f, 0.75f} : engine::Color{0.8f, 0.25f, 0.2f, 0.45f});
+  disc(l.fire,
+       fire ? engine::Color{1.0f, 0.45f, 0.3f, 0.75f} : engine::Color{0.8f, 0.25f, 0.2f, 0.45f});
   label(l.fire, "Fire");
   return items;
 }

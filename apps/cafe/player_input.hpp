@@ -4,12 +4,11 @@
 // on a desktop also W A S D, mouse look (right button held, or Tab to capture the mouse),
 // E for Use, left click or F for Fire, the wheel for "Mouse Scroll Wheel" and Escape for the
 // back key. It writes input::TouchInput's axes once per frame.
+#include <glm/glm.hpp>
 #include <map>
 #include <optional>
 #include <set>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "apps/cafe/ui_layout.hpp"
 

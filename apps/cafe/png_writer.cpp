@@ -15,8 +15,8 @@ namespace cafe_app {
 
 bool write_png(const std::filesystem::path& file, const Picture& picture) {
   if (picture.width <= 0 || picture.height <= 0) return false;
-  return stbi_write_png(file.string().c_str(), picture.width, picture.height, 4, picture.rgba.data(),
-                        picture.width * 4) != 0;
+  return stbi_write_png(file.string().c_str(), picture.width, picture.height, 4,
+                        picture.rgba.data(), picture.width * 4) != 0;
 }
 
 }  // namespace cafe_app

@@ -7,10 +7,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <stdexcept>
-
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <stdexcept>
 
 namespace cafe_app {
 namespace {
@@ -92,7 +91,8 @@ struct Vertex {
   glm::vec3 pos, normal;
 };
 
-void add_quad(std::vector<Vertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
+void add_quad(std::vector<Vertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d,
+              glm::vec3 n) {
   out.insert(out.end(), {{a, n}, {b, n}, {c, n}, {a, n}, {c, n}, {d, n}});
 }
 
@@ -136,7 +136,9 @@ std::vector<Vertex> cylinder_mesh(int segments = 24) {
     glm::vec3 n0(std::cos(a0), 0, std::sin(a0)), n1(std::cos(a1), 0, std::sin(a1));
     glm::vec3 p0 = n0 * 0.5f, p1 = n1 * 0.5f;
     glm::vec3 up(0, 0.5f, 0);
-    v.insert(v.end(), {{p0 - up, n0}, {p1 - up, n1}, {p1 + up, n1}, {p0 - up, n0}, {p1 + up, n1}, {p0 + up, n0}});
+    v.insert(
+        v.end(),
+        {{p0 - up, n0}, {p1 - up, n1}, {p1 + up, n1}, {p0 - up, n0}, {p1 + up, n1}, {p0 + up, n0}});
     v.insert(v.end(), {{up, {0, 1, 0}}, {p0 + up, {0, 1, 0}}, {p1 + up, {0, 1, 0}}});
     v.insert(v.end(), {{-up, {0, -1, 0}}, {p1 - up, {0, -1, 0}}, {p0 - up, {0, -1, 0}}});
   }
@@ -149,7 +151,9 @@ std::vector<Vertex> plane_mesh() {
   return v;
 }
 
-glm::vec4 to_vec(engine::Color c) { return {c.r, c.g, c.b, c.a}; }
+glm::vec4 to_vec(engine::Color c) {
+  return {c.r, c.g, c.b, c.a};
+}
 
 }  // namespace
 
@@ -162,7 +166,8 @@ glm::u8vec4 Picture::at(int x, int y) const {
 }
 
 Renderer::Renderer(bool gles, std::string font_dir) : gles_(gles), font_dir_(std::move(font_dir)) {
-  if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
+  if (!TTF_WasInit() && TTF_Init() != 0)
+    throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
   mesh_program_ = compile(kMeshVertex, kMeshFragment);
   ui_program_ = compile(kUiVertex, kUiFragment);
   const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
@@ -225,17 +230,17 @@ GLuint Renderer::compile(const char* vertex, const char* fragment) {
 
 void Renderer::build_meshes() {
   const std::pair<MeshKind, std::vector<Vertex>> all[] = {{MeshKind::Box, box_mesh()},
-                                                           {MeshKind::Sphere, sphere_mesh()},
-                                                           {MeshKind::Cylinder, cylinder_mesh()},
-                                                           {MeshKind::Plane, plane_mesh()}};
+                                                          {MeshKind::Sphere, sphere_mesh()},
+                                                          {MeshKind::Cylinder, cylinder_mesh()},
+                                                          {MeshKind::Plane, plane_mesh()}};
   for (const auto& [kind, vertices] : all) {
     Mesh m;
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                 vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
     glEnableVertexAttribArray(1);
@@ -257,24 +262,26 @@ void Renderer::begin_frame(glm::ivec2 pixels, float ui_scale, glm::vec2 shake) {
   glClearDepthf(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // A shake moves the whole picture; the uncovered edge stays dark.
-  glViewport(static_cast<GLint>(std::lround(shake.x)), static_cast<GLint>(std::lround(-shake.y)), pixels.x,
-             pixels.y);
+  glViewport(static_cast<GLint>(std::lround(shake.x)), static_cast<GLint>(std::lround(-shake.y)),
+             pixels.x, pixels.y);
   drop_stale_textures();
 }
 
 void Renderer::draw_scene(const SceneView& view) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
-  draw_quad(Rect{0, 0, screen_.x, screen_.y}, to_vec(view.sky_top), 2, 0, glm::vec2(0), glm::vec2(1),
-            to_vec(view.sky_bottom));
+  draw_quad(Rect{0, 0, screen_.x, screen_.y}, to_vec(view.sky_top), 2, 0, glm::vec2(0),
+            glm::vec2(1), to_vec(view.sky_bottom));
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
   glUseProgram(mesh_program_);
   const glm::mat4 vp = view.projection * view.view;
-  glUniform3fv(glGetUniformLocation(mesh_program_, "u_light_dir"), 1, glm::value_ptr(view.light_direction));
-  glUniform3fv(glGetUniformLocation(mesh_program_, "u_light_color"), 1, glm::value_ptr(view.light_color));
+  glUniform3fv(glGetUniformLocation(mesh_program_, "u_light_dir"), 1,
+               glm::value_ptr(view.light_direction));
+  glUniform3fv(glGetUniformLocation(mesh_program_, "u_light_color"), 1,
+               glm::value_ptr(view.light_color));
   glUniform3fv(glGetUniformLocation(mesh_program_, "u_eye"), 1, glm::value_ptr(view.eye));
   glm::vec3 fog(view.sky_bottom.r, view.sky_bottom.g, view.sky_bottom.b);
   glUniform3fv(glGetUniformLocation(mesh_program_, "u_fog"), 1, glm::value_ptr(fog));
@@ -361,13 +368,16 @@ TTF_Font* Renderer::font(int pixel_size) {
   auto it = fonts_.find(pixel_size);
   if (it != fonts_.end()) return it->second;
   TTF_Font* f = TTF_OpenFont((font_dir_ + "/DejaVuSans.ttf").c_str(), pixel_size);
-  if (!f) throw std::runtime_error("cannot open DejaVuSans.ttf in " + font_dir_ + ": " + TTF_GetError());
+  if (!f)
+    throw std::runtime_error("cannot open DejaVuSans.ttf in " + font_dir_ + ": " + TTF_GetError());
   fonts_[pixel_size] = f;
   return f;
 }
 
-const Renderer::TextTexture* Renderer::text_texture(const std::string& text, int pixel_size, int wrap_pixels) {
-  const std::string key = std::to_string(pixel_size) + "/" + std::to_string(wrap_pixels) + "/" + text;
+const Renderer::TextTexture* Renderer::text_texture(const std::string& text, int pixel_size,
+                                                    int wrap_pixels) {
+  const std::string key =
+      std::to_string(pixel_size) + "/" + std::to_string(wrap_pixels) + "/" + text;
   auto it = texts_.find(key);
   if (it != texts_.end()) {
     it->second.last_used = frame_;
@@ -375,8 +385,8 @@ const Renderer::TextTexture* Renderer::text_texture(const std::string& text, int
   }
   TTF_Font* f = font(pixel_size);
   TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
-  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                         static_cast<Uint32>(wrap_pixels));
+  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
+      f, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap_pixels));
   if (!surface) return nullptr;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
   SDL_FreeSurface(surface);
@@ -387,13 +397,15 @@ const Renderer::TextTexture* Renderer::text_texture(const std::string& text, int
   t.last_used = frame_;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(t.width) * t.height * 4);
   for (int y = 0; y < t.height; ++y)
-    std::memcpy(&pixels[static_cast<std::size_t>(y) * t.width * 4], static_cast<std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
+    std::memcpy(&pixels[static_cast<std::size_t>(y) * t.width * 4],
+                static_cast<std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
                 static_cast<std::size_t>(t.width) * 4);
   SDL_FreeSurface(rgba);
   glGenTextures(1, &t.texture);
   glBindTexture(GL_TEXTURE_2D, t.texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -403,7 +415,8 @@ const Renderer::TextTexture* Renderer::text_texture(const std::string& text, int
 
 glm::vec2 Renderer::measure_text(const std::string& text, int font_size, float wrap_width) {
   const int px = std::max(1, static_cast<int>(std::lround(font_size * ui_scale_)));
-  const TextTexture* t = text_texture(text, px, std::max(1, static_cast<int>(std::lround(wrap_width * ui_scale_))));
+  const TextTexture* t =
+      text_texture(text, px, std::max(1, static_cast<int>(std::lround(wrap_width * ui_scale_))));
   if (!t) return glm::vec2(0.0f);
   return glm::vec2(t->width, t->height) / ui_scale_;
 }
@@ -417,9 +430,10 @@ GLuint Renderer::sprite_texture(const std::shared_ptr<engine::Texture>& texture)
   glGenTextures(1, &s.texture);
   glBindTexture(GL_TEXTURE_2D, s.texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  const bool complete = texture->pixels.size() >= static_cast<std::size_t>(texture->width) * texture->height * 4;
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               complete ? texture->pixels.data() : nullptr);
+  const bool complete =
+      texture->pixels.size() >= static_cast<std::size_t>(texture->width) * texture->height * 4;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, complete ? texture->pixels.data() : nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -458,7 +472,8 @@ Picture Renderer::read_pixels() const {
   p.rgba.resize(raw.size());
   const std::size_t row = static_cast<std::size_t>(p.width) * 4;
   for (int y = 0; y < p.height; ++y)
-    std::memcpy(&p.rgba[static_cast<std::size_t>(y) * row], &raw[static_cast<std::size_t>(p.height - 1 - y) * row], row);
+    std::memcpy(&p.rgba[static_cast<std::size_t>(y) * row],
+                &raw[static_cast<std::size_t>(p.height - 1 - y) * row], row);
   return p;
 }
 

@@ -2,12 +2,11 @@
 // Draws a SceneView and interface draw lists with OpenGL (3.3 core or ES 3.0): lit meshes with
 // depth, then the interface on top with textures for sprites and SDL2_ttf texts.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "apps/cafe/gl.hpp"
 #include "apps/cafe/scene_view.hpp"

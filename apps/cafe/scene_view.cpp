@@ -40,7 +40,8 @@ SceneView build_scene_view(const engine::Engine& engine, float aspect) {
   const engine::SceneObject* player_eye = nullptr;
   float player_fov = 60.0f;
   int player_depth = 0;
-  if (auto* player = fpskit::FirstPersonPlayer::find(); player && player->object().active_in_hierarchy()) {
+  if (auto* player = fpskit::FirstPersonPlayer::find();
+      player && player->object().active_in_hierarchy()) {
     player_root = &player->object();
     player_eye = player->view.get() ? player->view.get() : player_root;
     if (auto* cam = player_eye->get_component<engine::Camera>()) {
@@ -82,7 +83,8 @@ SceneView build_scene_view(const engine::Engine& engine, float aspect) {
     v.eye = glm::vec3(0.0f, 1.0f, -10.0f);
     v.view = view_from(glm::translate(glm::mat4(1.0f), v.eye));
   }
-  v.projection = glm::perspective(glm::radians(glm::clamp(fov, 5.0f, 170.0f)), aspect, 0.05f, 500.0f);
+  v.projection =
+      glm::perspective(glm::radians(glm::clamp(fov, 5.0f, 170.0f)), aspect, 0.05f, 500.0f);
 
   if (light) {
     v.light_direction = glm::normalize(light->object().transform().forward());

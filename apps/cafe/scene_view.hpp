@@ -2,11 +2,10 @@
 // What the 3D view shows this frame, as plain data: the camera it is seen from, the light, and
 // one draw per active object that carries a mesh renderer. The renderer turns it into pixels;
 // tests read it directly.
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/reflect.hpp"
@@ -26,7 +25,7 @@ struct MeshDraw {
 struct SceneView {
   glm::mat4 view{1.0f}, projection{1.0f};
   glm::vec3 eye{0.0f};
-  const engine::SceneObject* camera = nullptr;  // null: the default view
+  const engine::SceneObject* camera = nullptr;   // null: the default view
   bool player_view = false;                      // seen through the first-person player's eyes
   glm::vec3 light_direction{0.0f, -1.0f, 0.0f};  // towards which the light shines
   glm::vec3 light_color{1.0f};

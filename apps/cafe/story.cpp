@@ -13,15 +13,21 @@ using nlohmann::json;
 
 // One step of the run: a protocol request made only of player actions and waits, or a picture.
 struct Step {
-  json request;          // empty for a picture
-  std::string picture;   // file name in the pictures folder
-  bool optional = false; // a step that may not apply (the consent screen shows on a first run only)
+  json request;         // empty for a picture
+  std::string picture;  // file name in the pictures folder
+  bool optional =
+      false;  // a step that may not apply (the consent screen shows on a first run only)
 };
 
-Step act(json request, bool optional = false) { return Step{std::move(request), "", optional}; }
-Step picture(std::string file) { return Step{json(), std::move(file)}; }
+Step act(json request, bool optional = false) {
+  return Step{std::move(request), "", optional};
+}
+Step picture(std::string file) {
+  return Step{json(), std::move(file)};
+}
 Step until_active(const std::string& object, double timeout, bool optional = false) {
-  return act({{"cmd", "until"}, {"object", object}, {"active", true}, {"timeout", timeout}}, optional);
+  return act({{"cmd", "until"}, {"object", object}, {"active", true}, {"timeout", timeout}},
+             optional);
 }
 Step until_scene(const std::string& scene, double timeout) {
   return act({{"cmd", "until"}, {"scene", scene}, {"timeout", timeout}});
@@ -31,7 +37,9 @@ Step press(const std::string& op, json arg = nullptr, bool optional = false) {
   if (!arg.is_null()) r["arg"] = arg;
   return act(r, optional);
 }
-Step wait(double seconds) { return act({{"cmd", "seconds"}, {"s", seconds}}); }
+Step wait(double seconds) {
+  return act({{"cmd", "seconds"}, {"s", seconds}});
+}
 
 // The way into the first level from a fresh data folder: consent, lobby, vehicle screen,
 // level selection, level 1.
@@ -99,15 +107,17 @@ int play_story(Frontend& frontend, const std::filesystem::path& pictures, std::o
     json task = session.handle({{"cmd", "get"}, {"object", "Task_Descriptions_Text"}});
     if (auto error = run(picture("level-" + number + "-start.png"))) return fail(*error);
     const double started = session.handle({{"cmd", "scene"}}).value("time", 0.0);
-    for (const Step& s : {until_active(level.marker, 30.0), act({{"cmd", "walk"}, {"object", level.marker}}), wait(0.2),
-                          until_active("LevelComplete", 20.0), wait(2.0)})
+    for (const Step& s :
+         {until_active(level.marker, 30.0), act({{"cmd", "walk"}, {"object", level.marker}}),
+          wait(0.2), until_active("LevelComplete", 20.0), wait(2.0)})
       if (auto error = run(s)) return fail("level " + number + ": " + *error);
     if (auto error = run(picture("level-" + number + "-complete.png"))) return fail(*error);
     // A level whose opening is a cutscene writes its task when the cutscene ends.
     if (task.value("text", std::string()).empty())
       task = session.handle({{"cmd", "get"}, {"object", "Task_Descriptions_Text"}});
-    out << "level " << number << ": \"" << task.value("text", std::string()) << "\" completed after "
-        << session.handle({{"cmd", "scene"}}).value("time", 0.0) - started << " s\n";
+    out << "level " << number << ": \"" << task.value("text", std::string())
+        << "\" completed after " << session.handle({{"cmd", "scene"}}).value("time", 0.0) - started
+        << " s\n";
     for (const Step& s : {press("GamePlay.NextButtonMain"), wait(0.5), until_scene("Cafe", 20.0)})
       if (auto error = run(s)) return fail("level " + number + ": " + *error);
   }

@@ -4,9 +4,8 @@
 // runner's scripted player until that exists; both speak the same requests.
 #include <filesystem>
 #include <iosfwd>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace cafe_app {
 

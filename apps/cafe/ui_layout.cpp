@@ -39,7 +39,8 @@ Rect to_screen(const LocalRect& r, const Affine& map, glm::vec2 screen) {
 // The state of `object` given its parent's, following the anchor rules: the anchors pick an
 // area of the parent, sizeDelta grows it, and the pivot lands on the anchors' reference point
 // plus anchoredPosition.
-NodeState child_state(const engine::SceneObject& object, const NodeState& parent, glm::vec2 screen) {
+NodeState child_state(const engine::SceneObject& object, const NodeState& parent,
+                      glm::vec2 screen) {
   NodeState s = parent;
   if (object.get_component<engine::Canvas>()) {
     s.rect = LocalRect{{0.0f, 0.0f}, screen};
@@ -132,7 +133,8 @@ void add_slider(engine::Slider& slider, const Rect& rect, float alpha, Walk& w) 
     if (child->get_component_in_children<engine::Image>()) has_pictures = true;
   if (has_pictures) return;
   const float range = slider.maxValue - slider.minValue;
-  const float t = range != 0.0f ? std::clamp((slider.value() - slider.minValue) / range, 0.0f, 1.0f) : 0.0f;
+  const float t =
+      range != 0.0f ? std::clamp((slider.value() - slider.minValue) / range, 0.0f, 1.0f) : 0.0f;
   UiItem track;
   track.rect = Rect{rect.x, rect.y + rect.h * 0.35f, rect.w, rect.h * 0.3f};
   track.color = tint({0.2f, 0.2f, 0.22f, 0.9f}, alpha);

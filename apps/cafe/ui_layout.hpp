@@ -4,12 +4,11 @@
 // buttons (grey when not interactable), sliders and canvas-group alpha. Nothing here knows a
 // particular screen, so a new panel in a scene file shows up without code. No OpenGL here: the
 // list is plain data that the renderer draws and the tests read.
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/reflect.hpp"

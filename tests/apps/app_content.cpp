@@ -18,9 +18,11 @@ AppContent::AppContent(const nlohmann::json& main_menu, const nlohmann::json& ca
   std::filesystem::create_directories(folder_ / "scenes");
   std::filesystem::create_directories(folder_ / "data");
   std::filesystem::copy_file(shipped() / "settings.json", folder_ / "settings.json");
-  std::ofstream(folder_ / "build.json") << R"({"scenes": ["MainMenu", "Scooter Selection", "Cafe"]})";
+  std::ofstream(folder_ / "build.json")
+      << R"({"scenes": ["MainMenu", "Scooter Selection", "Cafe"]})";
   std::ofstream(folder_ / "scenes" / "MainMenu.json") << main_menu.dump(1);
-  std::ofstream(folder_ / "scenes" / "Scooter Selection.json") << R"({"name": "Scooter Selection", "objects": []})";
+  std::ofstream(folder_ / "scenes" / "Scooter Selection.json")
+      << R"({"name": "Scooter Selection", "objects": []})";
   if (cafe.is_null())
     std::ofstream(folder_ / "scenes" / "Cafe.json") << R"({"name": "Cafe", "objects": []})";
   else

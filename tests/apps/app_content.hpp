@@ -2,9 +2,8 @@
 // A content folder of the tests' own: the build list, the shipped settings and small scenes
 // written from the test, with a fresh data folder beside it; removed afterwards.
 #include <filesystem>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "apps/cafe/frontend.hpp"
 

@@ -1,7 +1,6 @@
 // What the window adds around the game: the touch-input layer's axes, the ad overlays the player
 // resolves, and which audio sources are heard.
 #include <SDL2/SDL.h>
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -35,8 +34,9 @@ TEST_F(PlayerInputTest, KeysHoldTheirAxesWhileDown) {
     float horizontal, vertical, use, fire;
   };
   const Case cases[] = {
-      {{SDLK_w}, 0, 1, 0, 0},         {{SDLK_s, SDLK_a}, -1, -1, 0, 0}, {{SDLK_w, SDLK_s}, 0, 0, 0, 0},
-      {{SDLK_d, SDLK_UP}, 1, 1, 0, 0}, {{SDLK_e}, 0, 0, 1, 0},           {{SDLK_f}, 0, 0, 0, 1},
+      {{SDLK_w}, 0, 1, 0, 0},         {{SDLK_s, SDLK_a}, -1, -1, 0, 0},
+      {{SDLK_w, SDLK_s}, 0, 0, 0, 0}, {{SDLK_d, SDLK_UP}, 1, 1, 0, 0},
+      {{SDLK_e}, 0, 0, 1, 0},         {{SDLK_f}, 0, 0, 0, 1},
   };
   for (const auto& c : cases) {
     for (int k : c.keys) in.key(k, true);
@@ -151,7 +151,8 @@ TEST(SynthTest, ATonePlaysForItsLengthAndMusicKeepsGoing) {
   std::vector<float> out(1000);
   auto energy = [&](int from, int to) {
     double e = 0;
-    for (int i = from; i < to; ++i) e += out[static_cast<std::size_t>(i)] * out[static_cast<std::size_t>(i)];
+    for (int i = from; i < to; ++i)
+      e += out[static_cast<std::size_t>(i)] * out[static_cast<std::size_t>(i)];
     return e;
   };
   synth.set_voices({{1, 1, 220.0f, 1.0f, 0.2f, false}});
@@ -170,7 +171,8 @@ TEST(SynthTest, ATonePlaysForItsLengthAndMusicKeepsGoing) {
 class AdOverlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    content_ = std::make_unique<cafe_test::AppContent>(json{{"name", "MainMenu"}, {"objects", json::array()}});
+    content_ = std::make_unique<cafe_test::AppContent>(
+        json{{"name", "MainMenu"}, {"objects", json::array()}});
     auto options = content_->options();
     options.manual_ads = true;
     frontend_ = std::make_unique<cafe_app::Frontend>(options);

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <map>
-
 #include <nlohmann/json.hpp>
 
 #include "apps/cafe/frontend.hpp"
@@ -20,7 +19,8 @@ using nlohmann::json;
 class ShippedScenesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    data_ = std::filesystem::temp_directory_path() / ("cafe-app-shipped-" + std::to_string(::getpid()));
+    data_ =
+        std::filesystem::temp_directory_path() / ("cafe-app-shipped-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data_);
     cafe_app::FrontendOptions o;
     o.run.content = cafe_test::AppContent::shipped();
@@ -40,7 +40,9 @@ class ShippedScenesTest : public ::testing::Test {
     EXPECT_TRUE(r.value("ok", false)) << request.dump() << " -> " << r.dump();
     return r;
   }
-  engine::SceneObject& at(const std::string& address) { return frontend_->session().object_at(address); }
+  engine::SceneObject& at(const std::string& address) {
+    return frontend_->session().object_at(address);
+  }
 
   // Every drawn quad of an element lies where its rectangle is, in its colour.
   void expect_drawn_where_rectangles_say(const cafe_app::Picture& p, const cafe_app::UiFrame& ui,
@@ -48,13 +50,16 @@ class ShippedScenesTest : public ::testing::Test {
     const float k = frontend_->ui_scale();
     for (std::size_t i = 0; i < ui.items.size(); ++i) {
       const auto& item = ui.items[i];
-      if (item.kind != cafe_app::UiItem::Kind::Quad || !item.object || item.texture || item.color.a < 0.99f) continue;
+      if (item.kind != cafe_app::UiItem::Kind::Quad || !item.object || item.texture ||
+          item.color.a < 0.99f)
+        continue;
       bool in_panel = false;
       for (auto* o = item.object; o; o = o->parent()) in_panel = in_panel || o == &panel;
       if (!in_panel || !item.object->get_component<engine::Button>()) continue;
       auto rect = cafe_app::screen_rect(*item.object, ui.screen);
       ASSERT_TRUE(rect);
-      // A corner just inside the rectangle (labels sit in the middle), unless a later item covers it.
+      // A corner just inside the rectangle (labels sit in the middle), unless a later item covers
+      // it.
       const glm::vec2 probe{rect->x + 3, rect->y + 3};
       bool covered = false;
       for (std::size_t j = i + 1; j < ui.items.size(); ++j)
@@ -68,12 +73,16 @@ class ShippedScenesTest : public ::testing::Test {
       ++checked;
     }
   }
-  static int pixels_unlike(const cafe_app::Picture& p, const cafe_app::Rect& r, float k, glm::u8vec4 background) {
+  static int pixels_unlike(const cafe_app::Picture& p, const cafe_app::Rect& r, float k,
+                           glm::u8vec4 background) {
     int n = 0;
     for (int y = static_cast<int>(r.y * k); y < static_cast<int>((r.y + r.h) * k); ++y)
       for (int x = static_cast<int>(r.x * k); x < static_cast<int>((r.x + r.w) * k); ++x) {
         auto c = p.at(x, y);
-        if (std::abs(c.r - background.r) + std::abs(c.g - background.g) + std::abs(c.b - background.b) > 120) ++n;
+        if (std::abs(c.r - background.r) + std::abs(c.g - background.g) +
+                std::abs(c.b - background.b) >
+            120)
+          ++n;
       }
     return n;
   }
@@ -95,12 +104,14 @@ TEST_F(ShippedScenesTest, TheLobbyIsDrawnAndAClickOnItsPlayButtonPressesIt) {
   // The game's title text is on screen inside its rectangle.
   int title_texts = 0;
   for (const auto& item : ui.items)
-    if (item.kind == cafe_app::UiItem::Kind::Text && item.object && item.object->parent() == &at("LobbyPanel")) {
+    if (item.kind == cafe_app::UiItem::Kind::Text && item.object &&
+        item.object->parent() == &at("LobbyPanel")) {
       ++title_texts;
       auto r = cafe_app::screen_rect(*item.object, ui.screen);
       ASSERT_TRUE(r);
       // Text pixels differ from the background just beside the rectangle.
-      auto background = p.at(static_cast<int>((r->x - 4) * frontend_->ui_scale()), static_cast<int>(r->center().y * frontend_->ui_scale()));
+      auto background = p.at(static_cast<int>((r->x - 4) * frontend_->ui_scale()),
+                             static_cast<int>(r->center().y * frontend_->ui_scale()));
       EXPECT_GT(pixels_unlike(p, *r, frontend_->ui_scale(), background), 100) << item.text;
     }
   EXPECT_GE(title_texts, 1);
@@ -125,7 +136,8 @@ TEST_F(ShippedScenesTest, ALevelStartShowsItsTaskTextOverTheView) {
   ASSERT_TRUE(task["active"]);
   EXPECT_EQ(task["text"], "Open the Cafe Door and Switch on the Lights");
   bool listed = false;
-  for (const auto& item : ui.items) listed = listed || (item.kind == cafe_app::UiItem::Kind::Text && item.text == task["text"]);
+  for (const auto& item : ui.items)
+    listed = listed || (item.kind == cafe_app::UiItem::Kind::Text && item.text == task["text"]);
   EXPECT_TRUE(listed) << "the task text is in the draw list";
   auto r = cafe_app::screen_rect(at("Task_Descriptions_Text"), ui.screen);
   ASSERT_TRUE(r);

@@ -31,9 +31,11 @@ class UiLayoutTest : public cafe_test::EngineTest {
     return *found;
   }
   static json canvas() {
-    return {{"id", "Canvas"}, {"name", "Canvas"}, {"components", json::array({{{"type", "Canvas"}}})}};
+    return {
+        {"id", "Canvas"}, {"name", "Canvas"}, {"components", json::array({{{"type", "Canvas"}}})}};
   }
-  static json element(const std::string& name, const std::string& parent, json rect, json more = json::array()) {
+  static json element(const std::string& name, const std::string& parent, json rect,
+                      json more = json::array()) {
     json comps = json::array({{{"type", "RectTransform"}, {"fields", rect}}});
     for (auto& c : more) comps.push_back(c);
     return {{"id", name}, {"name", name}, {"parent", parent}, {"components", comps}};
@@ -51,13 +53,21 @@ struct RectCase {
 TEST_F(UiLayoutTest, RectanglesFollowAnchorsPivotAndParent) {
   const RectCase cases[] = {
       {"centred fixed size", {{"sizeDelta", {200, 100}}}, {380, 220, 200, 100}},
-      {"moved up from the centre (y up)", {{"sizeDelta", {200, 100}}, {"anchoredPosition", {0, 100}}}, {380, 120, 200, 100}},
+      {"moved up from the centre (y up)",
+       {{"sizeDelta", {200, 100}}, {"anchoredPosition", {0, 100}}},
+       {380, 120, 200, 100}},
       {"stretched over the parent with a margin",
-       {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {-40, -20}}}, {20, 10, 920, 520}},
+       {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {-40, -20}}},
+       {20, 10, 920, 520}},
       {"top bar, pivot at its top",
-       {{"anchorMin", {0, 1}}, {"anchorMax", {1, 1}}, {"pivot", {0.5, 1}}, {"sizeDelta", {0, 80}}}, {0, 0, 960, 80}},
+       {{"anchorMin", {0, 1}}, {"anchorMax", {1, 1}}, {"pivot", {0.5, 1}}, {"sizeDelta", {0, 80}}},
+       {0, 0, 960, 80}},
       {"lower right corner with a pivot there",
-       {{"anchorMin", {1, 0}}, {"anchorMax", {1, 0}}, {"pivot", {1, 0}}, {"anchoredPosition", {-20, 20}}, {"sizeDelta", {180, 60}}},
+       {{"anchorMin", {1, 0}},
+        {"anchorMax", {1, 0}},
+        {"pivot", {1, 0}},
+        {"anchoredPosition", {-20, 20}},
+        {"sizeDelta", {180, 60}}},
        {760, 460, 180, 60}},
   };
   for (const auto& c : cases) {
@@ -80,11 +90,15 @@ TEST_F(UiLayoutTest, RectanglesFollowAnchorsPivotAndParent) {
 }
 
 TEST_F(UiLayoutTest, ChildrenAreLaidOutInTheirParentAndScaledWithIt) {
-  build({canvas(),
-         element("Panel", "Canvas", {{"sizeDelta", {400, 200}}}, json::array({image({0, 0, 0, 1})})),
-         element("Corner", "Panel",
-                 {{"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}}, {"sizeDelta", {50, 40}}},
-                 json::array({image({1, 1, 1, 1})}))});
+  build(
+      {canvas(),
+       element("Panel", "Canvas", {{"sizeDelta", {400, 200}}}, json::array({image({0, 0, 0, 1})})),
+       element("Corner", "Panel",
+               {{"anchorMin", {0, 0}},
+                {"anchorMax", {0, 0}},
+                {"pivot", {0, 0}},
+                {"sizeDelta", {50, 40}}},
+               json::array({image({1, 1, 1, 1})}))});
   auto corner = cafe_app::screen_rect(named("Corner"), kScreen);
   ASSERT_TRUE(corner);
   EXPECT_FLOAT_EQ(corner->x, 280);  // panel spans x 280..680, y 170..370
@@ -103,11 +117,14 @@ TEST_F(UiLayoutTest, WhatIsDrawnFollowsActiveEnabledAlphaAndFill) {
          element("Shown", "Canvas", {{"sizeDelta", {10, 10}}}, json::array({image({1, 0, 0, 1})})),
          element("Hidden", "Canvas", {{"sizeDelta", {10, 10}}}, json::array({image({0, 1, 0, 1})})),
          element("Faded", "Canvas", {{"sizeDelta", {10, 10}}},
-                 json::array({{{"type", "CanvasGroup"}, {"fields", {{"alpha", 0.5}}}}, image({0, 0, 1, 1})})),
+                 json::array({{{"type", "CanvasGroup"}, {"fields", {{"alpha", 0.5}}}},
+                              image({0, 0, 1, 1})})),
          element("Bar", "Canvas", {{"sizeDelta", {300, 20}}},
-                 json::array({{{"type", "Image"}, {"fields", {{"color", {1, 1, 1, 1}}, {"fillAmount", 0.25}}}}})),
+                 json::array({{{"type", "Image"},
+                               {"fields", {{"color", {1, 1, 1, 1}}, {"fillAmount", 0.25}}}}})),
          element("Label", "Canvas", {{"sizeDelta", {100, 30}}},
-                 json::array({{{"type", "Text"}, {"fields", {{"text", "Level 1"}, {"fontSize", 20}}}}}))});
+                 json::array(
+                     {{{"type", "Text"}, {"fields", {{"text", "Level 1"}, {"fontSize", 20}}}}}))});
   named("Hidden").set_active(false);
   auto ui = cafe_app::build_ui(engine(), kScreen);
   std::vector<std::string> drawn;
@@ -127,13 +144,19 @@ TEST_F(UiLayoutTest, PressesReachTheTopmostElementOnly) {
   build({canvas(),
          element("Play", "Canvas", {{"sizeDelta", {200, 80}}},
                  json::array({image({0, 1, 0, 1}),
-                              button({{"onClick", json::array({{{"target", "Title"}, {"op", "set_active"}, {"arg", false}}})}})})),
+                              button({{"onClick", json::array({{{"target", "Title"},
+                                                                {"op", "set_active"},
+                                                                {"arg", false}}})}})})),
          element("Title", "Canvas", {{"anchoredPosition", {0, 200}}, {"sizeDelta", {200, 50}}},
                  json::array({image({1, 1, 1, 1})})),
          element("Locked", "Canvas", {{"anchoredPosition", {300, 0}}, {"sizeDelta", {100, 80}}},
-                 json::array({image({0, 0, 1, 1}), button({{"interactable", false},
-                              {"onClick", json::array({{{"target", "Title"}, {"op", "set_active"}, {"arg", false}}})}})})),
-         element("Cover", "Canvas", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
+                 json::array({image({0, 0, 1, 1}),
+                              button({{"interactable", false},
+                                      {"onClick", json::array({{{"target", "Title"},
+                                                                {"op", "set_active"},
+                                                                {"arg", false}}})}})})),
+         element("Cover", "Canvas",
+                 {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
                  json::array({image({0, 0, 0, 0.8})}))});
   const glm::vec2 play_centre{480, 270}, locked_centre{780, 270};
 
@@ -164,9 +187,13 @@ TEST_F(UiLayoutTest, AnInvisibleGroupTakesNoPresses) {
   build({canvas(),
          element("Play", "Canvas", {{"sizeDelta", {200, 80}}},
                  json::array({image({0, 1, 0, 1}),
-                              button({{"onClick", json::array({{{"target", "Play"}, {"op", "set_active"}, {"arg", false}}})}})})),
-         element("Fade", "Canvas", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
-                 json::array({{{"type", "CanvasGroup"}, {"fields", {{"alpha", 0}}}}, image({0, 0, 0, 1})}))});
+                              button({{"onClick", json::array({{{"target", "Play"},
+                                                                {"op", "set_active"},
+                                                                {"arg", false}}})}})})),
+         element("Fade", "Canvas",
+                 {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
+                 json::array({{{"type", "CanvasGroup"}, {"fields", {{"alpha", 0}}}},
+                              image({0, 0, 0, 1})}))});
   auto ui = cafe_app::build_ui(engine(), kScreen);
   EXPECT_TRUE(cafe_app::press_at(ui, {480, 270}));
   EXPECT_FALSE(named("Play").active_self());
@@ -174,7 +201,8 @@ TEST_F(UiLayoutTest, AnInvisibleGroupTakesNoPresses) {
 
 TEST_F(UiLayoutTest, ASliderTakesTheValueUnderThePress) {
   build({canvas(), element("Volume", "Canvas", {{"sizeDelta", {200, 20}}},
-                           json::array({{{"type", "Slider"}, {"fields", {{"minValue", 0}, {"maxValue", 10}}}}}))});
+                           json::array({{{"type", "Slider"},
+                                         {"fields", {{"minValue", 0}, {"maxValue", 10}}}}}))});
   auto ui = cafe_app::build_ui(engine(), kScreen);
   EXPECT_TRUE(cafe_app::press_at(ui, {380 + 150, 270}));
   EXPECT_FLOAT_EQ(named("Volume").get_component<engine::Slider>()->value(), 7.5f);

@@ -1,17 +1,15 @@
 // The real window through SDL's offscreen driver: what it draws and what a click on it does.
 #include <SDL2/SDL.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "apps/cafe/frontend.hpp"
 #include "apps/cafe/ui_layout.hpp"
@@ -84,7 +82,8 @@ class WindowTest : public ::testing::Test {
     return {r->x * k, r->y * k, r->w * k, r->h * k};
   }
   static bool close_to(glm::u8vec4 got, glm::vec3 want) {
-    return std::abs(got.r - want.r * 255) < 12 && std::abs(got.g - want.g * 255) < 12 && std::abs(got.b - want.b * 255) < 12;
+    return std::abs(got.r - want.r * 255) < 12 && std::abs(got.g - want.g * 255) < 12 &&
+           std::abs(got.b - want.b * 255) < 12;
   }
   static int bright_pixels(const cafe_app::Picture& p, const cafe_app::Rect& r) {
     int n = 0;
@@ -127,8 +126,10 @@ TEST_F(WindowTest, TheLobbyIsDrawnWhereItsRectanglesSay) {
     const cafe_app::Rect r = pixel_rect(b.element);
     // Inside the rectangle, clear of its label: the element's colour; just outside: not.
     EXPECT_TRUE(close_to(p.at(static_cast<int>(r.x + 6), static_cast<int>(r.y + 6)), b.colour));
-    EXPECT_TRUE(close_to(p.at(static_cast<int>(r.x + r.w - 6), static_cast<int>(r.y + r.h - 6)), b.colour));
-    EXPECT_FALSE(close_to(p.at(static_cast<int>(r.x + r.w + 6), static_cast<int>(r.y + r.h + 6)), b.colour));
+    EXPECT_TRUE(
+        close_to(p.at(static_cast<int>(r.x + r.w - 6), static_cast<int>(r.y + r.h - 6)), b.colour));
+    EXPECT_FALSE(
+        close_to(p.at(static_cast<int>(r.x + r.w + 6), static_cast<int>(r.y + r.h + 6)), b.colour));
   }
   // The button that is not interactable is drawn grey, not in its own blue.
   const cafe_app::Rect shop = pixel_rect("Shop");
@@ -220,7 +221,8 @@ TEST_F(WindowTest, TheRatePopUpIsModalUntilDismissed) {
   EXPECT_FALSE(services::RatePopup::showing());
   bool opened = false;
   for (auto& e : frontend_->session().events_since(since))
-    opened = opened || (e["kind"] == "url" && e.value("url", "").starts_with("market://details?id="));
+    opened =
+        opened || (e["kind"] == "url" && e.value("url", "").starts_with("market://details?id="));
   EXPECT_TRUE(opened);
   frontend_->tap(play.center());
   EXPECT_FALSE(named("TitleBar").active_self());
@@ -257,11 +259,14 @@ TEST_F(WindowTest, TheAutomationPortAnswersWhileTheWindowPlays) {
       }
     }
     if (fd < 0) return;
-    const std::string lines[] = {R"({"cmd":"scene","id":1})", R"({"cmd":"frames","n":5,"id":2})", "not json",
-                                 R"({"cmd":"until","object":"TitleBar","active":false,"timeout":0.2,"id":3})",
-                                 R"({"cmd":"click","object":"Play","id":4})",
-                                 R"({"cmd":"until","object":"TitleBar","active":false,"timeout":2,"id":5})",
-                                 R"({"cmd":"quit","id":6})"};
+    const std::string lines[] = {
+        R"({"cmd":"scene","id":1})",
+        R"({"cmd":"frames","n":5,"id":2})",
+        "not json",
+        R"({"cmd":"until","object":"TitleBar","active":false,"timeout":0.2,"id":3})",
+        R"({"cmd":"click","object":"Play","id":4})",
+        R"({"cmd":"until","object":"TitleBar","active":false,"timeout":2,"id":5})",
+        R"({"cmd":"quit","id":6})"};
     std::string buffer;
     for (const auto& l : lines) {
       std::string out = l + "\n";
