@@ -77,8 +77,9 @@ TEST_F(CafeScene, EveryObjectFieldOfTheControllerIsAssignedAndNamedAfterItsField
       EXPECT_FALSE(list->empty()) << f.name;
       for (std::size_t i = 0; i < list->size(); ++i) {
         ASSERT_TRUE((*list)[i]) << f.name << "[" << i << "]";
-        if (f.name != "allCar")
+        if (f.name != "allCar") {
           EXPECT_EQ((*list)[i]->name(), f.name + "[" + std::to_string(i) + "]");
+        }
       }
     }
   }

@@ -170,7 +170,9 @@ TEST_P(LevelStartTable, PlacesThePlayerWritesTheTaskAndSelectsTheOpening) {
   EXPECT_EQ(gp().Coroutine_Handler, row.selector);
   EXPECT_EQ(active(gp().AttackButton), row.attack_button);
   EXPECT_EQ(active(gp().UseButton), row.use_button);
-  if (row.selector >= 2 && row.selector <= 9) EXPECT_TRUE(controls_shown()) << "no opening: controls at once";
+  if (row.selector >= 2 && row.selector <= 9) {
+    EXPECT_TRUE(controls_shown()) << "no opening: controls at once";
+  }
   if (row.index == 7 || row.index == 8 || row.index == 9) {
     EXPECT_FALSE(active(gp().Door_1_Level7));
     EXPECT_FALSE(active(gp().Door_2_Level7));
