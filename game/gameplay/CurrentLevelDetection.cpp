@@ -13,7 +13,8 @@ void CurrentLevelDetection::on_first_frame() {
   GamePlay* gameplay = GamePlay::Instance.get().get();
   if (!gameplay) return;
   const int index = gameplay->currentLevelIndex;
-  if (index < 0 || index > kLastPictureIndex || index >= static_cast<int>(LevelImages.size())) return;
+  if (index < 0 || index > kLastPictureIndex || index >= static_cast<int>(LevelImages.size()))
+    return;
   engine::set_active(LevelImages[static_cast<std::size_t>(index)], true);
 }
 

@@ -10,7 +10,7 @@ class CurrentLevelDetection : public engine::Component {
  public:
   static constexpr const char* kTypeName = "CurrentLevelDetection";
 
-  engine::Handle<engine::Text> LevelNumber;  // taken from the first child on the first frame
+  engine::Handle<engine::Text> LevelNumber;    // taken from the first child on the first frame
   std::vector<engine::ObjectRef> LevelImages;  // one picture per level index
 
   void on_first_frame() override;

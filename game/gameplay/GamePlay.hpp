@@ -29,13 +29,14 @@ class GamePlay : public engine::Component {
   std::vector<ObjectRef> allCar;
   ObjectRef CurrentController;
   ObjectRef LevelSpawnPosition0, LevelSpawnPosition1, LevelSpawnPosition2, LevelSpawnPosition3,
-      LevelSpawnPosition4, LevelSpawnPosition5, LevelSpawnPosition6, LevelSpawnPosition7, LevelSpawnPosition8,
-      LevelSpawnPosition9;
+      LevelSpawnPosition4, LevelSpawnPosition5, LevelSpawnPosition6, LevelSpawnPosition7,
+      LevelSpawnPosition8, LevelSpawnPosition9;
   ObjectRef FPSPlayer_Obj;
   int Coroutine_Handler = 0;
 
   // ---- HUD ----
-  ObjectRef LevelNumber, LevelNumberUI, PauseButton, TouchControlPanel, Task_Levels_UI, CrossHair_Handler, MiniMap_UI;
+  ObjectRef LevelNumber, LevelNumberUI, PauseButton, TouchControlPanel, Task_Levels_UI,
+      CrossHair_Handler, MiniMap_UI;
   // ---- level buttons ----
   ObjectRef AttackButton, AttackButtonLevel5, UseButton, CrossHair;
   // ---- held items (each carries the kit's HeldWeapon) ----
@@ -44,14 +45,14 @@ class GamePlay : public engine::Component {
   ObjectRef Dreaming_CutScene, WakingUp_CutScene, SkipCutSceneButton1, SkipCutSceneButton2,
       ComingBackFromHome_CutScene, FireAI_CutScene;
   // ---- set dressing ----
-  ObjectRef Old_House, New_House, NewShop_Door1, NewShop_Door2, Door_1_Level7, Door_2_Level7, Level7_MonitorScreen1,
-      Level7_MonitorScreen2, Level7_MonitorScreen3;
+  ObjectRef Old_House, New_House, NewShop_Door1, NewShop_Door2, Door_1_Level7, Door_2_Level7,
+      Level7_MonitorScreen1, Level7_MonitorScreen2, Level7_MonitorScreen3;
   MaterialRef Fortnite_Mat, GTA_Mat, Black_Mat;
   // ---- story events ----
   std::vector<ObjectRef> All_Lights_Level3;
-  ObjectRef All_Lights_CutScene, Bulb1_Level3, Bulb2_Level3, Bulb3_Level3, SittingOnPC_CutScene, MiniGameStart,
-      HorseComingWithBoxes, UserComingIn_CutScene, Arrow1_Level7, Arrow2_Level7, Arrow3_Level7, KeyDisplayImage,
-      LevelCompleteCutScene, StandardCamera;
+  ObjectRef All_Lights_CutScene, Bulb1_Level3, Bulb2_Level3, Bulb3_Level3, SittingOnPC_CutScene,
+      MiniGameStart, HorseComingWithBoxes, UserComingIn_CutScene, Arrow1_Level7, Arrow2_Level7,
+      Arrow3_Level7, KeyDisplayImage, LevelCompleteCutScene, StandardCamera;
   std::vector<ObjectRef> KeyImages;
   MaterialRef White_Mat_Level3;
   // ---- objectives ----
@@ -67,10 +68,11 @@ class GamePlay : public engine::Component {
   ObjectRef Ragdoll_Mia, Ragdoll_Elven, Ragdoll_Brian, Ragdoll_Alex;
   ObjectRef Ref_Obj, playerHealthBar, LastCheckPointPosition;
   // ---- outcome ----
-  ObjectRef LevelComplete, GameOver, TimerOverText, LevelFailedText, DoYouReallyWannaWatchAd, LivesDisplay,
-      DoubleRewardConfirmationPopUp, DoubleCoins_Button, NoAdAvailable, NoInternetConnection, rewardButton,
-      nextButtonGO, MainMenuSimple, RestartSimple, LastLevelMainMenu, RestartLastlevel, LevelCompleteImage,
-      WellDoneImage, TimerUI, Timer, DummyHolder;
+  ObjectRef LevelComplete, GameOver, TimerOverText, LevelFailedText, DoYouReallyWannaWatchAd,
+      LivesDisplay, DoubleRewardConfirmationPopUp, DoubleCoins_Button, NoAdAvailable,
+      NoInternetConnection, rewardButton, nextButtonGO, MainMenuSimple, RestartSimple,
+      LastLevelMainMenu, RestartLastlevel, LevelCompleteImage, WellDoneImage, TimerUI, Timer,
+      DummyHolder;
   TextRef LevelCompleteCoinsText, LivesText;
   int Lives = 3;
   int Final_Coins = 0;
@@ -85,10 +87,10 @@ class GamePlay : public engine::Component {
   engine::Handle<engine::CanvasGroup> FadeCanvasGroup;
   bool FadeCheck = false;
   // ---- audio ----
-  AudioRef ButtonHitSound, GamePlaySound, LevelCompleteSound, GameOverFailed, BottleSprayUp, MainSwitchBoard,
-      Dead_Sound, Door_Open_Sound, Door_Closed_Sound, Drawer_Open_Sound, Drawer_Close_Sound, Truck_Gate_Hit_Sound,
-      Truck_Gate_Missed_Sound, Truck_Gate_Start_DriveOff, WiperForward, WiperBackward, Things_PickUpSound,
-      WoodenChairPlacement, AnythingPickUp;
+  AudioRef ButtonHitSound, GamePlaySound, LevelCompleteSound, GameOverFailed, BottleSprayUp,
+      MainSwitchBoard, Dead_Sound, Door_Open_Sound, Door_Closed_Sound, Drawer_Open_Sound,
+      Drawer_Close_Sound, Truck_Gate_Hit_Sound, Truck_Gate_Missed_Sound, Truck_Gate_Start_DriveOff,
+      WiperForward, WiperBackward, Things_PickUpSound, WoodenChairPlacement, AnythingPickUp;
   ObjectRef OldGameplaySound, NewGameplaySound;
   bool isNeeded = false;
 

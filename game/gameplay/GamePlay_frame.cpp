@@ -45,7 +45,8 @@ void GamePlay::on_frame() {
   // 3. Lives.
   if (auto* lives = LivesText.get()) lives->text = std::to_string(Lives);
   // 4. Fires of the last level; the guard makes it complete once.
-  if (all_gone({&Fire1, &Fire2, &Fire3, &Fire4, &Fire5}) && currentLevelIndex == 9 && !isLevel10Needed)
+  if (all_gone({&Fire1, &Fire2, &Fire3, &Fire4, &Fire5}) && currentLevelIndex == 9 &&
+      !isLevel10Needed)
     LevelCompleteAction();
   // 5. Garbage of the cleaning level.
   if (Garbage_Level5.size() >= kGarbagePieces) {
@@ -70,9 +71,13 @@ void GamePlay::on_frame() {
   }
 }
 
-void GamePlay::TimeScale(bool timeScale) { engine::Time::set_time_scale(timeScale ? 0.0f : 1.0f); }
+void GamePlay::TimeScale(bool timeScale) {
+  engine::Time::set_time_scale(timeScale ? 0.0f : 1.0f);
+}
 
-void GamePlay::SettingTimeScale(float timescale) { engine::Time::set_time_scale(timescale); }
+void GamePlay::SettingTimeScale(float timescale) {
+  engine::Time::set_time_scale(timescale);
+}
 
 void GamePlay::ControlsDeactivate() {
   set_active(ControlsCanvas, false);
@@ -82,4 +87,6 @@ void GamePlay::ControlsDeactivate() {
   }(ControlsCanvas));
 }
 
-void GamePlay::BackToGameplay() { engine::Listener::set_volume(1.0f); }
+void GamePlay::BackToGameplay() {
+  engine::Listener::set_volume(1.0f);
+}

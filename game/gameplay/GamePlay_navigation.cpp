@@ -12,19 +12,26 @@ using engine::set_active;
 using gameplay::setting_on;
 
 namespace {
-MobAdsNetwork* ads() { return MobAdsNetwork::instance.get().get(); }
+MobAdsNetwork* ads() {
+  return MobAdsNetwork::instance.get().get();
+}
 
-void reload_gameplay() { engine::Scenes::load(engine::Scenes::active_index()); }
+void reload_gameplay() {
+  engine::Scenes::load(engine::Scenes::active_index());
+}
 
 // Progress is written only when the player goes on from a level (next level or restart).
 void save_progress(int current_level_index) {
   engine::Prefs::set_int("SaveLevelValue", current_level_index + 1);
   const int saved = engine::Prefs::get_int("SaveLevelValue");
-  if (saved >= engine::Prefs::get_int("UnlockLevelValue")) engine::Prefs::set_int("UnlockLevelValue", saved + 1);
+  if (saved >= engine::Prefs::get_int("UnlockLevelValue"))
+    engine::Prefs::set_int("UnlockLevelValue", saved + 1);
 }
 }  // namespace
 
-void GamePlay::NextButtonMain() { start_sequence(NextButtonClicked()); }
+void GamePlay::NextButtonMain() {
+  start_sequence(NextButtonClicked());
+}
 
 engine::TimedSequence GamePlay::NextButtonClicked() {
   engine::Time::set_time_scale(1.0f);
@@ -62,7 +69,9 @@ void GamePlay::RestartLastLevelFunc() {
   reload_gameplay();
 }
 
-void GamePlay::MainMenuLastLevelFunc() { engine::Scenes::load("MainMenu"); }
+void GamePlay::MainMenuLastLevelFunc() {
+  engine::Scenes::load("MainMenu");
+}
 
 void GamePlay::MainMenuButtonHit() {
   if (setting_on("Sound")) gameplay::play(ButtonHitSound);
@@ -102,14 +111,20 @@ void GamePlay::AnalyONPauseButton() {
 
 void GamePlay::ResumeButtonHit() {
   const int sound = engine::Prefs::get_int("Sound");
-  if (sound == 0) gameplay::play(ButtonHitSound);
-  else if (sound == 1) SoundOff();
+  if (sound == 0)
+    gameplay::play(ButtonHitSound);
+  else if (sound == 1)
+    SoundOff();
   CheckAllSoundsWorking();
 }
 
-void GamePlay::AnalyticsOnResumeButton() { Analytics::LogEvent("Gameplay", "Resume", 1); }
+void GamePlay::AnalyticsOnResumeButton() {
+  Analytics::LogEvent("Gameplay", "Resume", 1);
+}
 
-void GamePlay::on_quit() { Analytics::LogEvent("Gameplay", "QuitGame", 1); }
+void GamePlay::on_quit() {
+  Analytics::LogEvent("Gameplay", "QuitGame", 1);
+}
 
 void GamePlay::TapSound() {
   if (!setting_on("Sound")) return;
@@ -124,8 +139,16 @@ void GamePlay::EngineSound() {
     if (auto* source = body->get_component<engine::AudioSource>()) source->Play();
 }
 
-void GamePlay::AudioListenerController(bool audio) { engine::Listener::set_paused(audio); }
+void GamePlay::AudioListenerController(bool audio) {
+  engine::Listener::set_paused(audio);
+}
 
-void GamePlay::GameplaySound_Func() { gameplay::play(GamePlaySound); }
-void GamePlay::MusicOn() { gameplay::play(GamePlaySound); }
-void GamePlay::MusicOff() { gameplay::stop(GamePlaySound); }
+void GamePlay::GameplaySound_Func() {
+  gameplay::play(GamePlaySound);
+}
+void GamePlay::MusicOn() {
+  gameplay::play(GamePlaySound);
+}
+void GamePlay::MusicOff() {
+  gameplay::stop(GamePlaySound);
+}

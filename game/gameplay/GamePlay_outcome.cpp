@@ -20,7 +20,9 @@ using gameplay::setting_on;
 namespace {
 constexpr int kVibrationMs = 300;
 
-MobAdsNetwork* ads() { return MobAdsNetwork::instance.get().get(); }
+MobAdsNetwork* ads() {
+  return MobAdsNetwork::instance.get().get();
+}
 
 void show_interstitial() {
   if (auto* a = ads()) a->ShowInterstitial();
@@ -29,11 +31,15 @@ void show_interstitial() {
 // Without an ad manager there is no video: the failure action runs at once, as the manager
 // itself does when no video is ready.
 void show_rewarded(std::function<void()> success, std::function<void()> fail) {
-  if (auto* a = ads()) a->ShowRewardedAd(std::move(success), std::move(fail));
-  else fail();
+  if (auto* a = ads())
+    a->ShowRewardedAd(std::move(success), std::move(fail));
+  else
+    fail();
 }
 
-int analytics_level_number() { return engine::Prefs::get_int("SaveLevelValue") + 1; }
+int analytics_level_number() {
+  return engine::Prefs::get_int("SaveLevelValue") + 1;
+}
 }  // namespace
 
 void GamePlay::LevelCompleteAction() {
@@ -123,14 +129,20 @@ engine::TimedSequence GamePlay::UpdateCurrency(TextRef textElement, int reward, 
 }
 
 void GamePlay::SetAnimationText(TextRef textElement, int amount, bool addplus) {
-  if (auto* t = textElement.get()) t->text = (addplus ? "+" : "Coins: ") + gameplay::grouped_amount(amount);
+  if (auto* t = textElement.get())
+    t->text = (addplus ? "+" : "Coins: ") + gameplay::grouped_amount(amount);
 }
 
 void GamePlay::DoubleReward() {
   if (engine::Application::online()) {
     engine::Handle<GamePlay> self(this);
-    show_rewarded([self] { if (auto* g = self.get()) g->DoubleReward_Now(); },
-                  [self] { if (auto* g = self.get()) g->ActiveLevelComplete(); });
+    show_rewarded(
+        [self] {
+          if (auto* g = self.get()) g->DoubleReward_Now();
+        },
+        [self] {
+          if (auto* g = self.get()) g->ActiveLevelComplete();
+        });
   } else {
     set_active(NoInternetConnection, true);
     start_sequence(NoInternetConnection_CO());
@@ -159,15 +171,22 @@ engine::TimedSequence GamePlay::NoInternetConnection_CO() {
 void GamePlay::Reward() {
   if (engine::Application::online()) {
     engine::Handle<GamePlay> self(this);
-    show_rewarded([self] { if (auto* g = self.get()) g->Access(); },
-                  [self] { if (auto* g = self.get()) g->FailedReward(); });
+    show_rewarded(
+        [self] {
+          if (auto* g = self.get()) g->Access();
+        },
+        [self] {
+          if (auto* g = self.get()) g->FailedReward();
+        });
   } else {
     set_active(NoInternetConnection, true);
     start_sequence(NoInternetConnection_CO());
   }
 }
 
-void GamePlay::Access() { start_sequence(RewardAdDelay()); }
+void GamePlay::Access() {
+  start_sequence(RewardAdDelay());
+}
 
 engine::TimedSequence GamePlay::RewardAdDelay() {
   co_await RealSeconds(1);
@@ -215,8 +234,13 @@ void GamePlay::RewardButtonClick() {
 void GamePlay::WatchAdForHealth() {
   if (engine::Application::online()) {
     engine::Handle<GamePlay> self(this);
-    show_rewarded([self] { if (auto* g = self.get()) g->GiveFullHealth(); },
-                  [self] { if (auto* g = self.get()) g->RemainSameHealth(); });
+    show_rewarded(
+        [self] {
+          if (auto* g = self.get()) g->GiveFullHealth();
+        },
+        [self] {
+          if (auto* g = self.get()) g->RemainSameHealth();
+        });
   } else {
     set_active(NoInternetConnection, true);
     start_sequence(NoInternetConnection_CO());
@@ -229,11 +253,14 @@ void GamePlay::GiveFullHealth() {
   set_active(DoYouReallyWannaWatchAd, false);
 }
 
-void GamePlay::RemainSameHealth() { set_active(NoAdAvailable, true); }
+void GamePlay::RemainSameHealth() {
+  set_active(NoAdAvailable, true);
+}
 
 void GamePlay::SpawnFromLastCheckPoint() {
   const int choice = engine::Prefs::get_int("SaveBikeValue");
-  if (choice < 0 || choice >= static_cast<int>(allCar.size()) || !allCar[static_cast<std::size_t>(choice)].get()) {
+  if (choice < 0 || choice >= static_cast<int>(allCar.size()) ||
+      !allCar[static_cast<std::size_t>(choice)].get()) {
     engine::Log::warning("no vehicle " + std::to_string(choice) + " in GamePlay.allCar to respawn");
     return;
   }
@@ -242,9 +269,9 @@ void GamePlay::SpawnFromLastCheckPoint() {
     engine::Log::warning("no last checkpoint to respawn at");
     return;
   }
-  engine::SceneObject& copy =
-      engine::Objects::instantiate(*allCar[static_cast<std::size_t>(choice)], checkpoint->transform().position(),
-                                   checkpoint->transform().rotation());
+  engine::SceneObject& copy = engine::Objects::instantiate(
+      *allCar[static_cast<std::size_t>(choice)], checkpoint->transform().position(),
+      checkpoint->transform().rotation());
   CurrentController = ObjectRef(&copy);
   if (auto* holder = DummyHolder.get()) engine::Objects::destroy(*holder);
 }
@@ -260,6 +287,12 @@ void GamePlay::EndLevel() {
   set_active(WellDoneImage, true);
 }
 
-void GamePlay::LevelComplete_Func() { gameplay::play(LevelCompleteSound); }
-void GamePlay::GameOver_Func() { gameplay::play(GameOverFailed); }
-void GamePlay::ReviveButtonHit() { gameplay::stop(GameOverFailed); }
+void GamePlay::LevelComplete_Func() {
+  gameplay::play(LevelCompleteSound);
+}
+void GamePlay::GameOver_Func() {
+  gameplay::play(GameOverFailed);
+}
+void GamePlay::ReviveButtonHit() {
+  gameplay::stop(GameOverFailed);
+}

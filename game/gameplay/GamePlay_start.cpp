@@ -67,7 +67,8 @@ void GamePlay::LevelSelection() {
     set_active(Levels_Container[static_cast<std::size_t>(index)], true);
     start_sequence(CarPositionAssignDelay());
   } else {
-    engine::Log::warning("Level index " + std::to_string(index) + " has no level container (the scene has " +
+    engine::Log::warning("Level index " + std::to_string(index) +
+                         " has no level container (the scene has " +
                          std::to_string(Levels_Container.size()) + "); the level is not started");
   }
   engine::Prefs::set_int("UnlockLevel", index);
@@ -90,7 +91,8 @@ engine::TimedSequence GamePlay::CarPositionAssignDelay() {
                                LevelSpawnPosition9};
   engine::SceneObject* marker = markers[index].get();
   if (!marker) {
-    engine::Log::warning("LevelSpawnPosition" + std::to_string(index) + " is not set; the level is not set up");
+    engine::Log::warning("LevelSpawnPosition" + std::to_string(index) +
+                         " is not set; the level is not set up");
     co_return;
   }
   engine::Transform& rig = CurrentController->transform();
@@ -274,8 +276,10 @@ void GamePlay::SelectWeapon(int whichWeapon) {
     if (auto* o = rig->get()) kit_input = o->get_component_in_children<fpskit::FirstPersonInput>();
   }
   if (!kit_input && !allCar.empty())
-    if (auto* o = allCar.front().get()) kit_input = o->get_component_in_children<fpskit::FirstPersonInput>();
-  if (kit_input) kit_input->weaponWheel = input::TouchInput::get_axis(input::axis::kScrollWheel) + 1.0f;
+    if (auto* o = allCar.front().get())
+      kit_input = o->get_component_in_children<fpskit::FirstPersonInput>();
+  if (kit_input)
+    kit_input->weaponWheel = input::TouchInput::get_axis(input::axis::kScrollWheel) + 1.0f;
 }
 
 void GamePlay::Chappiyaan() {
@@ -312,12 +316,16 @@ void GamePlay::Sounds_Manager() {
 
 void GamePlay::CheckAllSoundsWorking() {
   const int sound = engine::Prefs::get_int("Sound");
-  if (sound == 0) SoundOn();
-  else if (sound == 1) SoundOff();
+  if (sound == 0)
+    SoundOn();
+  else if (sound == 1)
+    SoundOff();
   const int music = engine::Prefs::get_int("Music");
   if (auto* music_source = GamePlaySound.get()) {
-    if (music == 0) music_source->mute = false;
-    else if (music == 1) music_source->mute = true;
+    if (music == 0)
+      music_source->mute = false;
+    else if (music == 1)
+      music_source->mute = true;
   }
 }
 

@@ -9,7 +9,8 @@ using engine::set_active;
 using gameplay::component_of;
 
 namespace {
-void set_material(const engine::ObjectRef& target, const std::shared_ptr<engine::Material>& material) {
+void set_material(const engine::ObjectRef& target,
+                  const std::shared_ptr<engine::Material>& material) {
   if (auto* r = component_of<engine::MeshRenderer>(target)) r->material = material;
 }
 }  // namespace
@@ -102,8 +103,12 @@ void GamePlay::Keys_Handler(int Key_Number) {
   shown->color = engine::Color{1, 1, 1, 1};
 }
 
-void GamePlay::Key2Setup() { Keys_Handler(1); }
-void GamePlay::Key3Setup() { Keys_Handler(2); }
+void GamePlay::Key2Setup() {
+  Keys_Handler(1);
+}
+void GamePlay::Key3Setup() {
+  Keys_Handler(2);
+}
 
 void GamePlay::LevelComplete_CutScene() {
   set_active(LevelCompleteCutScene, true);

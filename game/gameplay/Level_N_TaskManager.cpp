@@ -31,7 +31,8 @@ void Level_N_TaskManager::Tasks_Manager() {
     engine::Log::warning("no task description for level index " + std::to_string(index));
     return;
   }
-  if (auto* t = Task_Descriptions_Text.get()) t->text = Task_Descriptions[static_cast<std::size_t>(index)];
+  if (auto* t = Task_Descriptions_Text.get())
+    t->text = Task_Descriptions[static_cast<std::size_t>(index)];
 }
 
 void Level_N_TaskManager::describe(engine::TypeBuilder<Level_N_TaskManager>& t) {

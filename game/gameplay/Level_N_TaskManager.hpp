@@ -12,7 +12,8 @@
 class Level_N_TaskManager : public engine::Component {
  public:
   static constexpr const char* kTypeName = "Level_N_TaskManager";
-  static inline engine::Static<engine::Handle<Level_N_TaskManager>> Instance{"Level_N_TaskManager.Instance"};
+  static inline engine::Static<engine::Handle<Level_N_TaskManager>> Instance{
+      "Level_N_TaskManager.Instance"};
 
   engine::Handle<engine::Text> Level_Number_Text;
   std::vector<std::string> Task_Descriptions;  // one per level index

@@ -8,7 +8,8 @@ void Task_Bar_Handler::on_first_frame() {
 }
 
 void Task_Bar_Handler::Task_Bar_Func() {
-  if (auto* animation = object().get_component<engine::Animation>()) animation->Play("Task_Bar_Fade");
+  if (auto* animation = object().get_component<engine::Animation>())
+    animation->Play("Task_Bar_Fade");
 }
 
 void Task_Bar_Handler::describe(engine::TypeBuilder<Task_Bar_Handler>& t) {

@@ -7,7 +7,8 @@
 class Task_Bar_Handler : public engine::Component {
  public:
   static constexpr const char* kTypeName = "Task_Bar_Handler";
-  static inline engine::Static<engine::Handle<Task_Bar_Handler>> Instance{"Task_Bar_Handler.Instance"};
+  static inline engine::Static<engine::Handle<Task_Bar_Handler>> Instance{
+      "Task_Bar_Handler.Instance"};
 
   void Task_Bar_Func();
   void on_first_frame() override;

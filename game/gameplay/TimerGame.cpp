@@ -19,7 +19,8 @@ void TimerGame::on_frame() {
   if (currentTimeLeft <= 0.0f) {
     currentTimeLeft = 0.0f;
     if (GamePlay* gameplay = GamePlay::Instance.get().get())
-      if (auto* hint = gameplay::component_of<engine::Animation>(gameplay->Hint_UI)) hint->set_enabled(true);
+      if (auto* hint = gameplay::component_of<engine::Animation>(gameplay->Hint_UI))
+        hint->set_enabled(true);
     LevelFailedCheck = true;
   }
 }

@@ -2,4 +2,6 @@
 
 #include "platform/engine/runtime.hpp"
 
-void TimerSoundStopper::on_frame() { engine::Listener::set_volume(0.0f); }
+void TimerSoundStopper::on_frame() {
+  engine::Listener::set_volume(0.0f);
+}

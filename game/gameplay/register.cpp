@@ -1,3 +1,5 @@
+#include "game/register.hpp"
+
 #include "game/gameplay/CurrentLevelDetection.hpp"
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/Level_N_TaskManager.hpp"
@@ -5,7 +7,6 @@
 #include "game/gameplay/Task_Bar_Handler.hpp"
 #include "game/gameplay/TimerGame.hpp"
 #include "game/gameplay/TimerSoundStopper.hpp"
-#include "game/register.hpp"
 #include "platform/engine/reflect.hpp"
 
 namespace game {

@@ -21,6 +21,8 @@ inline void stop(const engine::Handle<engine::AudioSource>& source) {
 }
 
 // Settings keys store 0 for on; any other value counts as off before an effect.
-inline bool setting_on(const char* key) { return engine::Prefs::get_int(key) == 0; }
+inline bool setting_on(const char* key) {
+  return engine::Prefs::get_int(key) == 0;
+}
 
 }  // namespace gameplay

@@ -8,8 +8,8 @@ namespace gameplay {
 std::string grouped_amount(long long amount) {
   const bool negative = amount < 0;
   // Unsigned arithmetic so the most negative value has a magnitude too.
-  unsigned long long magnitude =
-      negative ? 0ULL - static_cast<unsigned long long>(amount) : static_cast<unsigned long long>(amount);
+  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(amount)
+                                          : static_cast<unsigned long long>(amount);
   std::string digits = std::to_string(magnitude);
   if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
   std::string out;

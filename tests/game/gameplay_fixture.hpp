@@ -8,11 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/Level_N_TaskManager.hpp"
@@ -38,7 +37,9 @@ inline std::filesystem::path content_folder() {
   return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content";
 }
 
-inline glm::vec3 spawn_position(int i) { return {10.0f * static_cast<float>(i) + 1.0f, 0.0f, 5.0f}; }
+inline glm::vec3 spawn_position(int i) {
+  return {10.0f * static_cast<float>(i) + 1.0f, 0.0f, 5.0f};
+}
 
 // The fixture scene. Objects that start switched off in a real scene (cutscenes, result screens,
 // notices, the new cafe) start off here too.
@@ -95,16 +96,18 @@ inline void build_fixture(engine::Engine& e) {
   gp->allCar = {rig.handle()};
   gp->FPSPlayer_Obj = rig.handle();
   gp->CurrentController.reset();
-  for (auto* item : {&gp->Bat_FPS, &gp->Mop_FPS, &gp->Chairs_FPS, &gp->Nothing_FPS, &gp->Fire_Extinghser}) {
+  for (auto* item :
+       {&gp->Bat_FPS, &gp->Mop_FPS, &gp->Chairs_FPS, &gp->Nothing_FPS, &gp->Fire_Extinghser}) {
     (*item)->add_component<fpskit::HeldWeapon>();
     (*item)->set_parent(&rig, false);
   }
   gp->Smoke_Fire_Extinghser->set_active(false);
 
-  const engine::ObjectRef markers[] = {gp->LevelSpawnPosition0, gp->LevelSpawnPosition1, gp->LevelSpawnPosition2,
-                                       gp->LevelSpawnPosition3, gp->LevelSpawnPosition4, gp->LevelSpawnPosition5,
-                                       gp->LevelSpawnPosition6, gp->LevelSpawnPosition7, gp->LevelSpawnPosition8,
-                                       gp->LevelSpawnPosition9};
+  const engine::ObjectRef markers[] = {gp->LevelSpawnPosition0, gp->LevelSpawnPosition1,
+                                       gp->LevelSpawnPosition2, gp->LevelSpawnPosition3,
+                                       gp->LevelSpawnPosition4, gp->LevelSpawnPosition5,
+                                       gp->LevelSpawnPosition6, gp->LevelSpawnPosition7,
+                                       gp->LevelSpawnPosition8, gp->LevelSpawnPosition9};
   for (int i = 0; i < 10; ++i) {
     markers[i]->transform().set_position(spawn_position(i));
     markers[i]->transform().set_euler_angles({0.0f, 10.0f * static_cast<float>(i), 0.0f});
@@ -113,8 +116,9 @@ inline void build_fixture(engine::Engine& e) {
 
   gp->CrossHair->add_component<engine::Image>();
   gp->KeyDisplayImage->add_component<engine::Image>()->color = {1, 1, 1, 0.3f};
-  for (auto* r : {&gp->Level7_MonitorScreen1, &gp->Level7_MonitorScreen2, &gp->Level7_MonitorScreen3,
-                  &gp->Bulb1_Level3, &gp->Bulb2_Level3, &gp->Bulb3_Level3})
+  for (auto* r :
+       {&gp->Level7_MonitorScreen1, &gp->Level7_MonitorScreen2, &gp->Level7_MonitorScreen3,
+        &gp->Bulb1_Level3, &gp->Bulb2_Level3, &gp->Bulb3_Level3})
     (*r)->add_component<engine::MeshRenderer>();
   gp->Hint_UI->add_component<engine::Animation>()->set_enabled(false);
   gp->rewardButton->add_component<engine::Button>();
@@ -123,14 +127,34 @@ inline void build_fixture(engine::Engine& e) {
   gp->BottleSprayUp.get()->loop = true;
   gp->FadeCanvasGroup->object().add_component<engine::Image>();
 
-  for (auto* off : {&gp->Dreaming_CutScene, &gp->WakingUp_CutScene, &gp->SkipCutSceneButton1,
-                    &gp->SkipCutSceneButton2, &gp->ComingBackFromHome_CutScene, &gp->FireAI_CutScene, &gp->New_House,
-                    &gp->All_Lights_CutScene, &gp->SittingOnPC_CutScene, &gp->MiniGameStart,
-                    &gp->HorseComingWithBoxes, &gp->UserComingIn_CutScene, &gp->LevelCompleteCutScene,
-                    &gp->AttackButtonLevel5, &gp->LevelComplete, &gp->GameOver, &gp->TimerOverText,
-                    &gp->DoYouReallyWannaWatchAd, &gp->DoubleRewardConfirmationPopUp, &gp->NoAdAvailable,
-                    &gp->NoInternetConnection, &gp->LastLevelMainMenu, &gp->RestartLastlevel, &gp->WellDoneImage,
-                    &gp->LoadingScreenPanel, &gp->PausePanel, &gp->LoadingAdImage, &gp->HintTextDisplay})
+  for (auto* off : {&gp->Dreaming_CutScene,
+                    &gp->WakingUp_CutScene,
+                    &gp->SkipCutSceneButton1,
+                    &gp->SkipCutSceneButton2,
+                    &gp->ComingBackFromHome_CutScene,
+                    &gp->FireAI_CutScene,
+                    &gp->New_House,
+                    &gp->All_Lights_CutScene,
+                    &gp->SittingOnPC_CutScene,
+                    &gp->MiniGameStart,
+                    &gp->HorseComingWithBoxes,
+                    &gp->UserComingIn_CutScene,
+                    &gp->LevelCompleteCutScene,
+                    &gp->AttackButtonLevel5,
+                    &gp->LevelComplete,
+                    &gp->GameOver,
+                    &gp->TimerOverText,
+                    &gp->DoYouReallyWannaWatchAd,
+                    &gp->DoubleRewardConfirmationPopUp,
+                    &gp->NoAdAvailable,
+                    &gp->NoInternetConnection,
+                    &gp->LastLevelMainMenu,
+                    &gp->RestartLastlevel,
+                    &gp->WellDoneImage,
+                    &gp->LoadingScreenPanel,
+                    &gp->PausePanel,
+                    &gp->LoadingAdImage,
+                    &gp->HintTextDisplay})
     (*off)->set_active(false);
   gp->Final_Coins = 100;
   gp->Lives = 3;
@@ -138,7 +162,8 @@ inline void build_fixture(engine::Engine& e) {
   engine::SceneObject& tasks = e.create_object("Level_N_TaskManager");
   auto* tm = tasks.add_component<Level_N_TaskManager>();
   tm->Level_Number_Text = e.create_object("Level_Number_Text").add_component<engine::Text>();
-  tm->Task_Descriptions_Text = e.create_object("Task_Descriptions_Text").add_component<engine::Text>();
+  tm->Task_Descriptions_Text =
+      e.create_object("Task_Descriptions_Text").add_component<engine::Text>();
   for (int i = 0; i < 10; ++i) tm->Task_Descriptions.push_back("task " + std::to_string(i));
 }
 
@@ -185,7 +210,8 @@ class GameplayTest : public cafe_test::EngineTest {
   }
   // Steps frames until `t` scaled seconds have passed since the first frame.
   void run_until(double t) {
-    for (int guard = 0; guard < 100000 && engine().time() - start_time_ + 1e-9 < t; ++guard) frames(1);
+    for (int guard = 0; guard < 100000 && engine().time() - start_time_ + 1e-9 < t; ++guard)
+      frames(1);
   }
   double since_start() const { return engine_->time() - start_time_; }
   double start_time() const { return start_time_; }
@@ -211,7 +237,9 @@ class GameplayTest : public cafe_test::EngineTest {
     return t ? t->text : "<no text>";
   }
   Level_N_TaskManager& tasks() { return *Level_N_TaskManager::Instance.get(); }
-  bool carried(const engine::ObjectRef& item) { return item->get_component<fpskit::HeldWeapon>()->carried; }
+  bool carried(const engine::ObjectRef& item) {
+    return item->get_component<fpskit::HeldWeapon>()->carried;
+  }
 
   std::vector<engine::TraceEvent> events(const std::string& kind, std::uint64_t since = 0) const {
     std::vector<engine::TraceEvent> out;
@@ -226,21 +254,26 @@ class GameplayTest : public cafe_test::EngineTest {
     for (auto& e : events("analytics", since)) {
       const auto& d = e.data;
       std::string type = d.value("type", "");
-      if (type == "design") out.push_back("design " + d.value("id", ""));
+      if (type == "design")
+        out.push_back("design " + d.value("id", ""));
       else if (type == "progression")
-        out.push_back("progression " + d.value("status", "") + " " + d.value("p1", "") + " " + d.value("p2", "") +
-                      " " + std::to_string(d.value("score", -1)));
+        out.push_back("progression " + d.value("status", "") + " " + d.value("p1", "") + " " +
+                      d.value("p2", "") + " " + std::to_string(d.value("score", -1)));
     }
     return out;
   }
-  int vibrations(std::uint64_t since = 0) const { return static_cast<int>(events("vibrate", since).size()); }
-  int audio_ops(const std::string& source_name, const std::string& op, std::uint64_t since = 0) const {
+  int vibrations(std::uint64_t since = 0) const {
+    return static_cast<int>(events("vibrate", since).size());
+  }
+  int audio_ops(const std::string& source_name, const std::string& op,
+                std::uint64_t since = 0) const {
     int n = 0;
     for (auto& e : events("audio", since)) {
       std::string path = e.data.value("source", "");
       const std::string tail = "/" + source_name;
-      bool same = path == source_name ||
-                  (path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0);
+      bool same =
+          path == source_name || (path.size() > tail.size() &&
+                                  path.compare(path.size() - tail.size(), tail.size(), tail) == 0);
       if (same && e.data.value("op", "") == op) ++n;
     }
     return n;

@@ -45,7 +45,8 @@ TEST_F(GameplayFrame, GarbageObjectiveCompletesLevelFourOnceOnTheFrameTheLastPie
 
 TEST_F(GameplayFrame, FiresObjectiveCompletesLevelNineOnce) {
   play(9);
-  for (auto* fire : {&gp().Fire1, &gp().Fire2, &gp().Fire3, &gp().Fire4}) (*fire)->set_active(false);
+  for (auto* fire : {&gp().Fire1, &gp().Fire2, &gp().Fire3, &gp().Fire4})
+    (*fire)->set_active(false);
   frames(5);
   EXPECT_EQ(completions(), 0);
   gp().Fire5->set_active(false);
@@ -70,7 +71,8 @@ TEST_F(GameplayFrame, AShortGarbageListIsReportedOnceAndNeverCompletes) {
   EXPECT_EQ(completions(), 0);
   int reports = 0;
   for (auto& l : log_lines())
-    reports += l == "GamePlay.Garbage_Level5 holds 4 pieces; the garbage check needs nine and is skipped";
+    reports +=
+        l == "GamePlay.Garbage_Level5 holds 4 pieces; the garbage check needs nine and is skipped";
   EXPECT_EQ(reports, 1);
 }
 
@@ -108,7 +110,8 @@ TEST_F(GameplayFrame, WithSoundOffTheSprayShowsButItsSoundIsNeitherStartedNorSto
   input::TouchInput::set_axis("Use", 0.0f);
   frames(3);
   EXPECT_FALSE(active(gp().Smoke_Fire_Extinghser));
-  EXPECT_EQ(audio_ops("BottleSprayUp", "play", since) + audio_ops("BottleSprayUp", "stop", since), 0);
+  EXPECT_EQ(audio_ops("BottleSprayUp", "play", since) + audio_ops("BottleSprayUp", "stop", since),
+            0);
 }
 
 TEST_F(GameplayFrame, LivesTextFollowsLivesOnTheNextFrame) {
@@ -192,8 +195,9 @@ TEST(ClockText, FormatsMinutesAndSeconds) {
     float seconds;
     const char* text;
   };
-  for (const Case& c : {Case{60.0f, "01:00"}, Case{200.0f, "03:20"}, Case{9.5f, "00:09"}, Case{59.99f, "00:59"},
-                        Case{0.0f, "00:00"}, Case{3599.0f, "59:59"}, Case{6000.0f, "100:00"}})
+  for (const Case& c :
+       {Case{60.0f, "01:00"}, Case{200.0f, "03:20"}, Case{9.5f, "00:09"}, Case{59.99f, "00:59"},
+        Case{0.0f, "00:00"}, Case{3599.0f, "59:59"}, Case{6000.0f, "100:00"}})
     EXPECT_EQ(gameplay::clock_text(c.seconds), c.text) << c.seconds;
 }
 
@@ -258,7 +262,8 @@ TEST_F(GameplayFrame, CurrentLevelDetectionShowsThePictureOfTheLevel) {
     frames(1);
     for (int i = 0; i < 21; ++i) EXPECT_EQ(active((*pictures)[i]), i == index && index <= 19) << i;
     auto* detection = find("LevelPictures").get_component<CurrentLevelDetection>();
-    EXPECT_EQ(detection->LevelNumber.get(), find("LevelPictureNumber").get_component<engine::Text>());
+    EXPECT_EQ(detection->LevelNumber.get(),
+              find("LevelPictureNumber").get_component<engine::Text>());
   }
 }
 

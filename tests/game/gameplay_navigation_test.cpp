@@ -67,7 +67,9 @@ TEST_P(NextLevel, FromLevelThreeSavesProgressAndPlaysLevelFourAfterTwoSeconds) {
 INSTANTIATE_TEST_SUITE_P(ProgressRule, NextLevel,
                          ::testing::Values(ProgressRow{1, 5}, ProgressRow{4, 5}, ProgressRow{5, 5},
                                            ProgressRow{6, 6}, ProgressRow{9, 9}),
-                         [](const auto& info) { return "Unlocked" + std::to_string(info.param.unlocked_before); });
+                         [](const auto& info) {
+                           return "Unlocked" + std::to_string(info.param.unlocked_before);
+                         });
 
 TEST_F(GameplayNavigation, RestartFromTheCompleteScreenSavesProgressAndPlaysTheSameLevel) {
   engine().prefs().set_int("UnlockLevelValue", 4);
@@ -129,7 +131,8 @@ TEST_F(GameplayNavigation, WayBackToTheMenuOnlineShowsTheAdPictureAndTakesFourSe
   gp().TimeScale(true);
   const auto since = mark();
   gp().GameplayToMainMenu();
-  EXPECT_EQ(analytics(since), (std::vector<std::string>{"design Gameplay:MoveToMainMenuFromGameplay:1"}));
+  EXPECT_EQ(analytics(since),
+            (std::vector<std::string>{"design Gameplay:MoveToMainMenuFromGameplay:1"}));
   EXPECT_EQ(audio_ops("ButtonHitSound", "play", since), 1);
   EXPECT_TRUE(gp().isInternetAvailable);
   EXPECT_TRUE(active(gp().LoadingAdImage));
@@ -187,7 +190,8 @@ TEST_F(GameplayNavigation, PauseAndResumeSendTheirEventsAndRestoreTheSoundSettin
     EXPECT_FALSE(gp().GamePlaySound->mute) << "music is on";
     EXPECT_EQ(audio_ops("ButtonHitSound", "play", since), c.click_played ? 1 : 0);
     EXPECT_EQ(engine::Listener::paused(), c.listener_paused);
-    EXPECT_EQ(gp().GamePlaySound->ignoreListenerPause, c.sound == 1) << "with effects off the music plays on";
+    EXPECT_EQ(gp().GamePlaySound->ignoreListenerPause, c.sound == 1)
+        << "with effects off the music plays on";
     EXPECT_EQ(engine::Time::time_scale(), 1.0f) << "pause and resume leave the time scale alone";
   }
 }

@@ -37,7 +37,8 @@ class GameplayOutcome : public GameplayTest {
   }
   static std::vector<std::string> counting(int to, int step) {
     std::vector<std::string> out;
-    for (int shown = 0; shown < to; shown += step) out.push_back("+" + gameplay::grouped_amount(shown));
+    for (int shown = 0; shown < to; shown += step)
+      out.push_back("+" + gameplay::grouped_amount(shown));
     out.push_back("+" + gameplay::grouped_amount(to));
     return out;
   }
@@ -136,8 +137,8 @@ TEST_F(GameplayOutcome, CoinsCountUpInAboutFiftyFramesOnTheFrozenScreen) {
     int coins;
     std::vector<std::string> shown;
   };
-  for (const Case& c : {Case{40, {"+40"}}, Case{0, {"+00"}}, Case{50, {"+50"}}, Case{100, counting(100, 2)},
-                        Case{1234, counting(1234, 24)}}) {
+  for (const Case& c : {Case{40, {"+40"}}, Case{0, {"+00"}}, Case{50, {"+50"}},
+                        Case{100, counting(100, 2)}, Case{1234, counting(1234, 24)}}) {
     SCOPED_TRACE(c.coins);
     customize_ = [&](engine::Engine& e) { gameplay_test::built_gameplay(e).Final_Coins = c.coins; };
     play();
@@ -170,8 +171,9 @@ TEST_F(GameplayOutcome, CoinTextFormat) {
     long long amount;
     const char* text;
   };
-  for (const Case& c : {Case{0, "00"}, Case{5, "05"}, Case{40, "40"}, Case{999, "999"}, Case{1000, "1,000"},
-                        Case{1234, "1,234"}, Case{1234567, "1,234,567"}, Case{-5, "-05"}, Case{-1234, "-1,234"}})
+  for (const Case& c :
+       {Case{0, "00"}, Case{5, "05"}, Case{40, "40"}, Case{999, "999"}, Case{1000, "1,000"},
+        Case{1234, "1,234"}, Case{1234567, "1,234,567"}, Case{-5, "-05"}, Case{-1234, "-1,234"}})
     EXPECT_EQ(gameplay::grouped_amount(c.amount), c.text) << c.amount;
   play();
   gp().SetAnimationText(gp().LevelCompleteCoinsText, 1234, false);
@@ -186,7 +188,8 @@ TEST_F(GameplayOutcome, VibrationsPerOutcomeAndSetting) {
     bool fail;
     int count;
   };
-  for (const Case& c : {Case{0, true, 2}, Case{0, false, 1}, Case{1, true, 0}, Case{1, false, 0}, Case{2, true, 0}}) {
+  for (const Case& c : {Case{0, true, 2}, Case{0, false, 1}, Case{1, true, 0}, Case{1, false, 0},
+                        Case{2, true, 0}}) {
     SCOPED_TRACE(std::to_string(c.vibrate) + (c.fail ? " fail" : " complete"));
     engine().prefs().set_int("Vibrate", c.vibrate);
     play();
@@ -243,8 +246,10 @@ TEST_F(GameplayOutcome, ReviveAfterTheTimeRanOutRestartsTheClockAt200Seconds) {
   EXPECT_TRUE(gp().FadeCheck);
   EXPECT_FALSE(engine::Listener::paused()) << "sound on again after the revive";
   EXPECT_TRUE(logged("Watch Ads Function called"));
-  EXPECT_EQ(analytics(since), (std::vector<std::string>{"design Gameplay:RewardGiven On LevelFailed:1"}));
-  EXPECT_FALSE(gp().CurrentController.get() != gp().allCar[0].get()) << "no respawn after a time-out";
+  EXPECT_EQ(analytics(since),
+            (std::vector<std::string>{"design Gameplay:RewardGiven On LevelFailed:1"}));
+  EXPECT_FALSE(gp().CurrentController.get() != gp().allCar[0].get())
+      << "no respawn after a time-out";
   frames(1);
   EXPECT_EQ(timer.TimeValue->text, "03:19");
   EXPECT_EQ(gameplay::clock_text(200.0f), "03:20");
@@ -343,7 +348,8 @@ TEST_F(GameplayOutcome, LastLevelScreensOfferNoNextLevel) {
   frames(1);
   EXPECT_TRUE(active(gp().LevelFailedText));
   EXPECT_FALSE(active(gp().TimerOverText));
-  for (auto* off : {&gp().nextButtonGO, &gp().MainMenuSimple, &gp().RestartSimple}) EXPECT_FALSE(active(*off));
+  for (auto* off : {&gp().nextButtonGO, &gp().MainMenuSimple, &gp().RestartSimple})
+    EXPECT_FALSE(active(*off));
   for (auto* on : {&gp().LastLevelMainMenu, &gp().RestartLastlevel}) EXPECT_TRUE(active(*on));
   gp().EndLevel();
   EXPECT_FALSE(active(gp().LevelCompleteImage));

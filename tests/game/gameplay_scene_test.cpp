@@ -18,7 +18,8 @@ class CafeScene : public GameplayTest {
 };
 
 TEST_F(CafeScene, LoadsWithoutProblems) {
-  auto problems = engine::SceneLibrary::validate_file(gameplay_test::content_folder() / "scenes" / "Cafe.json");
+  auto problems =
+      engine::SceneLibrary::validate_file(gameplay_test::content_folder() / "scenes" / "Cafe.json");
   for (auto& p : problems) ADD_FAILURE() << p;
 }
 
@@ -72,7 +73,8 @@ TEST_F(CafeScene, EveryObjectFieldOfTheControllerIsAssignedAndNamedAfterItsField
       EXPECT_EQ(c->object().name(), f.name);
     } else if (f.type.kind == engine::FieldKind::Material) {
       EXPECT_TRUE(*static_cast<std::shared_ptr<engine::Material>*>(f.of(self))) << f.name;
-    } else if (f.type.kind == engine::FieldKind::List && f.type.element->kind == engine::FieldKind::Object) {
+    } else if (f.type.kind == engine::FieldKind::List &&
+               f.type.element->kind == engine::FieldKind::Object) {
       auto* list = static_cast<std::vector<engine::ObjectRef>*>(f.of(self));
       EXPECT_FALSE(list->empty()) << f.name;
       for (std::size_t i = 0; i < list->size(); ++i) {
@@ -100,10 +102,10 @@ TEST_P(ShippedLevelStart, StartsAsItsRowSays) {
   GamePlay& g = gp();
   for (int i = 0; i < 15; ++i) EXPECT_EQ(active(g.Levels_Container[i]), i == row.index) << i;
   run_until(row.index == 9 ? 1.12 : 0.12);
-  const engine::ObjectRef markers[] = {g.LevelSpawnPosition0, g.LevelSpawnPosition1, g.LevelSpawnPosition2,
-                                       g.LevelSpawnPosition3, g.LevelSpawnPosition4, g.LevelSpawnPosition5,
-                                       g.LevelSpawnPosition6, g.LevelSpawnPosition7, g.LevelSpawnPosition8,
-                                       g.LevelSpawnPosition9};
+  const engine::ObjectRef markers[] = {
+      g.LevelSpawnPosition0, g.LevelSpawnPosition1, g.LevelSpawnPosition2, g.LevelSpawnPosition3,
+      g.LevelSpawnPosition4, g.LevelSpawnPosition5, g.LevelSpawnPosition6, g.LevelSpawnPosition7,
+      g.LevelSpawnPosition8, g.LevelSpawnPosition9};
   EXPECT_EQ(g.allCar[0]->transform().position(), markers[row.index]->transform().position());
   EXPECT_EQ(text_of("Task_Descriptions_Text"), row.task);
   EXPECT_EQ(text_of("Level_Number_Text"), "Level Number: " + std::to_string(row.index + 1));
@@ -114,21 +116,23 @@ TEST_P(ShippedLevelStart, StartsAsItsRowSays) {
     EXPECT_TRUE(active(g.PauseButton));
     EXPECT_TRUE(active(g.TouchControlPanel));
   }
-  EXPECT_EQ(analytics().front(), "progression start GamePlay Level " + std::to_string(row.index + 1));
+  EXPECT_EQ(analytics().front(),
+            "progression start GamePlay Level " + std::to_string(row.index + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     StoryLevels, ShippedLevelStart,
-    ::testing::Values(ShippedRow{0, "Go Out of Apartment.", "Dreaming_CutScene"},
-                      ShippedRow{1, "Go To Quillon Internet Cafe.", "ComingBackFromHome_CutScene"},
-                      ShippedRow{2, "Open the Cafe Door and Switch on the Lights", ""},
-                      ShippedRow{3, "Setting up the Cafe things. (Set Props to their Positions)", ""},
-                      ShippedRow{4, "Clean the Cafe Garbage", ""},
-                      ShippedRow{5, "Order PC. (Mouse, Keyboard, Monitor & CPU)", ""},
-                      ShippedRow{6, "Start Pc & Open Cafe for the Customer", ""},
-                      ShippedRow{7, "1 Customer Leave without Paying the Bill go and Caught the Customer.", ""},
-                      ShippedRow{8, "Fight with Bullies to Stop Damage your Cafe", ""},
-                      ShippedRow{9, "Stop the fire in your cafe using fire Extinguisher", "FireAI_CutScene"}),
+    ::testing::Values(
+        ShippedRow{0, "Go Out of Apartment.", "Dreaming_CutScene"},
+        ShippedRow{1, "Go To Quillon Internet Cafe.", "ComingBackFromHome_CutScene"},
+        ShippedRow{2, "Open the Cafe Door and Switch on the Lights", ""},
+        ShippedRow{3, "Setting up the Cafe things. (Set Props to their Positions)", ""},
+        ShippedRow{4, "Clean the Cafe Garbage", ""},
+        ShippedRow{5, "Order PC. (Mouse, Keyboard, Monitor & CPU)", ""},
+        ShippedRow{6, "Start Pc & Open Cafe for the Customer", ""},
+        ShippedRow{7, "1 Customer Leave without Paying the Bill go and Caught the Customer.", ""},
+        ShippedRow{8, "Fight with Bullies to Stop Damage your Cafe", ""},
+        ShippedRow{9, "Stop the fire in your cafe using fire Extinguisher", "FireAI_CutScene"}),
     [](const auto& info) { return "Index" + std::to_string(info.param.index); });
 
 TEST_F(CafeScene, WalkingIntoTheFirstMarkerCompletesTheLevelAndCreditsTheCoinsOnce) {

@@ -21,8 +21,8 @@ class GameplayStart : public GameplayTest {
   bool controls_hidden() {
     GamePlay& g = gp();
     return !active(g.LevelNumber) && !active(g.LevelNumberUI) && !active(g.PauseButton) &&
-           !active(g.TouchControlPanel) && !active(g.Task_Levels_UI) && !active(g.CrossHair_Handler) &&
-           !active(g.MiniMap_UI);
+           !active(g.TouchControlPanel) && !active(g.Task_Levels_UI) &&
+           !active(g.CrossHair_Handler) && !active(g.MiniMap_UI);
   }
   glm::vec3 rig_position() { return gp().allCar[0]->transform().position(); }
 };
@@ -44,7 +44,8 @@ TEST_F(GameplayStart, CreationReadsTheChosenLevelAndKeepsTheDisplayAwake) {
 TEST_F(GameplayStart, OnlyTheChosenContainerIsOnAndTheStartIsSentWithTheSavedLevelPlusOne) {
   engine().prefs().set_int("SaveLevelValue", 3);
   start_level(2);
-  for (int i = 0; i < 15; ++i) EXPECT_EQ(active(gp().Levels_Container[i]), i == 2) << "container " << i;
+  for (int i = 0; i < 15; ++i)
+    EXPECT_EQ(active(gp().Levels_Container[i]), i == 2) << "container " << i;
   EXPECT_EQ(engine().prefs().get_int("UnlockLevel"), 2);
   EXPECT_EQ(analytics(), (std::vector<std::string>{"progression start GamePlay Level 4",
                                                    "design LevelStart:levelNumber:4"}));
@@ -97,11 +98,13 @@ TEST_F(GameplayStart, SkipAtAnyPointHandsBackTheControlsAndEndsTheOpening) {
     const bool dreaming = active(gp().Dreaming_CutScene), waking = active(gp().WakingUp_CutScene);
     gp().Stop_Dreaming_CutScene_Co();
     EXPECT_TRUE(controls_shown());
-    EXPECT_EQ(active(gp().Dreaming_CutScene), dreaming) << "the skip switches no cutscene off itself";
+    EXPECT_EQ(active(gp().Dreaming_CutScene), dreaming)
+        << "the skip switches no cutscene off itself";
     EXPECT_EQ(active(gp().WakingUp_CutScene), waking);
     const bool old_house = active(gp().Old_House);
     run_until(40.0);
-    EXPECT_EQ(active(gp().Old_House), old_house) << "the stopped opening never reaches its last step";
+    EXPECT_EQ(active(gp().Old_House), old_house)
+        << "the stopped opening never reaches its last step";
     EXPECT_EQ(active(gp().WakingUp_CutScene), waking);
   }
 }
@@ -115,7 +118,8 @@ TEST_F(GameplayStart, LevelNineShowsItsTaskAfterOneSecondAndHandsOverTheExtingui
   run_until(1.05);
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), "");
   run_until(1.12);
-  EXPECT_EQ(text(tasks().Task_Descriptions_Text), "Stop the fire in your cafe using fire Extinguisher");
+  EXPECT_EQ(text(tasks().Task_Descriptions_Text),
+            "Stop the fire in your cafe using fire Extinguisher");
   EXPECT_EQ(gp().Coroutine_Handler, 10);
   EXPECT_TRUE(active(gp().FireAI_CutScene));
   EXPECT_TRUE(controls_hidden());
@@ -181,17 +185,18 @@ TEST_P(LevelStartTable, PlacesThePlayerWritesTheTaskAndSelectsTheOpening) {
 
 INSTANTIATE_TEST_SUITE_P(
     StoryLevels, LevelStartTable,
-    ::testing::Values(LevelRow{0, "Go Out of Apartment.", 0, false, true},
-                      LevelRow{1, "Go To Quillon Internet Cafe.", 1, false, true},
-                      LevelRow{2, "Open the Cafe Door and Switch on the Lights", 2, false, true},
-                      LevelRow{3, "Setting up the Cafe things. (Set Props to their Positions)", 4, false, true},
-                      LevelRow{4, "Clean the Cafe Garbage", 5, false, false},
-                      LevelRow{5, "Order PC. (Mouse, Keyboard, Monitor & CPU)", 6, false, true},
-                      LevelRow{6, "Start Pc & Open Cafe for the Customer", 7, false, true},
-                      LevelRow{7, "1 Customer Leave without Paying the Bill go and Caught the Customer.", 8, true,
-                               false},
-                      LevelRow{8, "Fight with Bullies to Stop Damage your Cafe", 9, true, false},
-                      LevelRow{9, "Stop the fire in your cafe using fire Extinguisher", 10, false, true}),
+    ::testing::Values(
+        LevelRow{0, "Go Out of Apartment.", 0, false, true},
+        LevelRow{1, "Go To Quillon Internet Cafe.", 1, false, true},
+        LevelRow{2, "Open the Cafe Door and Switch on the Lights", 2, false, true},
+        LevelRow{3, "Setting up the Cafe things. (Set Props to their Positions)", 4, false, true},
+        LevelRow{4, "Clean the Cafe Garbage", 5, false, false},
+        LevelRow{5, "Order PC. (Mouse, Keyboard, Monitor & CPU)", 6, false, true},
+        LevelRow{6, "Start Pc & Open Cafe for the Customer", 7, false, true},
+        LevelRow{7, "1 Customer Leave without Paying the Bill go and Caught the Customer.", 8, true,
+                 false},
+        LevelRow{8, "Fight with Bullies to Stop Damage your Cafe", 9, true, false},
+        LevelRow{9, "Stop the fire in your cafe using fire Extinguisher", 10, false, true}),
     [](const auto& info) { return "Index" + std::to_string(info.param.index); });
 
 TEST_F(GameplayStart, LevelTwelveSwitchesOnItsContainerAndNothingElse) {
@@ -199,7 +204,8 @@ TEST_F(GameplayStart, LevelTwelveSwitchesOnItsContainerAndNothingElse) {
   const glm::vec3 before = rig_position();
   const bool controls = controls_shown();
   run_until(2.0);
-  for (int i = 0; i < 15; ++i) EXPECT_EQ(active(gp().Levels_Container[i]), i == 12) << "container " << i;
+  for (int i = 0; i < 15; ++i)
+    EXPECT_EQ(active(gp().Levels_Container[i]), i == 12) << "container " << i;
   EXPECT_EQ(engine().prefs().get_int("UnlockLevel"), 12);
   EXPECT_EQ(rig_position(), before);
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), "");
@@ -217,7 +223,8 @@ TEST_F(GameplayStart, AnIndexWithoutAContainerIsReportedAndTheStartStopsInOrder)
   };
   start_level(12);
   run_until(1.0);
-  EXPECT_TRUE(logged("Level index 12 has no level container (the scene has 10); the level is not started"));
+  EXPECT_TRUE(
+      logged("Level index 12 has no level container (the scene has 10); the level is not started"));
   for (auto& c : gp().Levels_Container) EXPECT_FALSE(active(c));
   EXPECT_EQ(engine().prefs().get_int("UnlockLevel"), 12);
   EXPECT_EQ(engine::Time::time_scale(), 1.0f) << "the rest of the first frame still ran";
@@ -251,7 +258,8 @@ TEST_F(GameplayStart, SelectWeaponCarriesExactlyOneItemAndAsksTheKitToChange) {
                                      gp().Fire_Extinghser};
   for (int n = 0; n < 5; ++n) {
     gp().SelectWeapon(n);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(carried(items[i]), i == n) << "number " << n << " item " << i;
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(carried(items[i]), i == n) << "number " << n << " item " << i;
   }
   input::TouchInput::set_axis("Mouse Scroll Wheel", 0.5f);
   gp().SelectWeapon(7);
@@ -278,20 +286,22 @@ TEST_P(SetDressing, DressesTheCafeForTheStory) {
   const engine::ObjectRef screens[] = {gp().Level7_MonitorScreen1, gp().Level7_MonitorScreen2,
                                        gp().Level7_MonitorScreen3};
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(screens[i]->get_component<engine::MeshRenderer>()->material->name, row.monitors[i]) << i;
+    EXPECT_EQ(screens[i]->get_component<engine::MeshRenderer>()->material->name, row.monitors[i])
+        << i;
   EXPECT_EQ(active(gp().New_House), row.new_house);
   EXPECT_EQ(active(gp().Old_House), !row.new_house);
   EXPECT_EQ(GamePlay::Counter.get(), 0);
   EXPECT_EQ(fpskit::CharacterDamage::DeadCounter_Level9.get(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(ByIndex, SetDressing,
-                         ::testing::Values(DressingRow{3, true, {"Black_Mat", "Black_Mat", "Black_Mat"}, false},
-                                           DressingRow{6, true, {"Black_Mat", "Black_Mat", "Black_Mat"}, true},
-                                           DressingRow{7, false, {"Fortnite_Mat", "GTA_Mat", "Fortnite_Mat"}, true},
-                                           DressingRow{8, false, {"Fortnite_Mat", "GTA_Mat", "Fortnite_Mat"}, true},
-                                           DressingRow{9, true, {"Fortnite_Mat", "GTA_Mat", "Fortnite_Mat"}, true}),
-                         [](const auto& info) { return "Index" + std::to_string(info.param.index); });
+INSTANTIATE_TEST_SUITE_P(
+    ByIndex, SetDressing,
+    ::testing::Values(DressingRow{3, true, {"Black_Mat", "Black_Mat", "Black_Mat"}, false},
+                      DressingRow{6, true, {"Black_Mat", "Black_Mat", "Black_Mat"}, true},
+                      DressingRow{7, false, {"Fortnite_Mat", "GTA_Mat", "Fortnite_Mat"}, true},
+                      DressingRow{8, false, {"Fortnite_Mat", "GTA_Mat", "Fortnite_Mat"}, true},
+                      DressingRow{9, true, {"Fortnite_Mat", "GTA_Mat", "Fortnite_Mat"}, true}),
+    [](const auto& info) { return "Index" + std::to_string(info.param.index); });
 
 struct SoundRow {
   int sound, music;
@@ -321,7 +331,8 @@ TEST_P(SoundSettings, AreAppliedAtCreationAndTheMusicTrackFollowsMusic) {
   EXPECT_EQ(gp().ButtonHitSound->mute, true) << "the click is silent for the first second";
   run_until(1.05);
   EXPECT_EQ(gp().ButtonHitSound->mute, row.click_muted_after_a_second);
-  EXPECT_EQ(gp().OldGameplaySound->get_component<engine::AudioSource>()->isPlaying(), row.track_started);
+  EXPECT_EQ(gp().OldGameplaySound->get_component<engine::AudioSource>()->isPlaying(),
+            row.track_started);
   EXPECT_FALSE(gp().NewGameplaySound->get_component<engine::AudioSource>()->isPlaying());
   EXPECT_EQ(engine().prefs().get_int("Sound"), row.sound);
   std::vector<std::string> lines;
@@ -335,15 +346,32 @@ TEST_P(SoundSettings, AreAppliedAtCreationAndTheMusicTrackFollowsMusic) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SoundSettings,
     ::testing::Values(
-        SoundRow{0, 0, false, 1.0f, false, false, false, true, {"Sound On Func Called", "Music On Again"}},
-        SoundRow{1, 0, true, 0.0f, false, true, true, true, {"Sound Off Func Called", "Ignore hoo gya hai"}},
+        SoundRow{0,
+                 0,
+                 false,
+                 1.0f,
+                 false,
+                 false,
+                 false,
+                 true,
+                 {"Sound On Func Called", "Music On Again"}},
+        SoundRow{1,
+                 0,
+                 true,
+                 0.0f,
+                 false,
+                 true,
+                 true,
+                 true,
+                 {"Sound Off Func Called", "Ignore hoo gya hai"}},
         SoundRow{0, 1, false, 1.0f, true, false, false, false, {"Sound On Func Called"}},
         SoundRow{1, 1, true, 0.0f, true, false, true, false, {"Sound Off Func Called"}},
         // Values other than 0 and 1 change nothing; the click mute follows the listener found.
         SoundRow{2, 0, true, 0.0f, false, false, true, true, {}},
         SoundRow{0, 2, false, 1.0f, false, false, false, false, {"Sound On Func Called"}}),
     [](const auto& info) {
-      return "Sound" + std::to_string(info.param.sound) + "Music" + std::to_string(info.param.music);
+      return "Sound" + std::to_string(info.param.sound) + "Music" +
+             std::to_string(info.param.music);
     });
 
 TEST_F(GameplayStart, MusicTrackByIndex) {
@@ -378,7 +406,8 @@ TEST_F(GameplayStart, TaskManagerWritesTheLevelNumberTwoSecondsAfterItsFirstFram
   run_until(2.05);
   EXPECT_EQ(text(tasks().Level_Number_Text), "Level Number: 13");
   tasks().Tasks_Manager();
-  EXPECT_EQ(text(tasks().Task_Descriptions_Text), "") << "no description for index 12: nothing written";
+  EXPECT_EQ(text(tasks().Task_Descriptions_Text), "")
+      << "no description for index 12: nothing written";
   GamePlay::Instance->currentLevelIndex = 3;
   tasks().Tasks_Manager();
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), "task 3");

@@ -80,9 +80,11 @@ TEST_F(GameplayStory, MiniGameStartsThreeSecondsAfterSittingDownOnTheReducedHud)
   run_until(t + 3.02);
   EXPECT_TRUE(active(gp().MiniGameStart));
   EXPECT_FALSE(active(gp().SittingOnPC_CutScene));
-  for (auto* on : {&gp().LevelNumber, &gp().PauseButton, &gp().Task_Levels_UI, &gp().CrossHair_Handler})
+  for (auto* on :
+       {&gp().LevelNumber, &gp().PauseButton, &gp().Task_Levels_UI, &gp().CrossHair_Handler})
     EXPECT_TRUE(active(*on));
-  for (auto* off : {&gp().MiniMap_UI, &gp().TouchControlPanel, &gp().Hint_UI}) EXPECT_FALSE(active(*off));
+  for (auto* off : {&gp().MiniMap_UI, &gp().TouchControlPanel, &gp().Hint_UI})
+    EXPECT_FALSE(active(*off));
 }
 
 TEST_F(GameplayStory, PurchaseRefitsTheCafeAtOnceAndCompletesFiveSecondsLater) {
@@ -105,10 +107,14 @@ TEST_F(GameplayStory, CustomerWalksInWhenThePcStartsAndTheLevelCompletesAfterThr
   EXPECT_FALSE(active(gp().Door_1_Level7));
   EXPECT_FALSE(active(gp().Door_2_Level7));
   EXPECT_TRUE(active(gp().UserComingIn_CutScene));
-  for (auto* arrow : {&gp().Arrow1_Level7, &gp().Arrow2_Level7, &gp().Arrow3_Level7}) EXPECT_FALSE(active(*arrow));
-  EXPECT_EQ(gp().Level7_MonitorScreen1->get_component<engine::MeshRenderer>()->material, gp().Fortnite_Mat);
-  EXPECT_EQ(gp().Level7_MonitorScreen2->get_component<engine::MeshRenderer>()->material, gp().GTA_Mat);
-  EXPECT_EQ(gp().Level7_MonitorScreen3->get_component<engine::MeshRenderer>()->material, gp().Fortnite_Mat);
+  for (auto* arrow : {&gp().Arrow1_Level7, &gp().Arrow2_Level7, &gp().Arrow3_Level7})
+    EXPECT_FALSE(active(*arrow));
+  EXPECT_EQ(gp().Level7_MonitorScreen1->get_component<engine::MeshRenderer>()->material,
+            gp().Fortnite_Mat);
+  EXPECT_EQ(gp().Level7_MonitorScreen2->get_component<engine::MeshRenderer>()->material,
+            gp().GTA_Mat);
+  EXPECT_EQ(gp().Level7_MonitorScreen3->get_component<engine::MeshRenderer>()->material,
+            gp().Fortnite_Mat);
   const double t = since_start();
   run_until(t + 2.95);
   EXPECT_FALSE(logged("How Much Time Level Complete"));
@@ -142,7 +148,8 @@ TEST_F(GameplayStory, ClosingCutsceneHidesTheHudAtOnceAndCompletesThreeSecondsLa
   play(9);
   gp().LevelComplete_CutScene();
   EXPECT_TRUE(active(gp().LevelCompleteCutScene));
-  for (auto* off : {&gp().PauseButton, &gp().LevelNumber, &gp().TimerUI, &gp().Timer, &gp().StandardCamera})
+  for (auto* off :
+       {&gp().PauseButton, &gp().LevelNumber, &gp().TimerUI, &gp().Timer, &gp().StandardCamera})
     EXPECT_FALSE(active(*off));
   EXPECT_NEAR(seconds_to_complete_screen(since_start()), 5.0, 0.02);
 }

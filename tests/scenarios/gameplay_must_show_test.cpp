@@ -2,10 +2,10 @@
 // MainMenuGame.WhichLevelLoad set and "Cafe" loaded, the level-start events in analytics.jsonl,
 // and a level's life: completion with the coin count-up, Next, failure and the revive video,
 // pause, resume, restart and the way back to the menu.
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/scenarios/sim_client.hpp"
 
@@ -13,7 +13,9 @@ namespace {
 
 using nlohmann::json;
 
-bool ok(const json& reply) { return reply.value("ok", false); }
+bool ok(const json& reply) {
+  return reply.value("ok", false);
+}
 
 class GameplaySim : public ::testing::Test {
  protected:
@@ -113,23 +115,25 @@ TEST_F(GameplaySim, EachStoryLevelStartsAsItsRowSays) {
     const char* task;
     const char* opening;
   };
-  const Row rows[] = {{1, "Go To Quillon Internet Cafe.", "ComingBackFromHome_CutScene"},
-                      {2, "Open the Cafe Door and Switch on the Lights", ""},
-                      {3, "Setting up the Cafe things. (Set Props to their Positions)", ""},
-                      {4, "Clean the Cafe Garbage", ""},
-                      {5, "Order PC. (Mouse, Keyboard, Monitor & CPU)", ""},
-                      {6, "Start Pc & Open Cafe for the Customer", ""},
-                      {7, "1 Customer Leave without Paying the Bill go and Caught the Customer.", ""},
-                      {8, "Fight with Bullies to Stop Damage your Cafe", ""}};
+  const Row rows[] = {
+      {1, "Go To Quillon Internet Cafe.", "ComingBackFromHome_CutScene"},
+      {2, "Open the Cafe Door and Switch on the Lights", ""},
+      {3, "Setting up the Cafe things. (Set Props to their Positions)", ""},
+      {4, "Clean the Cafe Garbage", ""},
+      {5, "Order PC. (Mouse, Keyboard, Monitor & CPU)", ""},
+      {6, "Start Pc & Open Cafe for the Customer", ""},
+      {7, "1 Customer Leave without Paying the Bill go and Caught the Customer.", ""},
+      {8, "Fight with Bullies to Stop Damage your Cafe", ""}};
   sim.frames(1);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.index);
     sim.set_pref("SaveLevelValue", row.index);
     const auto since = mark();
     start_level(row.index);
-    EXPECT_EQ(analytics_since(since),
-              (std::vector<std::string>{"start " + std::to_string(row.index + 1),
-                                        "LevelStart:levelNumber:" + std::to_string(row.index + 1)}));
+    EXPECT_EQ(
+        analytics_since(since),
+        (std::vector<std::string>{"start " + std::to_string(row.index + 1),
+                                  "LevelStart:levelNumber:" + std::to_string(row.index + 1)}));
     sim.seconds(0.1);
     const std::string marker = "LevelSpawnPosition" + std::to_string(row.index);
     EXPECT_EQ(position("allCar[0]"), position(marker));
@@ -187,7 +191,8 @@ TEST_F(GameplaySim, LevelTwelveOnlySwitchesOnItsContainer) {
   start_level(12);
   const json rig = position("allCar[0]");
   sim.seconds(1.0);
-  for (int i = 0; i < 15; ++i) EXPECT_EQ(active("Levels_Container[" + std::to_string(i) + "]"), i == 12) << i;
+  for (int i = 0; i < 15; ++i)
+    EXPECT_EQ(active("Levels_Container[" + std::to_string(i) + "]"), i == 12) << i;
   EXPECT_EQ(pref("UnlockLevel"), 12);
   EXPECT_EQ(position("allCar[0]"), rig) << "no placement";
   EXPECT_EQ(text("Task_Descriptions_Text"), "");
@@ -206,7 +211,8 @@ TEST_F(GameplaySim, LevelStartEventsReachAnalyticsJsonl) {
     json e = json::parse(line, nullptr, false);
     if (e.is_discarded()) continue;
     EXPECT_TRUE(e.contains("session") && e.contains("ts")) << line;
-    progression |= e.value("type", "") == "progression" && e.value("status", "") == "start" && e.value("score", 0) == 3;
+    progression |= e.value("type", "") == "progression" && e.value("status", "") == "start" &&
+                   e.value("score", 0) == 3;
     design |= e.value("type", "") == "design" && e.value("id", "") == "LevelStart:levelNumber:3";
   }
   EXPECT_TRUE(progression);
@@ -221,7 +227,8 @@ TEST_F(GameplaySim, ALevelsLifeCompletionNextFailureReviveAndTheWayBack) {
   start_level(0);
   sim.seconds(0.2);
 
-  // Walking into the level-0 marker: the complete screen 2 s later, coins counted and credited once.
+  // Walking into the level-0 marker: the complete screen 2 s later, coins counted and credited
+  // once.
   auto since = mark();
   ASSERT_TRUE(ok(sim.send({{"cmd", "walk"}, {"object", "Level1WayPoint1"}}))) << "walk";
   sim.frames(2);
@@ -236,7 +243,8 @@ TEST_F(GameplaySim, ALevelsLifeCompletionNextFailureReviveAndTheWayBack) {
   EXPECT_EQ(text("LevelCompleteCoinsText"), "+" + std::to_string(final_coins));
   EXPECT_EQ(pref("Coins"), coins + final_coins);
   EXPECT_EQ(pref("Level_Number"), 1);
-  EXPECT_EQ(analytics_since(since), (std::vector<std::string>{"complete 1", "LevelComplete:levelNumber:1"}));
+  EXPECT_EQ(analytics_since(since),
+            (std::vector<std::string>{"complete 1", "LevelComplete:levelNumber:1"}));
 
   // Next plays level 1 with the progress saved.
   since = mark();
@@ -258,12 +266,14 @@ TEST_F(GameplaySim, ALevelsLifeCompletionNextFailureReviveAndTheWayBack) {
   ASSERT_TRUE(ok(sim.call("GamePlay", "LevelFailedAction")));
   sim.seconds(2.1);
   EXPECT_TRUE(active("GameOver"));
-  EXPECT_EQ(analytics_since(since), (std::vector<std::string>{"fail 2", "LevelFail:levelNumber:2"}));
+  EXPECT_EQ(analytics_since(since),
+            (std::vector<std::string>{"fail 2", "LevelFail:levelNumber:2"}));
   sim.seconds(1.0);
   since = mark();
   ASSERT_TRUE(ok(sim.press("GamePlay.Reward")));
   EXPECT_FALSE(active("NoAdAvailable")) << "a video was ready";
-  ASSERT_TRUE(ok(sim.send({{"cmd", "until"}, {"object", "GameOver"}, {"active", false}, {"timeout", 5}})));
+  ASSERT_TRUE(
+      ok(sim.send({{"cmd", "until"}, {"object", "GameOver"}, {"active", false}, {"timeout", 5}})));
   EXPECT_EQ(sim.field("GamePlay", "Lives").value("value", -1), 3);
   EXPECT_TRUE(active("PauseButton"));
   EXPECT_EQ(sim.send({{"cmd", "scene"}}).value("timescale", -1.0), 1.0);
@@ -281,7 +291,8 @@ TEST_F(GameplaySim, ALevelsLifeCompletionNextFailureReviveAndTheWayBack) {
   auto sent = analytics_since(since);
   EXPECT_EQ(sent, (std::vector<std::string>{"Gameplay:Paused:1", "Gameplay:Resume:1"}));
   int interstitials = 0;
-  for (auto& e : events_of("ad", since)) interstitials += e.value("format", "") == "interstitial" && e.value("op", "") == "show";
+  for (auto& e : events_of("ad", since))
+    interstitials += e.value("format", "") == "interstitial" && e.value("op", "") == "show";
   EXPECT_EQ(interstitials, 1) << "the pause asks for an interstitial";
 
   // Restart from the pause panel: the same level again, nothing written.
@@ -301,7 +312,8 @@ TEST_F(GameplaySim, ALevelsLifeCompletionNextFailureReviveAndTheWayBack) {
   since = mark();
   ASSERT_TRUE(ok(sim.click("PauseMainMenuButton")));
   EXPECT_TRUE(active("LoadingAdImage"));
-  EXPECT_EQ(analytics_since(since), (std::vector<std::string>{"Gameplay:MoveToMainMenuFromGameplay:1"}));
+  EXPECT_EQ(analytics_since(since),
+            (std::vector<std::string>{"Gameplay:MoveToMainMenuFromGameplay:1"}));
   sim.seconds(3.9);
   EXPECT_EQ(sim.send({{"cmd", "scene"}}).value("name", ""), "Cafe");
   sim.seconds(0.2);
