@@ -231,7 +231,8 @@ json Session::cmd_until(const json& r) {
   }
   std::uint64_t waited = 0;
   while (!holds()) {
-    if (waited >= limit || finished_) {
+    if (finished_) throw Refusal("the game quit while waiting for " + what);
+    if (waited >= limit) {
       json state = frame_state();
       throw Refusal("timed out after " + std::to_string(timeout) + " s waiting for " + what +
                     " (frame " + state["frame"].dump() + ", scene '" +
