@@ -174,7 +174,7 @@ struct Builder {
   // Components of every object are attached before any field is set, so a field may refer to a
   // component of an object that comes later in the file.
   struct PendingFields {
-    const json* spec;
+    const json* source;
     Component* component;
     const TypeInfo* type;
     std::string label;
@@ -221,7 +221,7 @@ struct Builder {
     };
     const std::string& type_name = p.type->name;
     void* self = p.type->self(*p.component);
-    const json values = p.spec->value("fields", json::object());
+    const json values = p.source->value("fields", json::object());
     for (auto& [field, value] : values.items()) {
       const FieldInfo* f = p.type->find_field(field);
       std::string where = p.label + " " + type_name + "." + field;
