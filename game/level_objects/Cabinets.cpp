@@ -6,12 +6,17 @@ namespace {
 using level_objects::ToggleClips;
 constexpr ToggleClips kCupboard{"CabardClosed", "CabardOpen", true, nullptr, nullptr, true};
 constexpr ToggleClips kCupboard2{"CabardClosed1", "CabardOpen1", true, nullptr, nullptr, true};
-constexpr ToggleClips kDrawer{"DoorClosed", "DoorOpen", true, &GamePlay::Drawer_Close_Sound,
-                              &GamePlay::Drawer_Open_Sound, false};
+constexpr ToggleClips kDrawer{
+    "DoorClosed", "DoorOpen", true, &GamePlay::Drawer_Close_Sound, &GamePlay::Drawer_Open_Sound,
+    false};
 }  // namespace
 
-void CabardHandler::Cabard_Handler() { level_objects::toggle_request(object(), DoorStatus, kCupboard); }
-void CabardHandler::Cabard_Handler2() { level_objects::toggle_request(object(), DoorStatus, kCupboard2); }
+void CabardHandler::Cabard_Handler() {
+  level_objects::toggle_request(object(), DoorStatus, kCupboard);
+}
+void CabardHandler::Cabard_Handler2() {
+  level_objects::toggle_request(object(), DoorStatus, kCupboard2);
+}
 
 void CabardHandler::describe(engine::TypeBuilder<CabardHandler>& t) {
   t.field("DoorStatus", &CabardHandler::DoorStatus);

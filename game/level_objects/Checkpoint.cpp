@@ -10,7 +10,8 @@ void Checkpoint::on_first_frame() {
 }
 
 void Checkpoint::on_frame() {
-  if (engine::SceneObject* player = engine::Objects::find_with_tag("Player")) moto = player->handle();
+  if (engine::SceneObject* player = engine::Objects::find_with_tag("Player"))
+    moto = player->handle();
 }
 
 void Checkpoint::on_trigger_enter(engine::Collider& other) {
@@ -41,7 +42,9 @@ void Checkpoint::Reset() {
     gp->SpawnFromLastCheckPoint();
 }
 
-void Checkpoint::describe(engine::TypeBuilder<Checkpoint>& t) { t.op("Reset", &Checkpoint::Reset); }
+void Checkpoint::describe(engine::TypeBuilder<Checkpoint>& t) {
+  t.op("Reset", &Checkpoint::Reset);
+}
 
 void Finish::on_trigger_enter(engine::Collider& other) {
   if (!other.object().compare_tag("Player")) return;
@@ -80,4 +83,6 @@ void Finish::on_trigger_enter(engine::Collider& other) {
     }
 }
 
-void Finish::describe(engine::TypeBuilder<Finish>& t) { t.field("isOne", &Finish::isOne); }
+void Finish::describe(engine::TypeBuilder<Finish>& t) {
+  t.field("isOne", &Finish::isOne);
+}

@@ -22,13 +22,14 @@ void TutorialController::describe(engine::TypeBuilder<TutorialController>& t) {
 
 void RaycastHandler::on_physics_step() {
   const std::uint32_t mask = ~(1u << kIgnoredLayer);
-  auto hit = engine::Engine::current().physics().raycast(transform().position(), -transform().up(),
-                                                         std::numeric_limits<float>::infinity(), mask);
+  auto hit = engine::Engine::current().physics().raycast(
+      transform().position(), -transform().up(), std::numeric_limits<float>::infinity(), mask);
   if (!hit) return;
   if (hit->distance > 0.5f) {
     isOneTime = true;
     // Nothing stores "StuntFirstTime", so every high jump runs at half speed.
-    if (engine::Prefs::get_int(saved_state::key::kStuntFirstTime) == 0) engine::Time::set_time_scale(0.5f);
+    if (engine::Prefs::get_int(saved_state::key::kStuntFirstTime) == 0)
+      engine::Time::set_time_scale(0.5f);
   } else if (hit->distance < 0.5f) {
     engine::Time::set_time_scale(1.0f);
     isOneTime = false;

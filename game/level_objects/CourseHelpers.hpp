@@ -16,7 +16,7 @@ class RaycastHandler : public engine::Component {
  public:
   static constexpr const char* kTypeName = "RaycastHandler";
   static constexpr int kIgnoredLayer = 8;  // the vehicle's own layer
-  bool isOneTime = false;  // airborne
+  bool isOneTime = false;                  // airborne
   void on_physics_step() override;
   static void describe(engine::TypeBuilder<RaycastHandler>& t);
 };

@@ -16,16 +16,25 @@ std::string colour_name(const engine::Color& c, bool with_white) {
 
 namespace {
 using level_objects::ToggleClips;
-constexpr ToggleClips kRoomDoor{"RoomDoorClosed", "RoomDoorOpen", true, &GamePlay::Door_Closed_Sound,
-                                &GamePlay::Door_Open_Sound, true};
-constexpr ToggleClips kSecondRoomDoor{"RoomDoorClosed 1", "RoomDoorOpen 1", false,
-                                      &GamePlay::Door_Closed_Sound, &GamePlay::Door_Open_Sound, true};
-constexpr ToggleClips kTheaterDoor{"RoomDoorClosed Theater", "RoomDoorOpen Theater", false,
+constexpr ToggleClips kRoomDoor{"RoomDoorClosed",
+                                "RoomDoorOpen",
+                                true,
+                                &GamePlay::Door_Closed_Sound,
+                                &GamePlay::Door_Open_Sound,
+                                true};
+constexpr ToggleClips kSecondRoomDoor{
+    "RoomDoorClosed 1",           "RoomDoorOpen 1",           false,
+    &GamePlay::Door_Closed_Sound, &GamePlay::Door_Open_Sound, true};
+constexpr ToggleClips kTheaterDoor{"RoomDoorClosed Theater",     "RoomDoorOpen Theater",     false,
                                    &GamePlay::Door_Closed_Sound, &GamePlay::Door_Open_Sound, true};
 }  // namespace
 
-void DoorScript::Door_Handler() { level_objects::toggle_request(object(), DoorStatus, kRoomDoor); }
-void DoorScript::Door_Handler2() { level_objects::toggle_request(object(), DoorStatus, kSecondRoomDoor); }
+void DoorScript::Door_Handler() {
+  level_objects::toggle_request(object(), DoorStatus, kRoomDoor);
+}
+void DoorScript::Door_Handler2() {
+  level_objects::toggle_request(object(), DoorStatus, kSecondRoomDoor);
+}
 void DoorScript::Door_Handler_Theater() {
   level_objects::toggle_request(object(), DoorStatus, kTheaterDoor);
 }

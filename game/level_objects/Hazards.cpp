@@ -8,13 +8,18 @@ engine::TimedSequence Destroyer::Destroy_Co() {
   engine::Objects::destroy(object());
 }
 
-void Destroyer::describe(engine::TypeBuilder<Destroyer>& t) { t.op("Destroy_Co", &Destroyer::Destroy_Co); }
-
-void DestroyMines::on_first_frame() {
-  _meshRenderer = engine::Handle<engine::MeshRenderer>(object().get_component<engine::MeshRenderer>());
+void Destroyer::describe(engine::TypeBuilder<Destroyer>& t) {
+  t.op("Destroy_Co", &Destroyer::Destroy_Co);
 }
 
-void DestroyMines::ab(int delay) { start_sequence(Timedelay(delay)); }
+void DestroyMines::on_first_frame() {
+  _meshRenderer =
+      engine::Handle<engine::MeshRenderer>(object().get_component<engine::MeshRenderer>());
+}
+
+void DestroyMines::ab(int delay) {
+  start_sequence(Timedelay(delay));
+}
 
 engine::TimedSequence DestroyMines::Timedelay(int delay) {
   co_await engine::Seconds(delay);
@@ -30,7 +35,9 @@ void DestroyMines::describe(engine::TypeBuilder<DestroyMines>& t) {
   t.op("ab", &DestroyMines::ab);
 }
 
-void Detection::Got_Hit() { start_sequence(Got_Hit_Co()); }
+void Detection::Got_Hit() {
+  start_sequence(Got_Hit_Co());
+}
 
 engine::TimedSequence Detection::Got_Hit_Co() {
   co_await engine::RealSeconds(0.3);

@@ -3,10 +3,13 @@
 #include "platform/engine/runtime.hpp"
 
 void ObstacleController::Vector3andSpace::describe(engine::StructBuilder<Vector3andSpace>& s) {
-  s.field("value", &Vector3andSpace::value).field("space", &Vector3andSpace::space, {"World", "Self"});
+  s.field("value", &Vector3andSpace::value)
+      .field("space", &Vector3andSpace::space, {"World", "Self"});
 }
 
-void ObstacleController::on_first_frame() { m_LastRealTime = static_cast<float>(engine::Time::real_time()); }
+void ObstacleController::on_first_frame() {
+  m_LastRealTime = static_cast<float>(engine::Time::real_time());
+}
 
 // One back-and-forth decision on a local axis. On the frame that reaches a bound only the
 // direction flips, so the previous frame's value is applied once more.

@@ -20,7 +20,8 @@ constexpr std::array<ObjectRef GamePlay::*, 4> kChairPlaces = {
     &GamePlay::Level4Waypoint1, &GamePlay::Level4Waypoint2, &GamePlay::Level4Waypoint3,
     &GamePlay::Level4Waypoint4};
 constexpr std::array<ObjectRef GamePlay::*, 4> kPlacedChairs = {
-    &GamePlay::Level4Chair1, &GamePlay::Level4Chair2, &GamePlay::Level4Chair3, &GamePlay::Level4Chair4};
+    &GamePlay::Level4Chair1, &GamePlay::Level4Chair2, &GamePlay::Level4Chair3,
+    &GamePlay::Level4Chair4};
 constexpr std::array<ObjectRef GamePlay::*, 4> kChairDummies = {
     &GamePlay::Level4Chair1_Dummy, &GamePlay::Level4Chair2_Dummy, &GamePlay::Level4Chair3_Dummy,
     &GamePlay::Level4Chair4_Dummy};
@@ -32,7 +33,15 @@ int numbered_tag(const std::string& tag, std::string_view prefix) {
   return d >= '1' && d <= '4' ? d - '0' : 0;
 }
 
-bool held(const char* axis) { return input::TouchInput::get_axis(axis) == 1.0f; }
+bool held(const char* axis) {
+  return input::TouchInput::get_axis(axis) == 1.0f;
+}
+
+bool interaction_tag(const std::string& tag) {
+  for (const char* t : PlayerInteraction::kInteractionTags)
+    if (tag == t) return true;
+  return false;
+}
 
 void set_tag(const ObjectRef& o, const char* tag) {
   if (engine::SceneObject* obj = o.get()) obj->set_tag(tag);
@@ -77,12 +86,13 @@ void PlayerInteraction::update_health_bar(const fpskit::FirstPersonPlayer& playe
   GamePlay* gp = level_objects::gameplay();
   if (!gp || !engine::is_active(gp->playerHealthBar)) return;
   // A fixed 100, not the kit's maximum: the bar is drawn for 100 hit points.
-  if (auto* image = gp->playerHealthBar->get_component<engine::Image>()) image->fillAmount = player.hitPoints / 100.0f;
+  if (auto* image = gp->playerHealthBar->get_component<engine::Image>())
+    image->fillAmount = player.hitPoints / 100.0f;
 }
 
 void PlayerInteraction::use_check(fpskit::FirstPersonPlayer& player, engine::SceneObject& hit) {
   GamePlay* gp = level_objects::gameplay();
-  if (!gp || !fpskit::FirstPersonPlayer::is_usable_tag(hit.tag())) return;
+  if (!gp || !interaction_tag(hit.tag())) return;
   // A handle, because several rules switch the hit object off or hand it to the controller.
   ObjectRef target = hit.handle();
   auto tag_is = [&](const char* t) { return target && target->compare_tag(t); };
@@ -117,12 +127,14 @@ void PlayerInteraction::use_check(fpskit::FirstPersonPlayer& player, engine::Sce
   // 6. Put out a fire.
   if (tag_is("Fire") && held(input::axis::kUse)) lower_power(*target);
   // 7. Use a thing.
-  if (tag_is("Usable") && held(input::axis::kUse)) level_objects::play_if_sound_on(&GamePlay::Things_PickUpSound);
+  if (tag_is("Usable") && held(input::axis::kUse))
+    level_objects::play_if_sound_on(&GamePlay::Things_PickUpSound);
   // 8. A room door; a white (default room) door is asked twice in the same frame.
   if (tag_is("Door") && held(input::axis::kUse)) {
     if (auto* door = target->get_component<DoorScript>()) {
       door->Door_Handler();
-      if (tag_is("Door") && held(input::axis::kUse) && door->GetColorHandle() == "White") door->Door_Handler();
+      if (tag_is("Door") && held(input::axis::kUse) && door->GetColorHandle() == "White")
+        door->Door_Handler();
     }
   }
   // 9. Strike a character: guards and NPCs (with the kit's body-part damage) are the kit's own.
@@ -182,5 +194,6 @@ void PlayerInteraction::on_weapon_hit(fpskit::HeldWeapon& weapon, engine::Collid
 }
 
 void PlayerInteraction::describe(engine::TypeBuilder<PlayerInteraction>& t) {
-  t.op("Dead_Level9", &PlayerInteraction::Dead_Level9).op("Die_Complete", &PlayerInteraction::Die_Complete);
+  t.op("Dead_Level9", &PlayerInteraction::Dead_Level9)
+      .op("Die_Complete", &PlayerInteraction::Die_Complete);
 }

@@ -21,11 +21,24 @@ class PlayerInteraction : public engine::Component {
  public:
   static constexpr const char* kTypeName = "PlayerInteraction";
   // The tags the use check acts on; the kit shows its use reticle for them.
-  static constexpr std::array<const char*, 18> kInteractionTags = {
-      "Usable",          "Door",           "Door2",           "SwitchBoard",     "PickUpObj1",
-      "PickUpObj2",      "PickUpObj3",     "PickUpObj4",      "WayPoint",        "Level4WayPoint1",
-      "Level4WayPoint2", "Level4WayPoint3", "Level4WayPoint4", "Garbage",         "Start CPU",
-      "Flesh",           "Fire",           "DoorTheater"};
+  static constexpr std::array<const char*, 18> kInteractionTags = {"Usable",
+                                                                   "Door",
+                                                                   "Door2",
+                                                                   "SwitchBoard",
+                                                                   "PickUpObj1",
+                                                                   "PickUpObj2",
+                                                                   "PickUpObj3",
+                                                                   "PickUpObj4",
+                                                                   "WayPoint",
+                                                                   "Level4WayPoint1",
+                                                                   "Level4WayPoint2",
+                                                                   "Level4WayPoint3",
+                                                                   "Level4WayPoint4",
+                                                                   "Garbage",
+                                                                   "Start CPU",
+                                                                   "Flesh",
+                                                                   "Fire",
+                                                                   "DoorTheater"};
 
   PlayerInteraction() = default;
   PlayerInteraction(const PlayerInteraction& other) : engine::Component(other) {}
@@ -45,7 +58,8 @@ class PlayerInteraction : public engine::Component {
   static void describe(engine::TypeBuilder<PlayerInteraction>& t);
 
  private:
-  static inline engine::Static<engine::Handle<PlayerInteraction>> serving_{"PlayerInteraction.serving"};
+  static inline engine::Static<engine::Handle<PlayerInteraction>> serving_{
+      "PlayerInteraction.serving"};
   void update_health_bar(const fpskit::FirstPersonPlayer& player);
   void use_check(fpskit::FirstPersonPlayer& player, engine::SceneObject& hit);
 };

@@ -5,9 +5,15 @@
 
 using level_objects::play_if_sound_on;
 
-void Animation_Events_Handler::SelfSound() { play_if_sound_on(&GamePlay::Truck_Gate_Missed_Sound); }
-void Animation_Events_Handler::StartedSound() { play_if_sound_on(&GamePlay::Truck_Gate_Start_DriveOff); }
-void Animation_Events_Handler::DoorHitSound() { play_if_sound_on(&GamePlay::Truck_Gate_Hit_Sound); }
+void Animation_Events_Handler::SelfSound() {
+  play_if_sound_on(&GamePlay::Truck_Gate_Missed_Sound);
+}
+void Animation_Events_Handler::StartedSound() {
+  play_if_sound_on(&GamePlay::Truck_Gate_Start_DriveOff);
+}
+void Animation_Events_Handler::DoorHitSound() {
+  play_if_sound_on(&GamePlay::Truck_Gate_Hit_Sound);
+}
 
 void Animation_Events_Handler::describe(engine::TypeBuilder<Animation_Events_Handler>& t) {
   t.op("SelfSound", &Animation_Events_Handler::SelfSound)
@@ -15,8 +21,12 @@ void Animation_Events_Handler::describe(engine::TypeBuilder<Animation_Events_Han
       .op("DoorHitSound", &Animation_Events_Handler::DoorHitSound);
 }
 
-void MopSounds::MopForward() { play_if_sound_on(&GamePlay::WiperForward); }
-void MopSounds::MopReverse() { play_if_sound_on(&GamePlay::WiperBackward); }
+void MopSounds::MopForward() {
+  play_if_sound_on(&GamePlay::WiperForward);
+}
+void MopSounds::MopReverse() {
+  play_if_sound_on(&GamePlay::WiperBackward);
+}
 
 void MopSounds::describe(engine::TypeBuilder<MopSounds>& t) {
   t.op("MopForward", &MopSounds::MopForward).op("MopReverse", &MopSounds::MopReverse);
@@ -26,7 +36,9 @@ void Garage_Power::on_frame() {
   if (Power <= 0) object().set_active(false);
 }
 
-void Garage_Power::describe(engine::TypeBuilder<Garage_Power>& t) { t.field("Power", &Garage_Power::Power); }
+void Garage_Power::describe(engine::TypeBuilder<Garage_Power>& t) {
+  t.field("Power", &Garage_Power::Power);
+}
 
 int ButtonEvent::add(Handler h) {
   handlers_.emplace_back(next_id_, std::move(h));
@@ -50,8 +62,12 @@ ButtonEvent ButtonEvent::with_empty_handler() {
   return e;
 }
 
-std::string static_json_text(const ButtonEvent& e) { return std::to_string(e.size()); }
-bool static_parse(std::string_view, ButtonEvent&) { return false; }
+std::string static_json_text(const ButtonEvent& e) {
+  return std::to_string(e.size());
+}
+bool static_parse(std::string_view, ButtonEvent&) {
+  return false;
+}
 
 void PushTheButton::on_first_frame() {
   buttonName = object().name();
@@ -88,4 +104,6 @@ void LightingHandler::describe(engine::TypeBuilder<LightingHandler>& t) {
   t.field("allLights", &LightingHandler::allLights);
 }
 
-void CameraMovement::on_frame() { (void)engine::Objects::find_with_tag("Player"); }
+void CameraMovement::on_frame() {
+  (void)engine::Objects::find_with_tag("Player");
+}

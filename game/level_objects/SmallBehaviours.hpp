@@ -78,7 +78,8 @@ class PushTheButton : public engine::Component {
 class LightingHandler : public engine::Component {
  public:
   static constexpr const char* kTypeName = "LightingHandler";
-  static inline engine::Static<engine::Handle<LightingHandler>> Instance{"LightingHandler.Instance"};
+  static inline engine::Static<engine::Handle<LightingHandler>> Instance{
+      "LightingHandler.Instance"};
   std::vector<engine::Handle<engine::Light>> allLights;
   void on_first_frame() override;
   static void describe(engine::TypeBuilder<LightingHandler>& t);
@@ -110,5 +111,7 @@ class CheckLevelFifteen : public engine::Component {
   static constexpr const char* kTypeName = "CheckLevelFifteen";
   CheckLevelFifteen() : engine::Component(engine::Steps::None) {}
   engine::ObjectRef g1;
-  static void describe(engine::TypeBuilder<CheckLevelFifteen>& t) { t.field("g1", &CheckLevelFifteen::g1); }
+  static void describe(engine::TypeBuilder<CheckLevelFifteen>& t) {
+    t.field("g1", &CheckLevelFifteen::g1);
+  }
 };

@@ -14,12 +14,14 @@ void RandomSpawner::Spawner_Manager() {
   engine::SceneObject* point = SpawnPoints[static_cast<std::size_t>(index)].get();
   engine::SceneObject* original = SpawnObject.get();
   if (point && original)
-    engine::Objects::instantiate(*original, point->transform().position(), point->transform().rotation());
+    engine::Objects::instantiate(*original, point->transform().position(),
+                                 point->transform().rotation());
   engine::Log::info("Spawn Value" + std::to_string(index));
 }
 
 void RandomSpawner::describe(engine::TypeBuilder<RandomSpawner>& t) {
-  t.field("SpawnObject", &RandomSpawner::SpawnObject).field("SpawnPoints", &RandomSpawner::SpawnPoints);
+  t.field("SpawnObject", &RandomSpawner::SpawnObject)
+      .field("SpawnPoints", &RandomSpawner::SpawnPoints);
   t.op("Spawner_Manager", &RandomSpawner::Spawner_Manager);
 }
 

@@ -30,7 +30,9 @@ engine::TimedSequence TextAnimated::AutoTypeLion1() {
   }
 }
 
-engine::TimedSequence TextAnimated::AutoTypeLion2() { co_await engine::RealSeconds(waitTime3); }
+engine::TimedSequence TextAnimated::AutoTypeLion2() {
+  co_await engine::RealSeconds(waitTime3);
+}
 
 void TextAnimated::describe(engine::TypeBuilder<TextAnimated>& t) {
   t.field("story", &TextAnimated::story)
@@ -42,5 +44,6 @@ void TextAnimated::describe(engine::TypeBuilder<TextAnimated>& t) {
       .field("waitTime3", &TextAnimated::waitTime3)
       .field("waitTime4", &TextAnimated::waitTime4)
       .field("i", &TextAnimated::i);
-  t.op("AutoTypeLion1", &TextAnimated::AutoTypeLion1).op("AutoTypeLion2", &TextAnimated::AutoTypeLion2);
+  t.op("AutoTypeLion1", &TextAnimated::AutoTypeLion1)
+      .op("AutoTypeLion2", &TextAnimated::AutoTypeLion2);
 }

@@ -16,7 +16,7 @@ class TextAnimated : public engine::Component {
   int Counter = 0;
   int Count = 0;  // characters typed since the first frame
   int lineCounter = 0;
-  float waitTime1 = 0.2f;  // before typing starts
+  float waitTime1 = 0.2f;   // before typing starts
   float waitTime2 = 0.09f;  // after each character
   float waitTime3 = 0.5f;
   float waitTime4 = 0.1f;

@@ -15,9 +15,15 @@ void Text_Handler::show_hint(const std::string& text) {
   isOneTime = false;
 }
 
-void Text_Handler::Find_The_MainDoor_Key() { show_hint("The Door Is Locked Find The Main Door Key To Escape"); }
-void Text_Handler::Pick_Up_Key() { show_hint("PickUp The Key"); }
-void Text_Handler::Empty_Text_Manager() { write(""); }
+void Text_Handler::Find_The_MainDoor_Key() {
+  show_hint("The Door Is Locked Find The Main Door Key To Escape");
+}
+void Text_Handler::Pick_Up_Key() {
+  show_hint("PickUp The Key");
+}
+void Text_Handler::Empty_Text_Manager() {
+  write("");
+}
 
 engine::TimedSequence Text_Handler::TextRemover() {
   // With Coroutine_Number set, isOneTime stays false: no later hint is cleared either.

@@ -16,7 +16,7 @@ class Text_Handler : public engine::Component {
 
   engine::Handle<engine::Text> HintDescription;
   std::vector<std::string> Texts;
-  bool isOneTime = true;  // no clearing pending
+  bool isOneTime = true;     // no clearing pending
   int Coroutine_Number = 0;  // not 0: hints are never cleared
 
   void Find_The_MainDoor_Key();

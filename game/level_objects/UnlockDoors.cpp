@@ -3,7 +3,9 @@
 #include "game/level_objects/DoorScript.hpp"
 #include "game/level_objects/level_sounds.hpp"
 
-void UnlockDoors::on_first_frame() { start_sequence(Door_Setup_C0()); }
+void UnlockDoors::on_first_frame() {
+  start_sequence(Door_Setup_C0());
+}
 
 engine::TimedSequence UnlockDoors::Door_Setup_C0() {
   co_await engine::Seconds(1);
@@ -20,5 +22,6 @@ void UnlockDoors::UnlockDoorForFuture() {
 }
 
 void UnlockDoors::describe(engine::TypeBuilder<UnlockDoors>& t) {
-  t.op("Door_Setup_C0", &UnlockDoors::Door_Setup_C0).op("UnlockDoorForFuture", &UnlockDoors::UnlockDoorForFuture);
+  t.op("Door_Setup_C0", &UnlockDoors::Door_Setup_C0)
+      .op("UnlockDoorForFuture", &UnlockDoors::UnlockDoorForFuture);
 }

@@ -6,11 +6,17 @@
 
 namespace level_objects {
 
-inline bool sound_on() { return engine::Prefs::get_int(saved_state::key::kSound) == 0; }
-inline bool vibrate_on() { return engine::Prefs::get_int(saved_state::key::kVibrate) == 0; }
+inline bool sound_on() {
+  return engine::Prefs::get_int(saved_state::key::kSound) == 0;
+}
+inline bool vibrate_on() {
+  return engine::Prefs::get_int(saved_state::key::kVibrate) == 0;
+}
 
 // The controller of the loaded gameplay scene, or null (a level object tested on its own).
-inline GamePlay* gameplay() { return GamePlay::Instance.get().get(); }
+inline GamePlay* gameplay() {
+  return GamePlay::Instance.get().get();
+}
 
 // One of the controller's audio sources; null when the controller or the source is missing.
 inline engine::AudioSource* gameplay_sound(GamePlay::AudioRef GamePlay::*which) {

@@ -10,14 +10,15 @@ namespace level_objects {
 struct ToggleClips {
   const char* close_clip;
   const char* open_clip;
-  bool log_lines;                        // "Door Closed Successfully" / "Door Opened Successfully"
+  bool log_lines;  // "Door Closed Successfully" / "Door Opened Successfully"
   GamePlay::AudioRef GamePlay::*close_sound;  // null: no sound
   GamePlay::AudioRef GamePlay::*open_sound;
-  bool sound_only_if_clip_started;       // doors: yes; the drawer sounds in any case
+  bool sound_only_if_clip_started;  // doors: yes; the drawer sounds in any case
 };
 
 inline void toggle_request(engine::SceneObject& object, bool is_open, const ToggleClips& row) {
-  if (row.log_lines) engine::Log::info(is_open ? "Door Closed Successfully" : "Door Opened Successfully");
+  if (row.log_lines)
+    engine::Log::info(is_open ? "Door Closed Successfully" : "Door Opened Successfully");
   auto* animation = object.get_component<engine::Animation>();
   bool started = animation && animation->Play(is_open ? row.close_clip : row.open_clip);
   auto sound = is_open ? row.close_sound : row.open_sound;

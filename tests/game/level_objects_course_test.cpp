@@ -103,7 +103,8 @@ TEST_F(CourseTest, ResetFailsWithoutLivesAndRespawnsWithThem) {
     EXPECT_EQ(failures() - failed, c.fails ? 1 : 0);
     if (!c.fails) {
       ASSERT_TRUE(gp().CurrentController);
-      EXPECT_EQ(gp().CurrentController->transform().position(), glm::vec3(3, 0, 7)) << "respawned at B";
+      EXPECT_EQ(gp().CurrentController->transform().position(), glm::vec3(3, 0, 7))
+          << "respawned at B";
     }
   }
 }
@@ -118,7 +119,8 @@ class FinishTest : public CourseTest {
     effect2 = &make("Effect2", &finish->object());
     effect1->set_active(false);
     effect2->set_active(false);
-    music = gp().GamePlaySound = GamePlay::AudioRef(make("GamePlaySound").add_component<engine::AudioSource>());
+    music = gp().GamePlaySound =
+        GamePlay::AudioRef(make("GamePlaySound").add_component<engine::AudioSource>());
     jingle_path = gp_sound(&GamePlay::LevelCompleteSound, "LevelCompleteSound");
     car = &vehicle({0, 0, 0});
   }
@@ -340,7 +342,10 @@ TEST_F(AirCheckTest, HalfSpeedAboveHalfAUnitFullSpeedBelow) {
     float scale;
     bool airborne;
   };
-  const Case cases[] = {{0.6f, 0.5f, true}, {0.5f, 0.5f, true}, {0.4f, 1.0f, false}, {0.5f, 1.0f, false},
+  const Case cases[] = {{0.6f, 0.5f, true},
+                        {0.5f, 0.5f, true},
+                        {0.4f, 1.0f, false},
+                        {0.5f, 1.0f, false},
                         {2.0f, 0.5f, true}};
   for (Case c : cases) {
     SCOPED_TRACE(c.height);
@@ -438,7 +443,8 @@ TEST_F(SpawnerTest, CopyAtARandomPointReportsTheIndex) {
 TEST_F(SpawnerTest, FixedCodeDigits) {
   auto* m = make("Keypad").add_component<RandomNumber_Manager>();
   engine::Text* texts[4];
-  engine::Handle<engine::Text>* fields[] = {&m->RandomText1, &m->RandomText2, &m->RandomText3, &m->RandomText4};
+  engine::Handle<engine::Text>* fields[] = {&m->RandomText1, &m->RandomText2, &m->RandomText3,
+                                            &m->RandomText4};
   for (int i = 0; i < 4; ++i) {
     texts[i] = make("RandomText" + std::to_string(i + 1)).add_component<engine::Text>();
     *fields[i] = engine::Handle<engine::Text>(texts[i]);
@@ -503,8 +509,10 @@ TEST_F(BikeCutsceneTest, ShowsBikeOneAndOneCameraAndCompletesFourSecondsLater) {
   engine::SceneObject* cameras[4];
   engine::ObjectRef* bike_fields[] = {&cut->Bike1, &cut->Bike2, &cut->Bike3};
   engine::ObjectRef* camera_fields[] = {&cut->Camera1, &cut->Camera2, &cut->Camera3, &cut->Camera4};
-  for (int i = 0; i < 3; ++i) *bike_fields[i] = (bikes[i] = &make("Bike" + std::to_string(i + 1)))->handle();
-  for (int i = 0; i < 4; ++i) *camera_fields[i] = (cameras[i] = &make("Camera" + std::to_string(i + 1)))->handle();
+  for (int i = 0; i < 3; ++i)
+    *bike_fields[i] = (bikes[i] = &make("Bike" + std::to_string(i + 1)))->handle();
+  for (int i = 0; i < 4; ++i)
+    *camera_fields[i] = (cameras[i] = &make("Camera" + std::to_string(i + 1)))->handle();
   frames(1);
   EXPECT_TRUE(bikes[0]->active_self());
   EXPECT_FALSE(bikes[1]->active_self());

@@ -146,13 +146,14 @@ struct ColourCase {
 
 TEST_F(DoorsTest, ColourNamingComparesAllFourComponents) {
   const ColourCase cases[] = {
-      {{1, 0, 0, 1}, "Red", "Red"},     {{0, 1, 0, 0}, "Green", "Green"}, {{0, 0, 1, 0}, "Blue", "Blue"},
-      {{1, 1, 1, 1}, "White", ""},      {{0, 1, 0, 1}, "", ""},           {{1, 0, 0, 0}, "", ""},
-      {{0, 0, 1, 1}, "", ""},           {{0.5f, 0, 0, 1}, "", ""},
+      {{1, 0, 0, 1}, "Red", "Red"},   {{0, 1, 0, 0}, "Green", "Green"},
+      {{0, 0, 1, 0}, "Blue", "Blue"}, {{1, 1, 1, 1}, "White", ""},
+      {{0, 1, 0, 1}, "", ""},         {{1, 0, 0, 0}, "", ""},
+      {{0, 0, 1, 1}, "", ""},         {{0.5f, 0, 0, 1}, "", ""},
   };
   for (const ColourCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.colour.r << "," << c.colour.g << "," << c.colour.b << ","
-                                    << c.colour.a);
+    SCOPED_TRACE(testing::Message()
+                 << c.colour.r << "," << c.colour.g << "," << c.colour.b << "," << c.colour.a);
     engine::SceneObject& o = make("Thing");
     auto* d = o.add_component<DoorScript>();
     d->DoorColor = c.colour;
@@ -170,7 +171,8 @@ TEST_F(DoorsTest, ColourNamingComparesAllFourComponents) {
     for (const char* name : {"Red", "Green", "Blue", "White"}) {
       bool stored_door = std::string(c.door_name) == name && std::string(name) != "White";
       EXPECT_EQ(engine::Prefs::get_int(std::string("Color: ") + name), stored_door ? 1 : 0) << name;
-      EXPECT_EQ(engine::Prefs::get_int(std::string("Key: ") + name), std::string(c.key_name) == name ? 1 : 0)
+      EXPECT_EQ(engine::Prefs::get_int(std::string("Key: ") + name),
+                std::string(c.key_name) == name ? 1 : 0)
           << name;
     }
     EXPECT_EQ(logged("Default Room"), std::string(c.door_name) == "White");

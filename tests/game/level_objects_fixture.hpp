@@ -2,9 +2,8 @@
 // A small gameplay scene for the level objects: a GamePlay controller set as GamePlay::Instance
 // (its sounds and objects created on request), helpers to build objects, clips and a player rig,
 // and counters over the trace.
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "game/gameplay/GamePlay.hpp"
 #include "game/register.hpp"
@@ -58,7 +57,9 @@ class LevelObjectsTest : public cafe_test::EngineTest {
   int play_count(const std::string& source_path) const {
     int n = 0;
     for (const auto& e : engine_->trace().since(0))
-      if (e.kind == "audio" && e.data.value("source", "") == source_path && e.data.value("op", "") == "play") ++n;
+      if (e.kind == "audio" && e.data.value("source", "") == source_path &&
+          e.data.value("op", "") == "play")
+        ++n;
     return n;
   }
 
@@ -107,7 +108,8 @@ class LevelObjectsTest : public cafe_test::EngineTest {
   static constexpr float kEye = 1.6f;
 
   // A unit box whose near face is `distance` in front of the rig's eye.
-  engine::SceneObject& box_ahead(const std::string& name, const std::string& tag, float distance = 1.0f) {
+  engine::SceneObject& box_ahead(const std::string& name, const std::string& tag,
+                                 float distance = 1.0f) {
     engine::SceneObject& o = make(name);
     o.set_tag(tag);
     o.transform().set_position({0.0f, kEye, distance + 0.5f});

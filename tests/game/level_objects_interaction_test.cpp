@@ -28,7 +28,9 @@ class InteractionTest : public LevelObjectsTest {
     hold(axis, 0);
   }
   // A death event that calls one of the defeat rules.
-  engine::BoundCall defeat_rule(const char* op) const { return {rules->handle(), "PlayerInteraction", op, {}}; }
+  engine::BoundCall defeat_rule(const char* op) const {
+    return {rules->handle(), "PlayerInteraction", op, {}};
+  }
   fpskit::FirstPersonPlayer* player;
   engine::SceneObject* rules;
 };
@@ -46,11 +48,13 @@ class ChairsTest : public InteractionTest {
     pickup = gp_sound(&GamePlay::AnythingPickUp, "AnythingPickUp");
     placement = gp_sound(&GamePlay::WoodenChairPlacement, "WoodenChairPlacement");
     engine::ObjectRef GamePlay::*places[] = {&GamePlay::Level4Waypoint1, &GamePlay::Level4Waypoint2,
-                                             &GamePlay::Level4Waypoint3, &GamePlay::Level4Waypoint4};
+                                             &GamePlay::Level4Waypoint3,
+                                             &GamePlay::Level4Waypoint4};
     engine::ObjectRef GamePlay::*chairs[] = {&GamePlay::Level4Chair1, &GamePlay::Level4Chair2,
                                              &GamePlay::Level4Chair3, &GamePlay::Level4Chair4};
-    engine::ObjectRef GamePlay::*dummies[] = {&GamePlay::Level4Chair1_Dummy, &GamePlay::Level4Chair2_Dummy,
-                                              &GamePlay::Level4Chair3_Dummy, &GamePlay::Level4Chair4_Dummy};
+    engine::ObjectRef GamePlay::*dummies[] = {
+        &GamePlay::Level4Chair1_Dummy, &GamePlay::Level4Chair2_Dummy, &GamePlay::Level4Chair3_Dummy,
+        &GamePlay::Level4Chair4_Dummy};
     for (int i = 0; i < 4; ++i) {
       std::string n = std::to_string(i + 1);
       // Dummies and places stand in front of the player one at a time (moved there by aim()).
@@ -62,7 +66,8 @@ class ChairsTest : public InteractionTest {
       chair[i] = &gp_object(chairs[i], "Level4Chair" + n, false);
     }
     // The held items the rules switch between.
-    for (auto [field, name] : {std::pair{&GamePlay::Chairs_FPS, "Chairs_FPS"}, {&GamePlay::Nothing_FPS, "Nothing_FPS"}})
+    for (auto [field, name] :
+         {std::pair{&GamePlay::Chairs_FPS, "Chairs_FPS"}, {&GamePlay::Nothing_FPS, "Nothing_FPS"}})
       gp_object(field, name).add_component<fpskit::HeldWeapon>();
   }
   // Puts `o` one unit in front of the eye, and everything else aimed at before back.
@@ -227,7 +232,8 @@ TEST_F(DoorUseTest, SecondRoomAndTheatreDoorsUseTheirClips) {
 TEST_F(InteractionTest, FleshWithAndWithoutTheBodyPartComponent) {
   auto ragdolls = [&] {
     int n = 0;
-    engine().for_each_object([&](engine::SceneObject& o) { n += o.name() == "Ragdoll_Brian(Clone)"; });
+    engine().for_each_object(
+        [&](engine::SceneObject& o) { n += o.name() == "Ragdoll_Brian(Clone)"; });
     return n;
   };
   gp_object(&GamePlay::Ragdoll_Brian, "Ragdoll_Brian");
@@ -338,7 +344,8 @@ class PipeTest : public InteractionTest {
     bat.set_parent(&player->object());
     weapon = bat.add_component<fpskit::HeldWeapon>();
     weapon->carried = true;
-    cutscene = &gp_object(&GamePlay::ComingBackFromHome_CutScene, "ComingBackFromHome_CutScene", false);
+    cutscene =
+        &gp_object(&GamePlay::ComingBackFromHome_CutScene, "ComingBackFromHome_CutScene", false);
   }
   engine::SceneObject *pipe, *cutscene;
   engine::Slider* slider;

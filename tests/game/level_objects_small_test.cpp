@@ -45,7 +45,8 @@ TEST_F(SmallBehavioursTest, ClickRaisesButtonPressedThenLogs) {
   EXPECT_EQ(log_count("ButtonPressed"), 2);
 
   std::vector<std::string> calls;
-  int first = PushTheButton::ButtonPressed.get().add([&](const std::string& v) { calls.push_back("a" + v); });
+  int first = PushTheButton::ButtonPressed.get().add(
+      [&](const std::string& v) { calls.push_back("a" + v); });
   std::vector<int> lines_seen;
   PushTheButton::ButtonPressed.get().add([&](const std::string& v) {
     calls.push_back("b" + v);
@@ -91,8 +92,10 @@ TEST_F(SmallBehavioursTest, ClipSoundHooksFollowTheSoundSetting) {
     std::function<void(engine::SceneObject&)> call;
   };
   const Hook hooks[] = {
-      {&GamePlay::WiperForward, "WiperForward", [](engine::SceneObject& o) { o.get_component<MopSounds>()->MopForward(); }},
-      {&GamePlay::WiperBackward, "WiperBackward", [](engine::SceneObject& o) { o.get_component<MopSounds>()->MopReverse(); }},
+      {&GamePlay::WiperForward, "WiperForward",
+       [](engine::SceneObject& o) { o.get_component<MopSounds>()->MopForward(); }},
+      {&GamePlay::WiperBackward, "WiperBackward",
+       [](engine::SceneObject& o) { o.get_component<MopSounds>()->MopReverse(); }},
       {&GamePlay::Truck_Gate_Missed_Sound, "Truck_Gate_Missed_Sound",
        [](engine::SceneObject& o) { o.get_component<Animation_Events_Handler>()->SelfSound(); }},
       {&GamePlay::Truck_Gate_Start_DriveOff, "Truck_Gate_Start_DriveOff",
@@ -154,7 +157,8 @@ TEST_F(SmallBehavioursTest, ValidateMeNamesLevelsAndBoatsAndSolidifiesParts) {
     auto* hull_box = boat->child(0)->get_component<engine::BoxCollider>();
     ASSERT_NE(hull_box, nullptr);
     EXPECT_EQ(hull_box->size, glm::vec3(2, 1, 4));
-    EXPECT_EQ(boat->child(1)->get_component<engine::BoxCollider>(), nullptr) << "an existing collider is kept";
+    EXPECT_EQ(boat->child(1)->get_component<engine::BoxCollider>(), nullptr)
+        << "an existing collider is kept";
   }
   EXPECT_EQ(list.child(3)->name(), "Level_4");
 }

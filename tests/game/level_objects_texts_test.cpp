@@ -89,8 +89,10 @@ TEST_F(LevelHintTest, HintByLevelIndex) {
       {0, "1 : Find the Key near the Morque.\n2 : Open The Door."},
       {4, "1: Use Stairs.\n2 : Go to Theater Room near Washroom."},
       {7,
-       "1 : Go To Kitchen Room\n2 : Go To Security Code Machine\n3 : Find The Written Code at the End of the "
-       "Kitchen Room\n4 : Solve the Pipe Puzzle Connecting the Pipes For Water Flow\n5 : Enter Code  for "
+       "1 : Go To Kitchen Room\n2 : Go To Security Code Machine\n3 : Find The Written Code at the "
+       "End of the "
+       "Kitchen Room\n4 : Solve the Pipe Puzzle Connecting the Pipes For Water Flow\n5 : Enter "
+       "Code  for "
        "Kitchen Door"},
       {12, "1 : Run to the Main Door."},
       {14, "1 : Hit 3 Guards and go to Ambulance."},

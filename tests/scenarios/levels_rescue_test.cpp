@@ -2,9 +2,9 @@
 // variants with their clips, the white recolouring, cupboards and the morgue drawer on their
 // buttons, keys and hints, the pipe and its slider, struck guards, the keypad, checkpoints and the
 // finish, and the bike cutscene.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "tests/scenarios/sim_client.hpp"
 
@@ -12,7 +12,9 @@ namespace {
 
 using nlohmann::json;
 
-bool ok(const json& reply) { return reply.value("ok", false); }
+bool ok(const json& reply) {
+  return reply.value("ok", false);
+}
 
 class RescuePlay : public ::testing::Test {
  protected:
@@ -29,7 +31,9 @@ class RescuePlay : public ::testing::Test {
     EXPECT_TRUE(ok(r)) << r.dump();
     return r["value"];
   }
-  void axis(const char* name, float value) { sim.send({{"cmd", "axis"}, {"name", name}, {"value", value}}); }
+  void axis(const char* name, float value) {
+    sim.send({{"cmd", "axis"}, {"name", name}, {"value", value}});
+  }
   void press_once(const char* name) {
     axis(name, 1);
     sim.frames(1);
@@ -67,7 +71,8 @@ TEST_F(RescuePlay, DoorsOfTheThreeVariantsOpenAndCloseWithTheirClips) {
     SCOPED_TRACE(door);
     aim(door);
     press_once("Use");
-    EXPECT_FALSE(field("DoorScript", "DoorStatus", door).get<bool>()) << "not before its clip reports";
+    EXPECT_FALSE(field("DoorScript", "DoorStatus", door).get<bool>())
+        << "not before its clip reports";
     sim.seconds(1.1);
     EXPECT_TRUE(field("DoorScript", "DoorStatus", door).get<bool>());
     EXPECT_TRUE(active(std::string(door) + " Open"));
@@ -94,8 +99,11 @@ TEST_F(RescuePlay, RedDoorTurnsWhiteAfterASecondAndIsThenTheDefaultRoom) {
 TEST_F(RescuePlay, CupboardWardrobeDrawerKeysAndHints) {
   start_level(10);
   sim.seconds(0.6);
-  EXPECT_EQ(sim.get("RescueHintText").value("text", ""), "The Door Is Locked Find The Main Door Key To Escape");
-  EXPECT_EQ(sim.get("RescueHintList").value("text", ""), "1 : Go To Laundry Room near Ground Floor Washroom.\n2 : Get the Clothes From Trash Can");
+  EXPECT_EQ(sim.get("RescueHintText").value("text", ""),
+            "The Door Is Locked Find The Main Door Key To Escape");
+  EXPECT_EQ(
+      sim.get("RescueHintList").value("text", ""),
+      "1 : Go To Laundry Room near Ground Floor Washroom.\n2 : Get the Clothes From Trash Can");
   sim.seconds(1.0);
   EXPECT_EQ(sim.get("RescueHintText").value("text", "x"), "") << "cleared a second later";
 
@@ -111,7 +119,8 @@ TEST_F(RescuePlay, CupboardWardrobeDrawerKeysAndHints) {
   EXPECT_TRUE(field("MorgueCabinetHandler", "DoorStatus", "MorgueDrawer").get<bool>());
   bool drawer_sound = false;
   for (auto& e : sim.events_of("audio"))
-    if (e.value("source", "") == "Sounds/Drawer_Open_Sound" && e.value("op", "") == "play") drawer_sound = true;
+    if (e.value("source", "") == "Sounds/Drawer_Open_Sound" && e.value("op", "") == "play")
+      drawer_sound = true;
   EXPECT_TRUE(drawer_sound);
 
   click("PickUpKeysButton");
@@ -119,7 +128,8 @@ TEST_F(RescuePlay, CupboardWardrobeDrawerKeysAndHints) {
   for (const char* colour : {"Red", "Green", "Blue"})
     EXPECT_EQ(stored(std::string("Key: ") + colour), 1) << colour;
   EXPECT_FALSE(active("RedKey"));
-  EXPECT_EQ(sim.static_value("KeysHandler.Instance").value("value", ""), "Levels_Container[10]/RedKey");
+  EXPECT_EQ(sim.static_value("KeysHandler.Instance").value("value", ""),
+            "Levels_Container[10]/RedKey");
 }
 
 TEST_F(RescuePlay, PipeBreaksOnTheFifthHitAndStruckGuardsFall) {
@@ -176,7 +186,8 @@ TEST_F(RescuePlay, BikeCutsceneCompletesFourSecondsLater) {
   start_level(13);
   EXPECT_TRUE(active("CutBike1"));
   int cameras = 0;
-  for (const char* c : {"CutCamera1", "CutCamera2", "CutCamera3", "CutCamera4"}) cameras += active(c);
+  for (const char* c : {"CutCamera1", "CutCamera2", "CutCamera3", "CutCamera4"})
+    cameras += active(c);
   EXPECT_EQ(cameras, 1);
   sim.seconds(3.8);
   EXPECT_FALSE(active("LevelComplete"));

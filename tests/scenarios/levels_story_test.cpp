@@ -1,11 +1,11 @@
 // The ten story levels played to their end through cafe-sim by player actions only: walking
 // into markers, aiming the reach ray, holding Use or Fire and clicking on-screen buttons. Also
 // the bullies' level lost by a player who does not fight back.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/scenarios/sim_client.hpp"
 
@@ -13,7 +13,9 @@ namespace {
 
 using nlohmann::json;
 
-bool ok(const json& reply) { return reply.value("ok", false); }
+bool ok(const json& reply) {
+  return reply.value("ok", false);
+}
 
 class LevelPlay : public ::testing::Test {
  protected:
@@ -25,7 +27,9 @@ class LevelPlay : public ::testing::Test {
     sim.seconds(0.2);  // past the per-level set-up
   }
   bool active(const std::string& object) { return sim.get(object).value("active", false); }
-  void axis(const char* name, float value) { ASSERT_TRUE(ok(sim.send({{"cmd", "axis"}, {"name", name}, {"value", value}}))); }
+  void axis(const char* name, float value) {
+    ASSERT_TRUE(ok(sim.send({{"cmd", "axis"}, {"name", name}, {"value", value}})));
+  }
   // Holds a button for `frames` frames, then lets go.
   void hold(const char* name, int frames) {
     axis(name, 1);
@@ -45,7 +49,9 @@ class LevelPlay : public ::testing::Test {
     ASSERT_TRUE(ok(r)) << r.dump();
   }
   // Waits until the controls are handed to the player after an opening.
-  void until_controls(double timeout) { ASSERT_TRUE(ok(sim.until_active("TouchControlPanel", true, timeout))); }
+  void until_controls(double timeout) {
+    ASSERT_TRUE(ok(sim.until_active("TouchControlPanel", true, timeout)));
+  }
   void expect_complete(double timeout) {
     json r = sim.until_active("LevelComplete", true, timeout);
     EXPECT_TRUE(ok(r)) << "the complete screen did not open: " << r.dump();
@@ -92,7 +98,8 @@ TEST_F(LevelPlay, Level2OpenTheCafeDoorAndSwitchOnTheLights) {
   aim("CafeDoor");
   hold("Use", 1);
   sim.seconds(1.2);
-  EXPECT_TRUE(sim.field("DoorScript", "DoorStatus", "CafeDoor").value("value", false)) << "the open clip reported";
+  EXPECT_TRUE(sim.field("DoorScript", "DoorStatus", "CafeDoor").value("value", false))
+      << "the open clip reported";
   aim("SwitchBoard");
   hold("Use", 1);
   EXPECT_TRUE(active("All_Lights_CutScene"));
