@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/gameplay/GamePlay.hpp"
 #include "game/menus/MainMenuGame.hpp"
 #include "tests/game/menus_fixture.hpp"
 
@@ -45,6 +46,53 @@ TEST_F(MainMenuTest, FirstStartStoresExactlyTheFirstRunKeysAndStartsNoAds) {
   EXPECT_EQ(network().initialize_calls(), 0);
   EXPECT_EQ(count_ad_op("initialize"), 0);
   EXPECT_EQ(events_of("analytics", "type"), std::vector<nlohmann::json>{"init"});
+}
+
+// The store's life from a fresh installation, one point after another.
+TEST_F(MainMenuTest, StoreLifecycleFromAFreshInstallation) {
+  start_menu();
+  seconds(2.1);
+  press("AcceptButton");  // consent accepted
+  EXPECT_EQ(pref("ConsentSet"), 1);
+  EXPECT_EQ(pref("PrivacyPolicy"), 1);
+
+  set_pref("UnlockBike0", 0);
+  press("PlayButton");
+  ASSERT_LT(seconds_until_scene("Scooter Selection"), 3);
+  frames(1);  // vehicle screen opened
+  EXPECT_EQ(pref("UnlockBike0"), 1);
+  press("BikeSelectButton");
+  ASSERT_LT(seconds_until_scene("MainMenu"), 3);  // vehicle screen left by the select path
+  EXPECT_EQ(pref("SaveBikeValue"), 0);
+  EXPECT_EQ(pref("LevelSelection"), 1);
+  frames(1);
+
+  press("allButtons[0]");
+  press("SelectButton");
+  ASSERT_LT(seconds_until_scene("Cafe"), 5);
+  frames(2);
+  auto& gameplay = component<GamePlay>("GamePlayController");
+  gameplay.LevelCompleteAction();
+  seconds(2.1);  // level completed
+  EXPECT_EQ(pref("Coins"), gameplay.Final_Coins);
+  EXPECT_EQ(pref("Level_Number"), 1);
+  EXPECT_EQ(pref("UnlockLevelValue"), 1) << "progress waits until the player goes on";
+
+  gameplay.NextLevelOrMainMenu();  // the player goes on to the next level
+  EXPECT_EQ(pref("SaveLevelValue"), 1);
+  EXPECT_EQ(pref("UnlockLevelValue"), 2);
+  frames(2);
+  component<GamePlay>("GamePlayController").GameplayToMainMenu();
+  ASSERT_LT(seconds_until_scene("MainMenu"), 5);
+  frames(1);
+  EXPECT_TRUE(active("LobbyPanel"));
+  EXPECT_TRUE(component<engine::Button>("allButtons[1]").interactable)
+      << "level 1 opens at the next start";
+
+  engine().quit();  // application quit from the main menu
+  EXPECT_TRUE(Prefs::has_key("FirstTimeInLobby"));
+  EXPECT_EQ(pref("FirstTimeInLobby"), 0);
+  EXPECT_EQ(count_design("MainMenu:QuitGame:1"), 1);
 }
 
 TEST_F(MainMenuTest, SecondStartDoesNotRaiseTheUnlockCount) {
