@@ -539,13 +539,11 @@ AutoplaySummary Autoplay::run() {
   s.start_coins = pref("Coins");
   // The highest unlocked level is the one the saved progress has reached and not yet passed.
   s.first_level = std::clamp(s.start_unlock_level_value - 1, 0, options_.last_level);
-  if (s.start_unlock_level_value <= 1 && s.start_coins == 0)
-    line("start: new progress, level 1");
-  else
-    line("start: saved progress UnlockLevelValue=" + std::to_string(s.start_unlock_level_value) +
-         " SaveLevelValue=" + std::to_string(s.start_save_level_value) +
-         " Coins=" + std::to_string(s.start_coins) + ", going on at level " +
-         std::to_string(s.first_level + 1));
+  const bool fresh = s.start_unlock_level_value <= 1 && s.start_coins == 0;
+  line("start: UnlockLevelValue=" + std::to_string(s.start_unlock_level_value) +
+       " SaveLevelValue=" + std::to_string(s.start_save_level_value) +
+       " Coins=" + std::to_string(s.start_coins) + ", playing from level " +
+       std::to_string(s.first_level + 1) + (fresh ? " (new progress)" : " (saved progress)"));
 
   lobby_to_level(s.first_level);
   for (int expected = s.first_level;; ++expected) {
