@@ -9,6 +9,7 @@
 #include "game/gameplay/scene_access.hpp"
 #include "game/gameplay/text_formats.hpp"
 #include "platform/engine/runtime.hpp"
+#include "platform/fpskit/first_person_player.hpp"
 #include "platform/services/device.hpp"
 
 using engine::RealSeconds;
@@ -204,6 +205,10 @@ engine::TimedSequence GamePlay::RewardAdDelay() {
   } else {
     SpawnFromLastCheckPoint();
   }
+  // The player in control is alive again: a player the bullies killed would otherwise stay dead
+  // in the kit, unable to walk or swing, although the revive gave three lives.
+  if (auto* player = component_of<fpskit::FirstPersonPlayer>(CurrentController); player && player->dead())
+    player->Revive();
   ControlsActive(true);
   set_active(PauseButton, true);
   set_active(GameOver, false);

@@ -6,6 +6,7 @@
 #include "game/gameplay/TimerGame.hpp"
 #include "game/gameplay/text_formats.hpp"
 #include "platform/engine/runtime.hpp"
+#include "platform/fpskit/first_person_player.hpp"
 #include "tests/game/gameplay_fixture.hpp"
 
 namespace {
@@ -278,6 +279,27 @@ TEST_F(GameplayOutcome, ReviveAfterAnyOtherFailureRespawnsAFreshCopyOfTheChosenV
   EXPECT_EQ(copy->transform().position(), gp().LastCheckPointPosition->transform().position());
   EXPECT_TRUE(previous && !previous->pending_destroy()) << "the previous controller stays";
   EXPECT_FALSE(gp().DummyHolder);
+  EXPECT_EQ(gp().Lives, 3);
+}
+
+TEST_F(GameplayOutcome, ReviveBringsAKilledPlayerBackToLife) {
+  // A story level has no checkpoint, so the revive keeps the same rig: it must be alive again.
+  customize_ = [](engine::Engine& e) {
+    GamePlay& g = gameplay_test::built_gameplay(e);
+    g.LastCheckPointPosition.reset();
+    if (!g.allCar[0]->get_component<fpskit::FirstPersonPlayer>())
+      g.allCar[0]->add_component<fpskit::FirstPersonPlayer>();
+  };
+  play();
+  auto* player = gp().CurrentController->get_component<fpskit::FirstPersonPlayer>();
+  ASSERT_TRUE(player);
+  player->ApplyDamage(1000.0f);
+  ASSERT_TRUE(player->dead());
+  finish(&GamePlay::LevelFailedAction);
+  gp().Access();
+  frames(65);
+  EXPECT_FALSE(player->dead());
+  EXPECT_EQ(player->hitPoints, player->maxHitPoints);
   EXPECT_EQ(gp().Lives, 3);
 }
 
