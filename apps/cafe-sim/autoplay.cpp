@@ -603,8 +603,8 @@ int run_autoplay(Session& session, std::ostream& out, std::ostream& err) {
   }
 }
 
-bool take_autoplay_flag(std::vector<std::string>& args) {
-  auto end = std::remove(args.begin(), args.end(), std::string("--autoplay"));
+bool take_flag(std::vector<std::string>& args, const std::string& flag) {
+  auto end = std::remove(args.begin(), args.end(), flag);
   const bool found = end != args.end();
   args.erase(end, args.end());
   return found;

@@ -81,6 +81,9 @@ class Autoplay {
   // From the lobby: Play, the vehicle screen's select path, the level selection, the level button
   // and select; returns once "Cafe" has loaded.
   void lobby_to_level(int index);
+  // In "Cafe", the level just loaded: waits through its opening (pressing a skip button when one
+  // shows) until the task text is written and the controls are back.
+  void await_controls();
   // In "Cafe", the level just loaded: completes it by player actions and waits for the complete
   // screen, restarting after a failure.
   LevelRun play_level();
@@ -136,7 +139,6 @@ class Autoplay {
   void walk(const std::string& address);
 
   // The level strategies, from what the scene holds.
-  void await_controls();
   void enter_marker(const std::string& tag);
   void use_object(const std::string& address);
   void set_props();
@@ -163,7 +165,7 @@ class Autoplay {
 // be done.
 int run_autoplay(Session& session, std::ostream& out, std::ostream& err);
 
-// Removes "--autoplay" from a command line; true when it was there.
-bool take_autoplay_flag(std::vector<std::string>& args);
+// Removes a flag ("--autoplay", "--audit") from a command line; true when it was there.
+bool take_flag(std::vector<std::string>& args, const std::string& flag);
 
 }  // namespace runner

@@ -6,11 +6,13 @@
 
 #include "apps/cafe-sim/autoplay.hpp"
 #include "apps/cafe-sim/runner.hpp"
+#include "apps/cafe-sim/scene_audit.hpp"
 
 int main(int argc, char** argv) {
   runner::CommandLine cl;
   std::vector<std::string> args(argv + 1, argv + argc);
-  const bool autoplay = runner::take_autoplay_flag(args);
+  const bool autoplay = runner::take_flag(args, "--autoplay");
+  const bool audit = runner::take_flag(args, "--audit");
   try {
     cl = runner::parse_command_line(args);
   } catch (const std::invalid_argument& e) {
@@ -21,11 +23,14 @@ int main(int argc, char** argv) {
     std::fputs(runner::usage().c_str(), stdout);
     std::fputs(
         "--autoplay plays the story as a player would: one line per level, then a summary;\n"
-        "non-zero exit with the reason when a step cannot be done.\n",
+        "non-zero exit with the reason when a step cannot be done.\n"
+        "--audit checks the scenes' references, buttons and compared tags; non-zero on a "
+        "problem.\n",
         stdout);
     return 0;
   }
   if (!cl.validate.empty()) return runner::validate_files(cl.validate, std::cout);
+  if (audit) return runner::run_audit(cl.options.content, std::cout);
 
   try {
     runner::Session session(cl.options);

@@ -31,7 +31,6 @@ using nlohmann::json;
 namespace {
 
 // Long runs keep a bounded history, like the engine's own trace.
-constexpr std::size_t kEventCapacity = 200000;
 
 std::string join_lines(const std::vector<std::string>& lines) {
   std::string out;
@@ -160,6 +159,7 @@ void Session::start_run() {
   config.prefs = run->store.get();
   run->engine = std::make_unique<engine::Engine>(std::move(config));
   run->engine->set_reachability(engine::Reachability::LocalArea);
+  run->engine->trace().set_capacity(options_.events_kept);
   run->engine->trace().set_listener([this](const engine::TraceEvent& e) { record_event(e); });
   {
     std::lock_guard lock(log_mutex_);
@@ -201,7 +201,7 @@ void Session::record_event(const engine::TraceEvent& e) {
   }
   if (trace_out_.is_open()) trace_out_ << j.dump() << '\n';
   events_.push_back(std::move(j));
-  while (events_.size() > kEventCapacity) {
+  while (events_.size() > options_.events_kept) {
     events_.pop_front();
     ++first_seq_;
   }

@@ -48,6 +48,7 @@ struct Options {
   std::filesystem::path trace_file;   // every event as one JSON line; may be empty
   double frame_seconds = 1.0 / 60.0;  // real time per frame
   bool echo_log = true;               // warnings and errors of the game's log also go to stderr
+  std::size_t events_kept = 200000;   // the newest events the session and the engine's trace keep
 };
 
 // The run could not start: unreadable settings, scenes with problems. One line per problem.

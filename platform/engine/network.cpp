@@ -2,8 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <climits>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -12,126 +10,18 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/trace.hpp"
 
-// The only translation unit with the decoder's implementation; PNG and JPEG only, so no other
-// format's decoder is reachable from downloaded bytes.
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#define STBI_MAX_DIMENSIONS 16384
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#include <stb_image.h>
-#pragma GCC diagnostic pop
-
 namespace engine {
 namespace {
 
 constexpr int kPollMilliseconds = 250;
-constexpr std::size_t kMaxUrlBytes = 8192;
 
 std::once_flag g_curl_init;
-
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// Characters no address may hold unencoded: they are where injected text usually hides.
-bool allowed_in_address(unsigned char c) {
-  if (c <= 0x20 || c >= 0x7f) return false;
-  return std::strchr("\"<>\\^`{|}", c) == nullptr;
-}
 
 std::string describe_limit(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
 }  // namespace
-
-std::string printable(std::string_view text, std::size_t max_bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  std::size_t n = std::min(text.size(), max_bytes);
-  for (std::size_t i = 0; i < n; ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += '"';
-  if (text.size() > n) out += "...";
-  return out;
-}
-
-bool Network::fetchable(std::string_view url) {
-  if (url.size() > kMaxUrlBytes) return false;
-  for (char c : url)
-    if (!allowed_in_address(static_cast<unsigned char>(c))) return false;
-  auto colon = url.find("://");
-  if (colon == std::string_view::npos) return false;
-  std::string_view scheme = url.substr(0, colon);
-  if (!ascii_equal_ignoring_case(scheme, "http") && !ascii_equal_ignoring_case(scheme, "https"))
-    return false;
-  std::string_view rest = url.substr(colon + 3);
-  // A host must follow; "http:///x" or "http://?x" name none.
-  return !rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#';
-}
-
-std::shared_ptr<Texture> decode_picture(std::string_view bytes, int max_width, int max_height,
-                                        std::string* error) {
-  auto fail = [&](std::string why) -> std::shared_ptr<Texture> {
-    if (error) *error = std::move(why);
-    return nullptr;
-  };
-  if (bytes.empty()) return fail("the answer is empty, not a picture");
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail("the picture is too large");
-  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-  const int length = static_cast<int>(bytes.size());
-  int width = 0, height = 0, channels = 0;
-  // The header alone says how large the picture is, so an oversized one is refused before any
-  // memory is spent on its pixels.
-  if (!stbi_info_from_memory(data, length, &width, &height, &channels))
-    return fail(std::string("not a PNG or JPEG picture (") + stbi_failure_reason() + ")");
-  if (width <= 0 || height <= 0 || width > max_width || height > max_height)
-    return fail("the picture is " + std::to_string(width) + "x" + std::to_string(height) +
-                ", larger than " + std::to_string(max_width) + "x" + std::to_string(max_height));
-  int w = 0, h = 0;
-  stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
-  if (!pixels)
-    return fail(std::string("the picture can't be decoded (") + stbi_failure_reason() + ")");
-  if (w != width || h != height) {
-    stbi_image_free(pixels);
-    return fail("the picture's header and contents disagree");
-  }
-  auto texture = std::make_shared<Texture>();
-  texture->width = w;
-  texture->height = h;
-  const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-  texture->pixels.assign(pixels, pixels + size);
-  stbi_image_free(pixels);
-  return texture;
-}
 
 // ---------------------------------------------------------------------------------------
 // One transfer, from the main thread to the worker and back.

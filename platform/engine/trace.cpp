@@ -18,6 +18,13 @@ std::vector<TraceEvent> Trace::since(std::uint64_t since) const {
   return out;
 }
 
-void Trace::clear() { events_.clear(); }
+void Trace::clear() {
+  events_.clear();
+}
+
+void Trace::set_capacity(std::size_t capacity) {
+  capacity_ = capacity;
+  while (events_.size() > capacity_) events_.pop_front();
+}
 
 }  // namespace engine

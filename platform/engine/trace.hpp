@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -30,10 +29,13 @@ class Trace {
   std::vector<TraceEvent> since(std::uint64_t since) const;
   std::uint64_t next_seq() const { return next_seq_; }
   void set_frame(std::uint64_t frame) { frame_ = frame; }
+  void set_capacity(std::size_t capacity);
   void clear();
 
   // Called for every event as it is emitted (the runner streams to --trace FILE).
-  void set_listener(std::function<void(const TraceEvent&)> listener) { listener_ = std::move(listener); }
+  void set_listener(std::function<void(const TraceEvent&)> listener) {
+    listener_ = std::move(listener);
+  }
 
  private:
   std::size_t capacity_;

@@ -379,6 +379,38 @@ TEST_F(NetworkTest, DestroyingTheEngineStopsTransfersInFlight) {
   http_.release();
 }
 
+// Pictures crafted against the installed decoder: refused with a reason before it sees them.
+TEST(DecodePictureTest, HostileHeadersAreRefusedBeforeDecoding) {
+  std::string dht = std::string("\xff\xd8\xff\xc4\x00\x13\x00", 7) + std::string(16, '\xff');
+  std::string idat = std::string("\x89PNG\r\n\x1a\n", 8) +
+                     std::string(
+                         "\x00\x00\x00\x0dIHDR\x00\x00\x00\x04\x00\x00\x00\x04\x08\x06\x00\x00\x00"
+                         "\x00\x00\x00\x00",
+                         25) +
+                     std::string("\x7f\xff\xff\xffIDAT", 8) + std::string(16, 'x');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"JPEG Huffman table over 256 symbols", dht, "Huffman table"},
+      {"PNG chunk longer than the file", idat, "chunk is longer"},
+      {"empty", "", "empty"},
+      {"PNG too large", encode_picture(2049, 2, false), "larger than 2048x2048"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    EXPECT_FALSE(engine::decode_picture(c.bytes, 2048, 2048, &why));
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+  }
+  // A real JPEG with ordinary tables still decodes.
+  std::string why;
+  auto jpeg = engine::decode_picture(encode_picture(8, 8, true), 2048, 2048, &why);
+  ASSERT_TRUE(jpeg) << why;
+  EXPECT_EQ(jpeg->width, 8);
+}
+
 TEST(PrintableTest, EscapesEverythingOutsidePrintableAscii) {
   EXPECT_EQ(engine::printable("plain text"), "\"plain text\"");
   EXPECT_EQ(engine::printable("a\"b\\c\n\x1b[31m\xff"), "\"a\\\"b\\\\c\\x0a\\x1b[31m\\xff\"");

@@ -1,0 +1,229 @@
+#include "apps/cafe-sim/scene_audit.hpp"
+
+#include <array>
+#include <functional>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "game/register.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/reflect.hpp"
+#include "platform/engine/rendering.hpp"
+#include "platform/engine/scene_loader.hpp"
+#include "platform/engine/statics.hpp"
+#include "platform/engine/ui.hpp"
+
+namespace runner {
+
+namespace {
+
+// Controllers whose steps read every reference they hold; the scene must assign them all.
+constexpr std::array<std::string_view, 6> kFullyAssigned = {
+    "GamePlay",  "MainMenuGame", "PurchasingSelection", "Level_N_TaskManager",
+    "TimerGame", "EconomySystem"};
+
+// Components that add a listener in code to the button on their own object.
+constexpr std::array<std::string_view, 2> kListenerOwners = {"PushTheButton", "ZelIconAds"};
+
+// Every tag the rules compare, with a rule that compares it.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 25> kComparedTags = {{
+    {"Player", "the course objects and the opponents (the player)"},
+    {"Level1WayPoint1", "PlayerEvents (level index 0)"},
+    {"Level2WayPoint1", "PlayerEvents (level index 1)"},
+    {"Level6WayPoint1", "PlayerEvents (level index 5)"},
+    {"SwitchBoard", "the use check (lights)"},
+    {"Start CPU", "the use check (customer)"},
+    {"Garbage", "the use check (cleaning)"},
+    {"Fire", "the use check (fires)"},
+    {"Flesh", "the use check (strikes)"},
+    {"Door", "the use check (room doors)"},
+    {"Door2", "the use check (second room door)"},
+    {"DoorTheater", "the use check (theatre door)"},
+    {"PickUpObj1", "the use check (chair 1)"},
+    {"PickUpObj2", "the use check (chair 2)"},
+    {"PickUpObj3", "the use check (chair 3)"},
+    {"PickUpObj4", "the use check (chair 4)"},
+    {"Level4WayPoint1", "the use check (place 1)"},
+    {"Level4WayPoint2", "the use check (place 2)"},
+    {"Level4WayPoint3", "the use check (place 3)"},
+    {"Level4WayPoint4", "the use check (place 4)"},
+    {"Icon Ad", "MainMenuGame.IconAdCanvasActivator"},
+    {"Camera Handler", "CutSceneBike"},
+    {"Body", "GamePlay.EngineSound"},
+    {"Pipe", "the pipe rule"},
+    {"Usable", "the use check (things)"},
+}};
+
+bool holds_references(const engine::FieldType& t) {
+  switch (t.kind) {
+    case engine::FieldKind::Object:
+    case engine::FieldKind::ComponentRef:
+    case engine::FieldKind::Material:
+    case engine::FieldKind::Sprite:
+      return true;
+    case engine::FieldKind::List:
+      return holds_references(*t.element);
+    case engine::FieldKind::Struct:
+      for (auto& m : t.members)
+        if (holds_references(m.type)) return true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+class Auditor {
+ public:
+  explicit Auditor(SceneAudit& report) : report_(report) {}
+
+  void scene(const std::string& name, engine::Engine& e) {
+    scene_ = name;
+    const engine::SceneObject* touch_panel = touch_control_panel(e);
+    e.for_each_object([&](engine::SceneObject& o) {
+      tags_.insert(o.tag());
+      for (auto& c : o.components()) {
+        const engine::TypeInfo* type = c->type();
+        if (!type) continue;
+        if (std::find(kFullyAssigned.begin(), kFullyAssigned.end(), type->name) !=
+            kFullyAssigned.end())
+          for (auto& f : type->fields)
+            if (holds_references(f.type))
+              check(f.type, f.of(type->self(*c)), o.path() + " " + type->name + "." + f.name);
+        if (auto* button = dynamic_cast<engine::Button*>(c.get()))
+          this->button(o, *button, touch_panel);
+      }
+    });
+  }
+
+  void tags() {
+    for (auto& [tag, reader] : kComparedTags) {
+      ++report_.tags;
+      if (!tags_.count(std::string(tag)))
+        report_.problems.push_back("no object of any scene is tagged \"" + std::string(tag) +
+                                   "\", which " + std::string(reader) + " compares");
+    }
+  }
+
+ private:
+  void problem(const std::string& text) { report_.problems.push_back(scene_ + ": " + text); }
+
+  // Every reference in a field, element by element.
+  void check(const engine::FieldType& t, void* address, const std::string& where) {
+    switch (t.kind) {
+      case engine::FieldKind::Object:
+        ++report_.references;
+        if (!static_cast<engine::ObjectRef*>(address)->get()) problem(where + " is not assigned");
+        break;
+      case engine::FieldKind::ComponentRef:
+        ++report_.references;
+        if (!t.get_component(address)) problem(where + " is not assigned");
+        break;
+      case engine::FieldKind::Material:
+        ++report_.references;
+        if (!*static_cast<std::shared_ptr<engine::Material>*>(address))
+          problem(where + " has no material");
+        break;
+      case engine::FieldKind::Sprite:
+        ++report_.references;
+        if (!*static_cast<std::shared_ptr<engine::Sprite>*>(address))
+          problem(where + " has no sprite");
+        break;
+      case engine::FieldKind::List: {
+        const std::size_t n = t.size(address);
+        if (n == 0) problem(where + " is an empty list");
+        for (std::size_t i = 0; i < n; ++i)
+          check(*t.element, t.at(address, i), where + "[" + std::to_string(i) + "]");
+        break;
+      }
+      case engine::FieldKind::Struct:
+        for (auto& m : t.members)
+          if (holds_references(m.type)) check(m.type, m.of(address), where + "." + m.name);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void button(const engine::SceneObject& o, const engine::Button& b,
+              const engine::SceneObject* touch_panel) {
+    ++report_.buttons;
+    if (!b.onClick.empty()) return;
+    for (auto owner : kListenerOwners)
+      if (o.get_component(owner)) return;
+    for (const engine::SceneObject* p = &o; p; p = p->parent())
+      if (p == touch_panel) return;  // held through the touch-input layer's axes, not clicked
+    problem("the Button of '" + o.path() +
+            "' has no onClick binding and no component on its object that listens to it");
+  }
+
+  static const engine::SceneObject* touch_control_panel(engine::Engine& e) {
+    const engine::SceneObject* panel = nullptr;
+    e.for_each_object([&](engine::SceneObject& o) {
+      if (panel) return;
+      if (engine::Component* gp = o.get_component("GamePlay")) {
+        const engine::TypeInfo* t = gp->type();
+        const engine::FieldInfo* f = t ? t->find_field("TouchControlPanel") : nullptr;
+        if (f && f->type.kind == engine::FieldKind::Object)
+          panel = static_cast<engine::ObjectRef*>(f->of(t->self(*gp)))->get();
+      }
+    });
+    return panel;
+  }
+
+  SceneAudit& report_;
+  std::string scene_;
+  std::set<std::string> tags_;
+};
+
+}  // namespace
+
+SceneAudit audit_scenes(const std::filesystem::path& content) {
+  game::register_all_types();
+  SceneAudit report;
+  Auditor auditor(report);
+  engine::SceneLibrary library(content);
+  // What the scenes' own start-up steps log is not the audit's concern.
+  auto previous = engine::Log::set_sink([](engine::LogLevel, std::string_view) {});
+  for (const auto& scene : library.build_list()) {
+    auto problems = engine::SceneLibrary::validate_file(library.file_of(scene));
+    if (!problems.empty()) {
+      report.problems.insert(report.problems.end(), problems.begin(), problems.end());
+      continue;
+    }
+    // A run of its own, as the game starts it: statics at their initial values, the scene built
+    // and created (its controllers' creation steps run), nothing stepped yet.
+    engine::StaticRegistry::reset_all();
+    engine::EngineConfig config;
+    config.build_scenes = library.build_list();
+    config.builder = [&library](engine::Engine& e, const std::string& s) { library.build(e, s); };
+    engine::Engine e(std::move(config));
+    e.load_now(scene);
+    ++report.scenes;
+    auditor.scene(scene, e);
+  }
+  engine::StaticRegistry::reset_all();
+  engine::Log::set_sink(std::move(previous));
+  auditor.tags();
+  return report;
+}
+
+int run_audit(const std::filesystem::path& content, std::ostream& out) {
+  SceneAudit report;
+  try {
+    report = audit_scenes(content);
+  } catch (const engine::SceneError& e) {
+    for (auto& p : e.problems()) out << p << '\n';
+    return 1;
+  }
+  for (auto& p : report.problems) out << p << '\n';
+  out << "audit: " << report.scenes << " scenes, " << report.references << " references, "
+      << report.buttons << " buttons, " << report.tags << " compared tags: "
+      << (report.problems.empty() ? std::string("ok")
+                                  : std::to_string(report.problems.size()) + " problems")
+      << '\n';
+  return report.problems.empty() ? 0 : 1;
+}
+
+}  // namespace runner

@@ -1,0 +1,27 @@
+// Feeds arbitrary bytes to the picture decoder: it either refuses them with a reason or returns a
+// texture within the limits whose pixel buffer matches its size.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/network.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  constexpr int kMax = 256;  // small limits keep each run fast; the checks are the same
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::string why;
+  auto texture = engine::decode_picture(bytes, kMax, kMax, &why);
+  bool ok = texture ? texture->width > 0 && texture->height > 0 && texture->width <= kMax &&
+                          texture->height <= kMax &&
+                          texture->pixels.size() ==
+                              static_cast<std::size_t>(texture->width) * texture->height * 4
+                    : !why.empty();
+  if (!ok) {
+    std::fprintf(stderr, "broken picture result\n");
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,71 @@
+// The scene audit: the shipped scenes pass, and each kind of fault a scene edit can bring in (an
+// unassigned controller reference, a button that calls nothing, a compared tag no object
+// carries) is reported with where it is.
+#include "apps/cafe-sim/scene_audit.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "apps/cafe-sim/runner.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string joined(const runner::SceneAudit& report) {
+  std::string out;
+  for (auto& p : report.problems) out += p + "\n";
+  return out;
+}
+
+TEST(SceneAuditTest, TheShippedScenesPass) {
+  const runner::SceneAudit report = runner::audit_scenes(runner::default_content_folder());
+  EXPECT_EQ(report.scenes, 3);
+  EXPECT_GT(report.references, 0);
+  EXPECT_GT(report.buttons, 0);
+  EXPECT_TRUE(report.problems.empty()) << joined(report);
+}
+
+TEST(SceneAuditTest, EachFaultOfAnEditedSceneIsReported) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string from, to;
+    std::string expected;
+  } cases[] = {
+      {"a controller reference left unassigned", "Cafe.json",
+       R"("CurrentController": "allCar[0]",)", "", "GamePlay.CurrentController is not assigned"},
+      {"a button that calls nothing", "MainMenu.json",
+       R"({"onClick": [{"target": "MainMenuController", "component": "MainMenuGame", "op": "BG_Handler"}]})",
+       R"({"onClick": []})", "has no onClick binding"},
+      {"a compared tag that no object carries", "Cafe.json", R"("tag": "Body",)", "",
+       "no object of any scene is tagged \"Body\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path content =
+        fs::temp_directory_path() / ("cafe-audit-" + std::to_string(::getpid()));
+    fs::remove_all(content);
+    fs::copy(runner::default_content_folder(), content, fs::copy_options::recursive);
+    const fs::path file = content / "scenes" / c.file;
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    std::string scene = text.str();
+    const auto at = scene.find(c.from);
+    ASSERT_NE(at, std::string::npos) << "the fixture no longer matches " << c.file;
+    scene.replace(at, c.from.size(), c.to);
+    std::ofstream(file, std::ios::trunc) << scene;
+
+    const runner::SceneAudit report = runner::audit_scenes(content);
+    fs::remove_all(content);
+    ASSERT_EQ(report.problems.size(), 1u) << joined(report);
+    EXPECT_NE(report.problems[0].find(c.expected), std::string::npos) << report.problems[0];
+  }
+}
+
+}  // namespace
