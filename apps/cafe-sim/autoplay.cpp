@@ -388,6 +388,7 @@ bool Autoplay::complete_level(int index) {
   if (index < 0 || index >= kStoryLevels)
     throw AutoplayFailure("level index " + std::to_string(index) + " is not a story level");
   await_controls();
+  if (options_.on_level) options_.on_level(LevelMoment::Start, index);
   plays[static_cast<std::size_t>(index)](*this);
   return outcome(kOutcomeTimeout);
 }
@@ -410,6 +411,7 @@ LevelRun Autoplay::play_level() {
   run.game_seconds = game_seconds() - start;
   run.coins = pref("Coins") - coins_before;
   run.task = get("Task_Descriptions_Text").value("text", "");
+  if (options_.on_level) options_.on_level(LevelMoment::Complete, run.index);
   return run;
 }
 
@@ -592,9 +594,10 @@ AutoplaySummary Autoplay::run() {
   return s;
 }
 
-int run_autoplay(Session& session, std::ostream& out, std::ostream& err) {
+int run_autoplay(Session& session, std::ostream& out, std::ostream& err, Autoplay::Options options) {
+  options.out = &out;
   try {
-    Autoplay autoplay(session, Autoplay::Options{&out});
+    Autoplay autoplay(session, std::move(options));
     autoplay.run();
     return 0;
   } catch (const AutoplayFailure& e) {

@@ -41,6 +41,8 @@ struct LevelRun {
   int attempts = 1;         // 2 or more when the level was failed and restarted
 };
 
+enum class LevelMoment { Start, Complete };
+
 struct AutoplaySummary {
   // The store as the run found it (after the menu's first frame).
   int start_unlock_level_value = 0;
@@ -67,6 +69,10 @@ class Autoplay {
     // complete screen (benchmarks and soaks that need the session afterwards).
     bool finish = true;
     int attempts_per_level = 3;  // a failed level is restarted this often before giving up
+    // Called when a level's controls are back after its opening and when its complete screen
+    // shows, with the level index; the desktop frontend takes its
+    // pictures here. It may wait (play frames) through the session.
+    std::function<void(LevelMoment, int index)> on_level;
   };
 
   explicit Autoplay(Session& session);
@@ -163,7 +169,8 @@ class Autoplay {
 // `cafe-sim --autoplay`: runs the autoplay on a new session and prints its lines to `out` and a
 // failure to `err`. Returns the exit code: 0 when the run was completed, 1 when a step could not
 // be done.
-int run_autoplay(Session& session, std::ostream& out, std::ostream& err);
+int run_autoplay(Session& session, std::ostream& out, std::ostream& err,
+                 Autoplay::Options options = {});
 
 // Removes a flag ("--autoplay", "--audit") from a command line; true when it was there.
 bool take_flag(std::vector<std::string>& args, const std::string& flag);

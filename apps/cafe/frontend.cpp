@@ -123,14 +123,14 @@ struct Frontend::Pending {
 
 Frontend::Frontend(FrontendOptions options) : options_(std::move(options)) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
+    throw WindowUnavailable(std::string("SDL video: ") + SDL_GetError());
   const char* force_gles = std::getenv("CAFE_GLES");
   gles_ = force_gles && std::string(force_gles) == "1";
   if (!try_context(window_, gl_context_, gles_, options_)) {
     // Where desktop OpenGL 3.3 is missing, the phones' OpenGL ES 3.0 serves the same shaders.
     gles_ = !gles_;
     if (!try_context(window_, gl_context_, gles_, options_))
-      throw std::runtime_error(std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") +
+      throw WindowUnavailable(std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") +
                                SDL_GetError());
   }
   SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
@@ -644,8 +644,10 @@ std::string cafe_usage() {
          "(Tab captures the mouse), E use, F or left click fire, wheel changes the held item,\n"
          "Escape is the back key, F9 toggles the network, F12 writes a screenshot.\n"
          "--script FILE answers protocol lines from FILE (frames advance only when asked) and\n"
-         "adds {\"cmd\":\"screenshot\",\"file\":\"shot.png\"}. With SDL_VIDEODRIVER=offscreen no\n"
-         "display is needed.\n";
+         "adds {\"cmd\":\"screenshot\",\"file\":\"shot.png\"}. --autoplay plays the story as\n"
+         "cafe-sim --autoplay does and writes each level's start and complete screen to DIR.\n"
+         "With SDL_VIDEODRIVER=offscreen no display is needed. Exit code 3: the window cannot\n"
+         "open here.\n";
 }
 
 }  // namespace cafe_app

@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,15 @@ struct FrontendOptions {
 // pixels (a canvas that scales with the screen height).
 inline constexpr float kReferenceHeight = 540.0f;
 
+// The window or its OpenGL context cannot be opened here (no display, no driver).
+class WindowUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class Frontend {
  public:
-  explicit Frontend(FrontendOptions options);  // throws std::runtime_error, runner::StartupError
+  explicit Frontend(FrontendOptions options);  // throws WindowUnavailable, runner::StartupError
   ~Frontend();
   Frontend(const Frontend&) = delete;
   Frontend& operator=(const Frontend&) = delete;

@@ -27,9 +27,14 @@ int main(int argc, char** argv) {
   // Scripted and automated runs resolve ads through the protocol, like cafe-sim.
   cl.frontend.manual_ads = !cl.autoplay && cl.script.empty();
   if (cl.autoplay || !cl.script.empty()) cl.frontend.vsync = false;
+  // The offscreen story prints the scripted player's lines alone, as cafe-sim does; nobody hears it.
+  if (cl.autoplay) {
+    cl.frontend.sound = false;
+    cl.frontend.run.echo_log = false;
+  }
   try {
     cafe_app::Frontend frontend(cl.frontend);
-    if (cl.autoplay) return cafe_app::play_story(frontend, cl.screenshots, std::cout);
+    if (cl.autoplay) return cafe_app::play_story(frontend, cl.screenshots, std::cout, std::cerr);
     if (!cl.script.empty()) {
       std::ifstream in(cl.script);
       if (!in) {
@@ -39,6 +44,10 @@ int main(int argc, char** argv) {
       return frontend.run_script(in, std::cout);
     }
     return frontend.run_window(cl.automation_port);
+  } catch (const cafe_app::WindowUnavailable& e) {
+    // A distinct code, so a script can fall back to the headless runner.
+    std::cerr << "cafe: the window cannot open: " << e.what() << "\n";
+    return 3;
   } catch (const runner::StartupError& e) {
     for (const auto& p : e.problems()) std::cerr << "cafe: " << p << "\n";
     return 1;

@@ -1,18 +1,18 @@
 #pragma once
-// The offscreen story run: plays the game through the automation protocol with player actions
-// only and writes a picture of each level's start and complete screen. It stands in for the
-// runner's scripted player until that exists; both speak the same requests.
+// The offscreen story run (`cafe --autoplay --screenshots DIR`): the runner's scripted player
+// plays the whole story in the window, as `cafe-sim --autoplay` does with the same progress lines,
+// and a picture of each level's start (its task text over the view) and complete screen is
+// written to DIR.
 #include <filesystem>
 #include <iosfwd>
-#include <nlohmann/json.hpp>
-#include <vector>
 
 namespace cafe_app {
 
 class Frontend;
 
-// Plays from the consent screen into the first levels; returns the exit code (non-zero with
-// the reason printed when a step cannot be done).
-int play_story(Frontend& frontend, const std::filesystem::path& pictures, std::ostream& out);
+// Returns the exit code: 0 when the story was played to the end, 1 with the reason printed when a
+// step or a picture could not be done.
+int play_story(Frontend& frontend, const std::filesystem::path& pictures, std::ostream& out,
+               std::ostream& err);
 
 }  // namespace cafe_app

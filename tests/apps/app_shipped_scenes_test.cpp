@@ -6,10 +6,14 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <fstream>
+#include <sstream>
 
 #include "apps/cafe/frontend.hpp"
+#include "apps/cafe/story.hpp"
 #include "apps/cafe/ui_layout.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/network.hpp"
 #include "tests/apps/app_content.hpp"
 
 namespace {
@@ -162,6 +166,48 @@ TEST_F(ShippedScenesTest, ALevelStartShowsItsTaskTextOverTheView) {
   for (auto& [_, n] : colours) most = std::max(most, n);
   EXPECT_GE(colours.size(), 4u);
   EXPECT_LT(most, samples * 0.8);
+}
+
+// The offscreen story: the scripted player plays all ten levels in the window and leaves a
+// picture of each level's start and complete screen. A start picture shows the task bar with its
+// letters; a complete picture shows the complete panel's banner, not the dialogs over it.
+TEST_F(ShippedScenesTest, TheOffscreenStoryLeavesAPictureOfEachLevelsStartAndCompleteScreen) {
+  const auto pictures = data_ / "pictures";
+  std::ostringstream out, err;
+  ASSERT_EQ(cafe_app::play_story(*frontend_, pictures, out, err), 0) << err.str() << out.str();
+  EXPECT_NE(out.str().find("level 10 | Stop the fire in your cafe"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("summary: UnlockLevelValue=10"), std::string::npos) << out.str();
+
+  auto load = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string why;
+    auto texture = engine::decode_picture(bytes.str(), 4096, 4096, &why);
+    EXPECT_TRUE(texture) << file << ": " << why;
+    return texture;
+  };
+  // The share of a band's pixels within `tolerance` of a colour (the band in fractions of the
+  // picture).
+  auto share_near = [](const engine::Texture& t, float top, float bottom, glm::vec3 colour) {
+    int near = 0, all = 0;
+    for (int y = static_cast<int>(t.height * top); y < static_cast<int>(t.height * bottom); ++y)
+      for (int x = t.width / 4; x < t.width * 3 / 4; ++x, ++all) {
+        const std::uint8_t* px = &t.pixels[(static_cast<std::size_t>(y) * t.width + x) * 4];
+        near += std::abs(px[0] - colour.r) + std::abs(px[1] - colour.g) + std::abs(px[2] - colour.b) < 60;
+      }
+    return static_cast<double>(near) / all;
+  };
+  for (int level = 1; level <= 10; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    auto start = load(pictures / ("level-" + std::to_string(level) + "-start.png"));
+    auto complete = load(pictures / ("level-" + std::to_string(level) + "-complete.png"));
+    if (!start || !complete) continue;
+    // The task bar's letters: near-white pixels in the top band of the start picture.
+    EXPECT_GT(share_near(*start, 0.0f, 0.12f, {255, 255, 255}), 0.01);
+    // The complete banner: its bright green fills much of the band below the top.
+    EXPECT_GT(share_near(*complete, 0.1f, 0.28f, {51, 204, 51}), 0.3);
+  }
 }
 
 }  // namespace
