@@ -439,8 +439,13 @@ void Engine::abort_build() {
   if (--building_ > 0) return;
   std::vector<SceneObject*> built;
   built.swap(built_);
+  // The roots are found before anything is destroyed: destroying a root takes its children with
+  // it, and a destroyed child may no longer be asked for its parent.
+  std::vector<SceneObject*> roots;
   for (auto* o : built)
-    if (!o->parent_ || std::find(built.begin(), built.end(), o->parent_) == built.end()) destroy_now(*o);
+    if (!o->parent_ || std::find(built.begin(), built.end(), o->parent_) == built.end())
+      roots.push_back(o);
+  for (auto* o : roots) destroy_now(*o);
 }
 
 // ---------------------------------------------------------------------------------------
