@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   // Scripted and automated runs resolve ads through the protocol, like cafe-sim.
   cl.frontend.manual_ads = !cl.autoplay && cl.script.empty();
   if (cl.autoplay || !cl.script.empty()) cl.frontend.vsync = false;
-  // The offscreen story prints the scripted player's lines alone, as cafe-sim does; nobody hears it.
+  // The offscreen story prints the scripted player's lines alone, as cafe-sim does; nobody hears
+  // it.
   if (cl.autoplay) {
     cl.frontend.sound = false;
     cl.frontend.run.echo_log = false;

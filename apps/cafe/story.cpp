@@ -27,8 +27,8 @@ int play_story(Frontend& frontend, const std::filesystem::path& pictures, std::o
       frontend.tap(rate_popup_button(frontend.screen(), false).center());
     const auto file = pictures / name;
     if (auto problem = frontend.write_screenshot(file))
-      throw runner::AutoplayFailure("the picture " + file.string() + " cannot be written: " +
-                                    *problem);
+      throw runner::AutoplayFailure("the picture " + file.string() +
+                                    " cannot be written: " + *problem);
     out << "picture " << file.string() << "\n";
   };
   runner::Autoplay::Options options;

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <fstream>
 #include <sstream>
 
 #include "apps/cafe/frontend.hpp"
@@ -175,7 +175,8 @@ TEST_F(ShippedScenesTest, TheOffscreenStoryLeavesAPictureOfEachLevelsStartAndCom
   const auto pictures = data_ / "pictures";
   std::ostringstream out, err;
   ASSERT_EQ(cafe_app::play_story(*frontend_, pictures, out, err), 0) << err.str() << out.str();
-  EXPECT_NE(out.str().find("level 10 | Stop the fire in your cafe"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("level 10 | Stop the fire in your cafe"), std::string::npos)
+      << out.str();
   EXPECT_NE(out.str().find("summary: UnlockLevelValue=10"), std::string::npos) << out.str();
 
   auto load = [](const std::filesystem::path& file) {
@@ -194,7 +195,9 @@ TEST_F(ShippedScenesTest, TheOffscreenStoryLeavesAPictureOfEachLevelsStartAndCom
     for (int y = static_cast<int>(t.height * top); y < static_cast<int>(t.height * bottom); ++y)
       for (int x = t.width / 4; x < t.width * 3 / 4; ++x, ++all) {
         const std::uint8_t* px = &t.pixels[(static_cast<std::size_t>(y) * t.width + x) * 4];
-        near += std::abs(px[0] - colour.r) + std::abs(px[1] - colour.g) + std::abs(px[2] - colour.b) < 60;
+        near +=
+            std::abs(px[0] - colour.r) + std::abs(px[1] - colour.g) + std::abs(px[2] - colour.b) <
+            60;
       }
     return static_cast<double>(near) / all;
   };
