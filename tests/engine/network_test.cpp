@@ -15,43 +15,16 @@
 #include <thread>
 
 #include "platform/engine/trace.hpp"
+#include "tests/support/pictures.hpp"
 #include "tests/support/test_engine.hpp"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
 using engine::Network;
 using engine::TransferLimits;
 
-// Encodes a picture whose pixel (x, y) is (x, y, x + y, 255), so rows and order can be checked.
-std::string encode_picture(int width, int height, bool jpeg) {
-  std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-      p[0] = static_cast<unsigned char>(x);
-      p[1] = static_cast<unsigned char>(y);
-      p[2] = static_cast<unsigned char>(x + y);
-      p[3] = 255;
-    }
-  std::string out;
-  auto sink = [](void* ctx, void* data, int size) {
-    static_cast<std::string*>(ctx)->append(static_cast<const char*>(data),
-                                           static_cast<std::size_t>(size));
-  };
-  if (jpeg)
-    stbi_write_jpg_to_func(sink, &out, width, height, 4, rgba.data(), 95);
-  else
-    stbi_write_png_to_func(sink, &out, width, height, 4, rgba.data(), width * 4);
-  return out;
-}
+using cafe_test::gradient_picture;
 
 // A loopback server whose handlers the test sets; "held" handlers block until released.
 class LoopbackServer {
@@ -146,13 +119,13 @@ class NetworkTest : public cafe_test::EngineTest {
       res.set_content("late", "text/plain");
     });
     s.Get("/picture.png", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(encode_picture(3, 2, false), "image/png");
+      res.set_content(gradient_picture(3, 2, false), "image/png");
     });
     s.Get("/picture.jpg", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(encode_picture(16, 8, true), "image/jpeg");
+      res.set_content(gradient_picture(16, 8, true), "image/jpeg");
     });
     s.Get("/wide.png", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(encode_picture(2049, 1, false), "image/png");
+      res.set_content(gradient_picture(2049, 1, false), "image/png");
     });
     s.Get("/not-a-picture", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("GIF89a definitely not decoded here", "image/gif");
@@ -396,7 +369,7 @@ TEST(DecodePictureTest, HostileHeadersAreRefusedBeforeDecoding) {
       {"JPEG Huffman table over 256 symbols", dht, "Huffman table"},
       {"PNG chunk longer than the file", idat, "chunk is longer"},
       {"empty", "", "empty"},
-      {"PNG too large", encode_picture(2049, 2, false), "larger than 2048x2048"},
+      {"PNG too large", gradient_picture(2049, 2, false), "larger than 2048x2048"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -406,7 +379,7 @@ TEST(DecodePictureTest, HostileHeadersAreRefusedBeforeDecoding) {
   }
   // A real JPEG with ordinary tables still decodes.
   std::string why;
-  auto jpeg = engine::decode_picture(encode_picture(8, 8, true), 2048, 2048, &why);
+  auto jpeg = engine::decode_picture(gradient_picture(8, 8, true), 2048, 2048, &why);
   ASSERT_TRUE(jpeg) << why;
   EXPECT_EQ(jpeg->width, 8);
 }

@@ -26,31 +26,13 @@
 #include "platform/engine/settings.hpp"
 #include "platform/engine/trace.hpp"
 #include "platform/engine/ui.hpp"
+#include "tests/support/pictures.hpp"
 #include "tests/support/test_engine.hpp"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
 
 namespace crosspromo_test {
 
 using nlohmann::json;
-
-// A solid PNG picture of the given size.
-inline std::string png(int width, int height, unsigned char shade = 200) {
-  std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4, shade);
-  std::string out;
-  auto sink = [](void* ctx, void* data, int size) {
-    static_cast<std::string*>(ctx)->append(static_cast<const char*>(data),
-                                           static_cast<std::size_t>(size));
-  };
-  stbi_write_png_to_func(sink, &out, width, height, 4, rgba.data(), width * 4);
-  return out;
-}
 
 // One answer of the server; `held` answers wait until the test releases them.
 struct Answer {
@@ -191,7 +173,7 @@ class CrossPromoTest : public cafe_test::EngineTest {
 
   void serve_feed(const json& records) { http_.answer("/feed", Answer{200, records.dump()}); }
   void serve_picture(const std::string& path, bool held = false, int size = 8) {
-    http_.answer(path, Answer{200, png(size, size), "image/png", held});
+    http_.answer(path, Answer{200, cafe_test::solid_png(size, size), "image/png", held});
   }
 
   // Loads a scene of these objects; the feed loader and icons wake at once.

@@ -14,29 +14,12 @@
 #include <vector>
 
 #include "tests/scenarios/sim_client.hpp"
+#include "tests/support/pictures.hpp"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
 using nlohmann::json;
-
-std::string png(int size) {
-  std::vector<unsigned char> rgba(static_cast<std::size_t>(size) * size * 4, 180);
-  std::string out;
-  auto sink = [](void* ctx, void* data, int n) {
-    static_cast<std::string*>(ctx)->append(static_cast<const char*>(data),
-                                           static_cast<std::size_t>(n));
-  };
-  stbi_write_png_to_func(sink, &out, size, size, 4, rgba.data(), size * 4);
-  return out;
-}
 
 // Serves the feed's answers in turn (the last one from then on) and any picture path.
 class FeedServer {
@@ -51,7 +34,7 @@ class FeedServer {
     server_.Get(R"(/(\w+)\.png)", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mutex_);
       pictures_.push_back(req.matches[1]);
-      res.set_content(png(16), "image/png");
+      res.set_content(cafe_test::solid_png(16, 16), "image/png");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
