@@ -2,11 +2,13 @@
 
 #include "platform/engine/engine_types.hpp"
 #include "platform/fpskit/register.hpp"
+#include "platform/input/register.hpp"
 
 namespace game {
 
 void register_all_types() {
   engine::register_engine_types();
+  input::register_types();
   fpskit::register_types();
   register_ads_types();
   register_gameplay_types();

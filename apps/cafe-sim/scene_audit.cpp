@@ -14,6 +14,7 @@
 #include "platform/engine/scene_loader.hpp"
 #include "platform/engine/statics.hpp"
 #include "platform/engine/ui.hpp"
+#include "platform/input/touch_controls.hpp"
 
 namespace runner {
 
@@ -80,7 +81,6 @@ class Auditor {
 
   void scene(const std::string& name, engine::Engine& e) {
     scene_ = name;
-    const engine::SceneObject* touch_panel = touch_control_panel(e);
     e.for_each_object([&](engine::SceneObject& o) {
       tags_.insert(o.tag());
       for (auto& c : o.components()) {
@@ -91,8 +91,7 @@ class Auditor {
           for (auto& f : type->fields)
             if (holds_references(f.type))
               check(f.type, f.of(type->self(*c)), o.path() + " " + type->name + "." + f.name);
-        if (auto* button = dynamic_cast<engine::Button*>(c.get()))
-          this->button(o, *button, touch_panel);
+        if (auto* button = dynamic_cast<engine::Button*>(c.get())) this->button(o, *button);
       }
     });
   }
@@ -146,30 +145,15 @@ class Auditor {
     }
   }
 
-  void button(const engine::SceneObject& o, const engine::Button& b,
-              const engine::SceneObject* touch_panel) {
+  void button(const engine::SceneObject& o, const engine::Button& b) {
     ++report_.buttons;
     if (!b.onClick.empty()) return;
     for (auto owner : kListenerOwners)
       if (o.get_component(owner)) return;
-    for (const engine::SceneObject* p = &o; p; p = p->parent())
-      if (p == touch_panel) return;  // held through the touch-input layer's axes, not clicked
+    // An on-screen control: the touch-input layer holds its axis while a finger is on it.
+    if (o.get_component<input::TouchAxisButton>()) return;
     problem("the Button of '" + o.path() +
             "' has no onClick binding and no component on its object that listens to it");
-  }
-
-  static const engine::SceneObject* touch_control_panel(engine::Engine& e) {
-    const engine::SceneObject* panel = nullptr;
-    e.for_each_object([&](engine::SceneObject& o) {
-      if (panel) return;
-      if (engine::Component* gp = o.get_component("GamePlay")) {
-        const engine::TypeInfo* t = gp->type();
-        const engine::FieldInfo* f = t ? t->find_field("TouchControlPanel") : nullptr;
-        if (f && f->type.kind == engine::FieldKind::Object)
-          panel = static_cast<engine::ObjectRef*>(f->of(t->self(*gp)))->get();
-      }
-    });
-    return panel;
   }
 
   SceneAudit& report_;

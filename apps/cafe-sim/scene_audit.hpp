@@ -5,7 +5,8 @@
 //     MainMenuGame, PurchasingSelection and the small controllers whose steps read every
 //     reference they hold) is assigned, and every list of them has elements, all assigned;
 //   - every button has an onClick binding, a component on its object that listens to it in code,
-//     or is an on-screen control of the touch-input layer (inside GamePlay.TouchControlPanel);
+//     or a TouchAxisButton on its object (an on-screen control: the touch-input layer holds its
+//     axis while a finger is on it);
 //   - every tag that the rules compare is carried by some object of some scene.
 // Each scene is loaded into an engine of its own, as the game loads it, before anything plays.
 #include <filesystem>

@@ -131,7 +131,7 @@ Frontend::Frontend(FrontendOptions options) : options_(std::move(options)) {
     gles_ = !gles_;
     if (!try_context(window_, gl_context_, gles_, options_))
       throw WindowUnavailable(std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") +
-                               SDL_GetError());
+                              SDL_GetError());
   }
   SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0);
   renderer_ = std::make_unique<Renderer>(gles_, CAFE_FONT_DIR);
@@ -163,6 +163,12 @@ void Frontend::install_hooks() {
   if (session_->finished()) return;
   engine::Engine& e = session_->engine();
   if (&e == hooked_engine_) return;
+  // Pointers held on the old engine's controls and buttons: those objects are gone, and their
+  // handles must not be read against the new engine.
+  if (hooked_engine_) {
+    input_.forget_pointers();
+    down_.clear();
+  }
   hooked_engine_ = &e;
   const bool open_links = options_.open_links;
   e.set_url_opener([open_links](std::string_view url) {
@@ -203,6 +209,11 @@ bool Frontend::controls_shown() {
   if (session_->finished() || ads_.showing() || engine().time_scale() <= 0.0f) return false;
   auto* player = fpskit::FirstPersonPlayer::find();
   return player && player->object().active_in_hierarchy();
+}
+
+std::vector<UiItem> Frontend::control_items() {
+  if (!controls_shown()) return {};
+  return input_.controls(screen(), PlayerInput::scene_controls(engine()));
 }
 
 void Frontend::frame(double real_dt) {
@@ -251,7 +262,7 @@ Picture Frontend::render() {
       build_scene_view(engine(), static_cast<float>(px.x) / static_cast<float>(px.y)));
   UiFrame ui = current_ui();
   renderer_->draw_ui(ui.items, ui.screen);
-  if (controls_shown()) renderer_->draw_ui(input_.controls(s), s);
+  renderer_->draw_ui(control_items(), s);
   if (engine().reachability() == engine::Reachability::NotReachable) {
     UiItem note;
     note.kind = UiItem::Kind::Text;
@@ -324,15 +335,27 @@ void Frontend::press(int id, glm::vec2 p, bool mouse_left) {
     return;
   }
   const bool shown = controls_shown();
+  const SceneControls scene = PlayerInput::scene_controls(engine());
   const PlayerInput::Layout l = PlayerInput::layout(s);
   Down d;
-  if (shown && (l.use.contains(p) || l.fire.contains(p))) {
-    d.to_controls = input_.pointer_down(id, p, s, shown, mouse_left);
+  // The drawn stand-ins lie over the interface, so they take the press first.
+  if (shown && ((!scene.use && l.use.contains(p)) || (!scene.fire && l.fire.contains(p)))) {
+    d.to_controls = input_.pointer_down(id, p, s, shown, mouse_left, scene);
     down_[id] = d;
     return;
   }
   UiFrame ui = current_ui();
   PointerHit hit = pointer_hit(ui, p);
+  if (shown && hit.on_control()) {
+    // The scene's own control is held while the pointer stays down, not clicked.
+    if (hit.axis_button)
+      input_.pointer_down_on(id, *hit.axis_button);
+    else
+      input_.pointer_down_on(id, p, *hit.stick, hit.control_rect);
+    d.to_controls = true;
+    down_[id] = d;
+    return;
+  }
   if (hit.hit()) {
     d.button = engine::Handle<engine::Button>(hit.button);
     d.slider = engine::Handle<engine::Slider>(hit.slider);
@@ -341,7 +364,7 @@ void Frontend::press(int id, glm::vec2 p, bool mouse_left) {
     down_[id] = d;
     return;
   }
-  d.to_controls = input_.pointer_down(id, p, s, shown, mouse_left);
+  d.to_controls = input_.pointer_down(id, p, s, shown, mouse_left, scene);
   down_[id] = d;
 }
 

@@ -74,6 +74,9 @@ class Frontend {
   std::optional<std::string> write_screenshot(const std::filesystem::path& file);
 
   UiFrame current_ui();
+  // What the frontend draws over the scene's interface as on-screen controls: nothing while they
+  // are not shown, and only the stand-ins for controls the scene does not bring itself.
+  std::vector<UiItem> control_items();
   glm::vec2 screen() const;  // in interface units
   float ui_scale() const;    // pixels per interface unit
   glm::ivec2 pixels() const;

@@ -29,6 +29,19 @@ PlayerInput::Layout PlayerInput::layout(glm::vec2 screen) {
   return l;
 }
 
+SceneControls PlayerInput::scene_controls(const engine::Engine& engine) {
+  SceneControls scene;
+  engine.for_each_object([&](engine::SceneObject& o) {
+    if (o.pending_destroy()) return;
+    scene.stick = scene.stick || o.get_component<input::TouchStick>();
+    if (const auto* b = o.get_component<input::TouchAxisButton>()) {
+      scene.use = scene.use || b->axis == input::axis::kUse;
+      scene.fire = scene.fire || b->axis == input::axis::kFire;
+    }
+  });
+  return scene;
+}
+
 void PlayerInput::key(int code, bool down) {
   if (down) {
     if (code == SDLK_ESCAPE && !keys_.count(code)) escape_pressed_ = true;
@@ -39,35 +52,64 @@ void PlayerInput::key(int code, bool down) {
 }
 
 bool PlayerInput::pointer_down(int id, glm::vec2 p, glm::vec2 screen, bool controls_shown,
-                               bool is_mouse_left) {
+                               bool is_mouse_left, SceneControls scene) {
   if (!controls_shown) return false;
+  pointer_up(id);  // a pointer id that went down twice holds only its latest control
   const Layout l = layout(screen);
   stick_radius_ = l.stick_radius;
   Role role;
-  if (l.use.contains(p)) {
+  if (!scene.use && l.use.contains(p)) {
     role = Role::Use;
-  } else if (l.fire.contains(p)) {
+  } else if (!scene.fire && l.fire.contains(p)) {
     role = Role::Fire;
-  } else if (p.x < screen.x * 0.4f && p.y > screen.y * 0.45f) {
+  } else if (!scene.stick && p.x < screen.x * 0.4f && p.y > screen.y * 0.45f) {
     role = Role::Stick;
   } else {
     // Elsewhere in the view: a finger drags the look; the mouse's left button fires.
     role = is_mouse_left ? Role::Fire : Role::Look;
   }
   // The stick centres where the finger lands, as phone sticks do.
-  pointers_[id] = Pointer{role, p, p};
+  pointers_[id] = Pointer{role, p, p, {}, {}, {}};
   return true;
+}
+
+void PlayerInput::pointer_down_on(int id, input::TouchAxisButton& button) {
+  pointer_up(id);
+  button.press();
+  pointers_[id] = Pointer{Role::SceneButton, {}, {}, engine::Handle(&button), {}, {}};
+}
+
+// Screen y points down; the stick's axes, like the canvas, have y up.
+void PlayerInput::pointer_down_on(int id, glm::vec2 p, input::TouchStick& stick, Rect rect) {
+  pointer_up(id);
+  const glm::vec2 offset = p - rect.center();
+  stick.hold({offset.x, -offset.y}, {rect.w, rect.h});
+  pointers_[id] = Pointer{Role::SceneStick, rect.center(), p, {}, engine::Handle(&stick), rect};
 }
 
 void PlayerInput::pointer_move(int id, glm::vec2 p, glm::vec2 delta) {
   auto it = pointers_.find(id);
   if (it == pointers_.end()) return;
-  it->second.at = p;
-  if (it->second.role == Role::Look) look_ += delta * kDegreesPerPixel;
+  Pointer& pointer = it->second;
+  pointer.at = p;
+  if (pointer.role == Role::Look) look_ += delta * kDegreesPerPixel;
+  if (pointer.role == Role::SceneStick)
+    if (input::TouchStick* stick = pointer.stick.get(); stick && stick->held()) {
+      const glm::vec2 offset = p - pointer.origin;
+      stick->hold({offset.x, -offset.y}, {pointer.rect.w, pointer.rect.h});
+    }
+}
+
+void PlayerInput::release(Pointer& p) {
+  if (input::TouchAxisButton* b = p.button.get()) b->release();
+  if (input::TouchStick* stick = p.stick.get()) stick->release();
 }
 
 void PlayerInput::pointer_up(int id) {
-  pointers_.erase(id);
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return;
+  release(it->second);
+  pointers_.erase(it);
 }
 
 void PlayerInput::mouse_look(glm::vec2 delta_pixels) {
@@ -79,6 +121,11 @@ void PlayerInput::wheel(float notches) {
 }
 
 void PlayerInput::release_all() {
+  for (auto& [_, p] : pointers_) release(p);
+  forget_pointers();
+}
+
+void PlayerInput::forget_pointers() {
   keys_.clear();
   pointers_.clear();
   look_ = glm::vec2(0.0f);
@@ -86,9 +133,27 @@ void PlayerInput::release_all() {
   escape_pressed_ = false;
 }
 
+bool PlayerInput::scene_button_holds(const char* axis) const {
+  for (const auto& [_, p] : pointers_)
+    if (p.role == Role::SceneButton)
+      if (const input::TouchAxisButton* b = p.button.get(); b && b->held() && b->axis == axis)
+        return true;
+  return false;
+}
+
+glm::vec2 PlayerInput::scene_stick_deflection() const {
+  glm::vec2 d(0.0f);
+  for (const auto& [_, p] : pointers_)
+    if (p.role == Role::SceneStick)
+      if (const input::TouchStick* stick = p.stick.get(); stick && stick->held())
+        d += stick->deflection();
+  return d;
+}
+
 float PlayerInput::horizontal() const {
   float v = axis_from(keys_.count(SDLK_a) || keys_.count(SDLK_LEFT),
                       keys_.count(SDLK_d) || keys_.count(SDLK_RIGHT));
+  v += scene_stick_deflection().x;
   for (const auto& [_, p] : pointers_)
     if (p.role == Role::Stick) v += (p.at.x - p.origin.x) / stick_radius_;
   return std::clamp(v, -1.0f, 1.0f);
@@ -97,6 +162,7 @@ float PlayerInput::horizontal() const {
 float PlayerInput::vertical() const {
   float v = axis_from(keys_.count(SDLK_s) || keys_.count(SDLK_DOWN),
                       keys_.count(SDLK_w) || keys_.count(SDLK_UP));
+  v += scene_stick_deflection().y;
   for (const auto& [_, p] : pointers_)
     if (p.role == Role::Stick) v -= (p.at.y - p.origin.y) / stick_radius_;  // screen y points down
   return std::clamp(v, -1.0f, 1.0f);
@@ -104,7 +170,10 @@ float PlayerInput::vertical() const {
 
 void PlayerInput::apply(float dt, float look_speed) {
   using input::TouchInput;
-  bool use = keys_.count(SDLK_e) > 0, fire = keys_.count(SDLK_f) > 0;
+  // The scene's held buttons wrote their axes when pressed; the keys and the other pointers
+  // must not take that back.
+  bool use = keys_.count(SDLK_e) > 0 || scene_button_holds(input::axis::kUse);
+  bool fire = keys_.count(SDLK_f) > 0 || scene_button_holds(input::axis::kFire);
   for (const auto& [_, p] : pointers_) {
     use = use || p.role == Role::Use;
     fire = fire || p.role == Role::Fire;
@@ -131,7 +200,7 @@ void PlayerInput::end_frame() {
   input::TouchInput::set_axis(input::axis::kLookY, 0.0f);
 }
 
-std::vector<UiItem> PlayerInput::controls(glm::vec2 screen) const {
+std::vector<UiItem> PlayerInput::controls(glm::vec2 screen, SceneControls scene) const {
   const Layout l = layout(screen);
   std::vector<UiItem> items;
   auto disc = [&](Rect r, engine::Color c) {
@@ -140,6 +209,9 @@ std::vector<UiItem> PlayerInput::controls(glm::vec2 screen) const {
     i.color = c;
     i.round = true;
     items.push_back(i);
+  };
+  auto knob_at = [&](glm::vec2 centre, float radius) {
+    disc(Rect{centre.x - radius, centre.y - radius, 2 * radius, 2 * radius}, {1, 1, 1, 0.45f});
   };
   auto label = [&](Rect r, const char* text) {
     UiItem i;
@@ -156,23 +228,37 @@ std::vector<UiItem> PlayerInput::controls(glm::vec2 screen) const {
     use = use || p.role == Role::Use;
     fire = fire || p.role == Role::Fire;
     if (p.role == Role::Stick) stick = p;
+    // The scene draws its stick's base; the knob shows where the finger pulls it.
+    if (p.role == Role::SceneStick)
+      if (const input::TouchStick* s = p.stick.get(); s && s->held()) {
+        const float radius = std::min(p.rect.w, p.rect.h) * 0.5f;
+        const glm::vec2 d = s->deflection();
+        knob_at(p.rect.center() + glm::vec2(d.x, -d.y) * radius, radius * 0.45f);
+      }
   }
-  Rect base = l.stick;
-  glm::vec2 knob = base.center();
-  if (stick) {
-    base = Rect{stick->origin.x - l.stick_radius, stick->origin.y - l.stick_radius, base.w, base.h};
-    glm::vec2 d = stick->at - stick->origin;
-    if (glm::length(d) > l.stick_radius) d = glm::normalize(d) * l.stick_radius;
-    knob = stick->origin + d;
+  if (!scene.stick) {
+    Rect base = l.stick;
+    glm::vec2 knob = base.center();
+    if (stick) {
+      base =
+          Rect{stick->origin.x - l.stick_radius, stick->origin.y - l.stick_radius, base.w, base.h};
+      glm::vec2 d = stick->at - stick->origin;
+      if (glm::length(d) > l.stick_radius) d = glm::normalize(d) * l.stick_radius;
+      knob = stick->origin + d;
+    }
+    disc(base, {1, 1, 1, 0.18f});
+    knob_at(knob, l.stick_radius * 0.45f);
   }
-  disc(base, {1, 1, 1, 0.18f});
-  const float k = l.stick_radius * 0.45f;
-  disc(Rect{knob.x - k, knob.y - k, 2 * k, 2 * k}, {1, 1, 1, 0.45f});
-  disc(l.use, use ? engine::Color{0.3f, 0.8f, 1.0f, 0.7f} : engine::Color{0.2f, 0.5f, 0.8f, 0.45f});
-  label(l.use, "Use");
-  disc(l.fire,
-       fire ? engine::Color{1.0f, 0.45f, 0.3f, 0.75f} : engine::Color{0.8f, 0.25f, 0.2f, 0.45f});
-  label(l.fire, "Fire");
+  if (!scene.use) {
+    disc(l.use,
+         use ? engine::Color{0.3f, 0.8f, 1.0f, 0.7f} : engine::Color{0.2f, 0.5f, 0.8f, 0.45f});
+    label(l.use, "Use");
+  }
+  if (!scene.fire) {
+    disc(l.fire,
+         fire ? engine::Color{1.0f, 0.45f, 0.3f, 0.75f} : engine::Color{0.8f, 0.25f, 0.2f, 0.45f});
+    label(l.fire, "Fire");
+  }
   return items;
 }
 

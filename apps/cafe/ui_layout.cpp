@@ -163,8 +163,13 @@ void walk_node(engine::SceneObject& object, const NodeState& parent, Walk& w) {
 
   if (auto* image = object.get_component<engine::Image>(); image && image->enabled())
     add_image(*image, rect, s.alpha, w);
-  if (auto* button = object.get_component<engine::Button>(); button && button->enabled()) {
-    // A button without a picture still takes presses over its whole rectangle.
+  auto* button = object.get_component<engine::Button>();
+  auto* axis_button = object.get_component<input::TouchAxisButton>();
+  auto* stick = object.get_component<input::TouchStick>();
+  if ((button && button->enabled()) || (axis_button && axis_button->enabled()) ||
+      (stick && stick->enabled())) {
+    // A button or an on-screen control without a picture still takes presses over its whole
+    // rectangle.
     UiItem hit;
     hit.kind = UiItem::Kind::Quad;
     hit.rect = rect;
@@ -241,6 +246,15 @@ PointerHit pointer_hit(const UiFrame& frame, glm::vec2 point) {
     if (!it->blocks_pointer || !it->object || !it->rect.contains(point)) continue;
     hit.element = it->object;
     for (engine::SceneObject* o = it->object; o; o = o->parent()) {
+      if (!hit.on_control()) {
+        auto* axis_button = o->get_component<input::TouchAxisButton>();
+        auto* stick = o->get_component<input::TouchStick>();
+        if (axis_button && axis_button->enabled())
+          hit.axis_button = axis_button;
+        else if (stick && stick->enabled())
+          hit.stick = stick;
+        if (hit.on_control()) hit.control_rect = screen_rect(*o, frame.screen).value_or(it->rect);
+      }
       if (auto* b = o->get_component<engine::Button>(); b && b->enabled()) {
         hit.button = b;
         break;

@@ -14,6 +14,7 @@
 #include "platform/engine/reflect.hpp"
 #include "platform/engine/rendering.hpp"
 #include "platform/engine/ui.hpp"
+#include "platform/input/touch_controls.hpp"
 
 namespace cafe_app {
 
@@ -57,12 +58,18 @@ UiFrame build_ui(const engine::Engine& engine, glm::vec2 screen);
 std::optional<Rect> screen_rect(const engine::SceneObject& object, glm::vec2 screen);
 
 // What a press at `point` reaches: the topmost element that takes the pointer, and the button
-// on it or on one of its parents (null when the element belongs to no button).
+// on it or on one of its parents (null when the element belongs to no button). An on-screen
+// control of the touch-input layer on the way there is reported too, with its rectangle: a
+// finger on it holds the control rather than clicking the button.
 struct PointerHit {
   engine::SceneObject* element = nullptr;
   engine::Button* button = nullptr;
   engine::Slider* slider = nullptr;
   Rect slider_rect;
+  input::TouchAxisButton* axis_button = nullptr;
+  input::TouchStick* stick = nullptr;
+  Rect control_rect;
+  bool on_control() const { return axis_button || stick; }
   bool hit() const { return element != nullptr; }
 };
 PointerHit pointer_hit(const UiFrame& frame, glm::vec2 point);

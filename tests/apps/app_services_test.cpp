@@ -10,6 +10,8 @@
 #include "apps/cafe/player_input.hpp"
 #include "platform/engine/audio.hpp"
 #include "platform/engine/statics.hpp"
+#include "platform/input/register.hpp"
+#include "platform/input/touch_controls.hpp"
 #include "platform/input/touch_input.hpp"
 #include "platform/services/simulated_ads.hpp"
 #include "tests/apps/app_content.hpp"
@@ -98,6 +100,118 @@ TEST_F(PlayerInputTest, FingersOnTheControlsMoveUseFireAndLook) {
   EXPECT_EQ(TouchInput::get_axis("Fire"), 0.0f);
   // Without a player on screen the controls take nothing.
   EXPECT_FALSE(in.pointer_down(5, l.use.center(), kScreen, false, false));
+}
+
+TEST_F(PlayerInputTest, OnlyTheControlsASceneLacksAreDrawnAndTakeFingers) {
+  const auto l = cafe_app::PlayerInput::layout(kScreen);
+  struct Case {
+    const char* name;
+    cafe_app::SceneControls scene;
+  } cases[] = {
+      {"a scene without controls", {}},
+      {"a scene with its own stick", {true, false, false}},
+      {"a scene with its own buttons", {false, true, true}},
+      {"a scene with all of them", {true, true, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool stick_drawn = false, use_drawn = false, fire_drawn = false;
+    for (const auto& item : in.controls(kScreen, c.scene)) {
+      stick_drawn =
+          stick_drawn || (item.round && item.rect.x == l.stick.x && item.rect.w == l.stick.w);
+      use_drawn = use_drawn || item.text == "Use";
+      fire_drawn = fire_drawn || item.text == "Fire";
+    }
+    EXPECT_EQ(stick_drawn, !c.scene.stick);
+    EXPECT_EQ(use_drawn, !c.scene.use);
+    EXPECT_EQ(fire_drawn, !c.scene.fire);
+
+    // Where a stand-in is not drawn, a finger there drags the look like anywhere in the view.
+    ASSERT_TRUE(in.pointer_down(1, l.stick.center(), kScreen, true, false, c.scene));
+    in.pointer_move(1, l.stick.center() + glm::vec2(0, -l.stick_radius), {0, -l.stick_radius});
+    ASSERT_TRUE(in.pointer_down(2, l.use.center(), kScreen, true, false, c.scene));
+    ASSERT_TRUE(in.pointer_down(3, l.fire.center(), kScreen, true, false, c.scene));
+    in.apply(0.05f, 80.0f);
+    EXPECT_EQ(TouchInput::get_axis("Vertical"), c.scene.stick ? 0.0f : 1.0f);
+    EXPECT_EQ(TouchInput::get_axis("Use"), c.scene.use ? 0.0f : 1.0f);
+    EXPECT_EQ(TouchInput::get_axis("Fire"), c.scene.fire ? 0.0f : 1.0f);
+    EXPECT_EQ(TouchInput::get_axis("Mouse Y") != 0.0f, c.scene.stick);
+    in.release_all();
+    in.end_frame();
+  }
+}
+
+// The scene's own controls, as components on objects of a running engine.
+class SceneControlsInputTest : public cafe_test::EngineTest {
+ protected:
+  SceneControlsInputTest() {
+    input::register_types();
+    TouchInput::reset();
+  }
+  ~SceneControlsInputTest() override { TouchInput::reset(); }
+  input::TouchAxisButton& button(const std::string& axis, engine::SceneObject* parent = nullptr) {
+    auto* b =
+        engine().create_object(axis + "Button", parent).add_component<input::TouchAxisButton>();
+    b->axis = axis;
+    return *b;
+  }
+  cafe_app::PlayerInput in;
+};
+
+TEST_F(SceneControlsInputTest, TheSceneBringsTheControlsItCarriesEvenHidden) {
+  EXPECT_FALSE(cafe_app::PlayerInput::scene_controls(engine()).stick);
+  engine::SceneObject& panel = engine().create_object("TouchControlPanel");
+  button("Fire", &panel);
+  button("Jump", &panel);
+  panel.set_active(false);  // the game hides its controls in cutscenes: no stand-ins then either
+  cafe_app::SceneControls scene = cafe_app::PlayerInput::scene_controls(engine());
+  EXPECT_FALSE(scene.stick);
+  EXPECT_FALSE(scene.use);
+  EXPECT_TRUE(scene.fire);
+  engine().create_object("Joystick", &panel).add_component<input::TouchStick>();
+  button("Use");
+  scene = cafe_app::PlayerInput::scene_controls(engine());
+  EXPECT_TRUE(scene.stick && scene.use && scene.fire);
+}
+
+TEST_F(SceneControlsInputTest, APointerOnASceneControlHoldsItUntilReleased) {
+  input::TouchAxisButton& use = button("Use");
+  auto& stick = *engine().create_object("Joystick").add_component<input::TouchStick>();
+  const cafe_app::Rect base{40, 340, 160, 160};  // centre (120, 420), radius 80
+  in.pointer_down_on(1, use);
+  in.pointer_down_on(2, base.center() + glm::vec2(40, 0), stick, base);
+  in.key(SDLK_f, true);
+  in.apply(1.0f / 60.0f, 120.0f);
+  EXPECT_EQ(TouchInput::get_axis("Use"), 1.0f) << "the keys do not take the held button back";
+  EXPECT_EQ(TouchInput::get_axis("Fire"), 1.0f);
+  EXPECT_FLOAT_EQ(TouchInput::get_axis("Horizontal"), 0.5f);
+  // Dragged up (screen y down) and out past the rim: full ahead, and the knob sits on the rim.
+  in.pointer_move(2, base.center() + glm::vec2(0, -200), {-40, -200});
+  in.apply(1.0f / 60.0f, 120.0f);
+  EXPECT_FLOAT_EQ(TouchInput::get_axis("Vertical"), 1.0f);
+  EXPECT_NEAR(TouchInput::get_axis("Horizontal"), 0.0f, 1e-6f);
+  const auto items = in.controls(kScreen, {true, true, true});
+  ASSERT_EQ(items.size(), 1u) << "only the knob over the scene's stick";
+  EXPECT_TRUE(items[0].round);
+  EXPECT_NEAR(items[0].rect.center().x, 120.0f, 1e-3f);
+  EXPECT_NEAR(items[0].rect.center().y, 340.0f, 1e-3f);
+
+  in.pointer_up(1);
+  in.apply(1.0f / 60.0f, 120.0f);
+  EXPECT_FALSE(use.held());
+  EXPECT_EQ(TouchInput::get_axis("Use"), 0.0f);
+  EXPECT_FLOAT_EQ(TouchInput::get_axis("Vertical"), 1.0f);
+  // The game hides the stick under the finger: walking stops, and no knob is left behind.
+  stick.object().set_active(false);
+  in.apply(1.0f / 60.0f, 120.0f);
+  EXPECT_EQ(TouchInput::get_axis("Vertical"), 0.0f);
+  EXPECT_TRUE(in.controls(kScreen, {true, true, true}).empty());
+  stick.object().set_active(true);
+  in.pointer_down_on(3, base.center() + glm::vec2(0, 40), stick, base);
+  in.release_all();
+  EXPECT_FALSE(stick.held());
+  in.apply(1.0f / 60.0f, 120.0f);
+  EXPECT_EQ(TouchInput::get_axis("Vertical"), 0.0f);
 }
 
 class AudibleVoicesTest : public cafe_test::EngineTest {

@@ -1,6 +1,7 @@
 // The shipped scenes in the offscreen window, checked as a person would look at them: the
 // lobby's buttons and texts are drawn where their rectangles say, a level's task text is on
 // screen over a view that is not blank, and a click on a drawn lobby button presses it.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "apps/cafe/ui_layout.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/network.hpp"
+#include "platform/input/touch_input.hpp"
 #include "tests/apps/app_content.hpp"
 
 namespace {
@@ -166,6 +168,77 @@ TEST_F(ShippedScenesTest, ALevelStartShowsItsTaskTextOverTheView) {
   for (auto& [_, n] : colours) most = std::max(most, n);
   EXPECT_GE(colours.size(), 4u);
   EXPECT_LT(most, samples * 0.8);
+}
+
+// The level's own on-screen controls are the ones that work and the only ones drawn: a press on
+// the drawn Use button holds "Use" until released, a finger dragged inside the drawn stick walks,
+// and the window adds no second stick or buttons of its own.
+TEST_F(ShippedScenesTest, TheLevelsOwnControlsHoldTheAxesAndAreNotDrawnTwice) {
+  ask({{"cmd", "static"}, {"name", "MainMenuGame.WhichLevelLoad"}, {"value", 2}});
+  ask({{"cmd", "load"}, {"scene", "Cafe"}});
+  ask({{"cmd", "until"}, {"object", "TouchControlPanel"}, {"active", true}, {"timeout", 10}});
+  ask({{"cmd", "seconds"}, {"s", 1.5}});
+  ASSERT_TRUE(ask({{"cmd", "get"}, {"object", "UseButton"}})["active"]);
+  frontend_->render();
+  const cafe_app::UiFrame ui = frontend_->current_ui();
+  auto use = cafe_app::screen_rect(at("UseButton"), ui.screen);
+  auto stick = cafe_app::screen_rect(at("Joystick"), ui.screen);
+  ASSERT_TRUE(use && stick);
+
+  // One "Use" label on the screen, the scene's, and nothing the window draws over it.
+  int use_labels = 0;
+  for (const auto& item : ui.items) use_labels += item.text == "Use";
+  const auto overlay = frontend_->control_items();
+  for (const auto& item : overlay) use_labels += item.text == "Use";
+  EXPECT_EQ(use_labels, 1);
+  EXPECT_TRUE(overlay.empty()) << overlay.size() << " items drawn over the scene's controls";
+
+  const float units_per_pixel = frontend_->screen().x / static_cast<float>(frontend_->pixels().x);
+  auto mouse = [&](Uint32 type, glm::vec2 p) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = 0;
+    e.button.x = static_cast<int>(p.x / units_per_pixel);
+    e.button.y = static_cast<int>(p.y / units_per_pixel);
+    frontend_->handle_event(e);
+  };
+  auto finger = [&](Uint32 type, glm::vec2 p) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = p.x / ui.screen.x;
+    e.tfinger.y = p.y / ui.screen.y;
+    frontend_->handle_event(e);
+  };
+  const double frame = 1.0 / 60.0;
+
+  mouse(SDL_MOUSEBUTTONDOWN, use->center());
+  frontend_->frame(frame);
+  EXPECT_EQ(input::TouchInput::get_axis("Use"), 1.0f);
+  EXPECT_EQ(input::TouchInput::get_axis("Fire"), 0.0f) << "a press on the button is not a shot";
+  frontend_->frame(frame);
+  EXPECT_EQ(input::TouchInput::get_axis("Use"), 1.0f) << "held, not a one-frame click";
+  mouse(SDL_MOUSEBUTTONUP, use->center());
+  frontend_->frame(frame);
+  EXPECT_EQ(input::TouchInput::get_axis("Use"), 0.0f);
+
+  // Down a little right of the stick's centre, then dragged up by half its radius.
+  const float radius = std::min(stick->w, stick->h) * 0.5f;
+  finger(SDL_FINGERDOWN, stick->center() + glm::vec2(radius * 0.25f, 0.0f));
+  finger(SDL_FINGERMOTION, stick->center() + glm::vec2(0.0f, -radius * 0.5f));
+  frontend_->frame(frame);
+  EXPECT_NEAR(input::TouchInput::get_axis("Vertical"), 0.5f, 0.02f);
+  EXPECT_NEAR(input::TouchInput::get_axis("Horizontal"), 0.0f, 0.02f);
+  // The knob shows the pull inside the scene's stick; still nothing else is drawn.
+  const auto knob = frontend_->control_items();
+  ASSERT_EQ(knob.size(), 1u);
+  EXPECT_TRUE(stick->contains(knob[0].rect.center()));
+  EXPECT_LT(knob[0].rect.center().y, stick->center().y);
+  finger(SDL_FINGERUP, stick->center() + glm::vec2(0.0f, -radius * 0.5f));
+  frontend_->frame(frame);
+  EXPECT_EQ(input::TouchInput::get_axis("Vertical"), 0.0f);
+  EXPECT_TRUE(frontend_->control_items().empty());
 }
 
 // The offscreen story: the scripted player plays all ten levels in the window and leaves a

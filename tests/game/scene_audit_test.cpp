@@ -43,6 +43,11 @@ TEST(SceneAuditTest, EachFaultOfAnEditedSceneIsReported) {
       {"a button that calls nothing", "MainMenu.json",
        R"({"onClick": [{"target": "MainMenuController", "component": "MainMenuGame", "op": "BG_Handler"}]})",
        R"({"onClick": []})", "has no onClick binding"},
+      {"an on-screen button that holds no axis", "Cafe.json",
+       R"({"type": "Button", "fields": {"onClick": []}},
+                {"type": "TouchAxisButton", "fields": {"axis": "Use"}})",
+       R"({"type": "Button", "fields": {"onClick": []}})",
+       "the Button of 'ControlsCanvas/TouchControlPanel/UseButton' has no onClick binding"},
       {"a compared tag that no object carries", "Cafe.json", R"("tag": "Body",)", "",
        "no object of any scene is tagged \"Body\""},
   };

@@ -1,0 +1,14 @@
+#include "platform/input/register.hpp"
+
+#include "platform/engine/reflect.hpp"
+#include "platform/input/touch_controls.hpp"
+
+namespace input {
+
+void register_types() {
+  auto& r = engine::Registry::instance();
+  r.add<TouchAxisButton>();
+  r.add<TouchStick>();
+}
+
+}  // namespace input
