@@ -223,6 +223,24 @@ TEST(AutoplayStory, FromAFreshFolderPlaysAllTenLevelsBuysAVehicleAndQuits) {
   for (std::string l; std::getline(analytics, l);) analytics_lines += !l.empty();
   EXPECT_EQ(analytics_lines, summary["events"]);
   EXPECT_FALSE(store_was_set_aside(data.path() / "store"));
+
+  // The vehicle the coins bought on the vehicle screen shows unlocked in the main menu's panel
+  // on the next start.
+  cafe_test::SimClient::Options next_start;
+  next_start.data = data.path() / "store";
+  cafe_test::SimClient sim(next_start);
+  ASSERT_TRUE(sim.until_active("LobbyPanel", true, 5).value("ok", false));
+  ASSERT_TRUE(sim.click("VehiclePanelButton").value("ok", false));
+  sim.frames(1);
+  for (int step = 0; step < 6 && sim.field("MainMenuGame", "BikeMaterialNumber")["value"] != 1;
+       ++step) {
+    ASSERT_TRUE(sim.click("nextMaterial").value("ok", false));
+    sim.frames(1);
+  }
+  ASSERT_EQ(sim.field("MainMenuGame", "BikeMaterialNumber")["value"], 1);
+  EXPECT_FALSE(sim.get("LockIcon").value("active", true));
+  EXPECT_TRUE(sim.get("SelectBike").value("interactable", false));
+  EXPECT_EQ(sim.quit(), 0);
 }
 
 // "start: UnlockLevelValue=4 SaveLevelValue=3 Coins=300, playing from level 4 (saved progress)"
