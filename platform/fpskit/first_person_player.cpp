@@ -82,7 +82,9 @@ std::optional<engine::RaycastHit> raycast_ignoring(glm::vec3 origin, glm::vec3 d
 FirstPersonPlayer::FirstPersonPlayer(const FirstPersonPlayer& other)
     : Component(other),
       useReach(other.useReach),
-      hitPoints(other.hitPoints),
+      // A copy starts alive, so a copy of a beaten rig (a respawn) starts with its full hit
+      // points rather than alive with none.
+      hitPoints(other.dead_ ? other.maxHitPoints : other.hitPoints),
       maxHitPoints(other.maxHitPoints),
       walkSpeed(other.walkSpeed),
       lookSpeed(other.lookSpeed),

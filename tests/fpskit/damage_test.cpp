@@ -162,6 +162,7 @@ TEST_F(DamageTest, ACopiedRigStartsAliveWithItsOwnView) {
   auto* copy = copy_object.get_component<FirstPersonPlayer>();
   ASSERT_NE(copy, nullptr);
   EXPECT_FALSE(copy->dead());
+  EXPECT_FLOAT_EQ(copy->hitPoints, copy->maxHitPoints) << "alive, so not with no hit points";
   ASSERT_NE(copy->view.get(), nullptr);
   EXPECT_EQ(copy->view->parent(), &copy_object) << "the copy looks through its own view";
   copy->Revive();

@@ -169,7 +169,11 @@ TEST_F(LevelPlay, Level8BeatTheThreeBullies) {
   expect_complete(3);
 }
 
-TEST_F(LevelPlay, Level8TheBulliesWinWhenThePlayerDoesNotFight) {
+TEST_F(LevelPlay, Level8TheBulliesWinWhenThePlayerDoesNotFightAndTheReviveBringsThePlayerBack) {
+  // Consent given, so the ad manager holds a rewarded video for the revive below.
+  sim.seconds(2.1);
+  ASSERT_TRUE(ok(sim.press("MainMenuGame.OnAccept")));
+  sim.seconds(1.0);
   start_level(8);
   json r = sim.until_active("GameOver", true, 40);
   ASSERT_TRUE(ok(r)) << "the level did not fail: " << r.dump();
@@ -183,6 +187,20 @@ TEST_F(LevelPlay, Level8TheBulliesWinWhenThePlayerDoesNotFight) {
   for (auto& e : sim.events_of("analytics"))
     if (e.value("type", "") == "progression" && e.value("status", "") == "fail") ++fails;
   EXPECT_EQ(fails, 1);
+
+  // The revive video on the game-over screen brings the beaten player back to life with three
+  // lives, and the level goes on.
+  sim.seconds(1.0);
+  ASSERT_TRUE(ok(sim.click("rewardButton")));
+  r = sim.until_active("GameOver", false, 10);
+  ASSERT_TRUE(ok(r)) << "the revive did not close the game-over screen: " << r.dump();
+  // A fresh copy of the player stands at the last checkpoint and is the one in control.
+  const std::string player = sim.field("GamePlay", "CurrentController").value("value", "");
+  ASSERT_FALSE(player.empty());
+  EXPECT_GT(sim.field("FirstPersonPlayer", "hitPoints", player).value("value", 0.0), 0.0);
+  EXPECT_EQ(sim.field("GamePlay", "Lives").value("value", -1), 3);
+  EXPECT_EQ(sim.send({{"cmd", "scene"}}).value("timescale", -1.0), 1.0);
+  EXPECT_FALSE(active("LevelComplete"));
 }
 
 TEST_F(LevelPlay, Level9PutOutTheFiveFires) {
