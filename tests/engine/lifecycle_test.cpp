@@ -73,6 +73,49 @@ TEST_F(LifecycleTest, OrderOfCallsAndOnceOnlyFirstFrame) {
   EXPECT_EQ(take(), (std::vector<std::string>{"r:disable", "r:destroy"}));
 }
 
+// One frame's phases in their order: service callbacks, first-frame steps, physics, per-frame
+// steps, sequences, the sweep of destroyed objects, and last the requested scene load.
+class PhaseProbe : public Recorder {
+ public:
+  static constexpr const char* kTypeName = "PhaseProbe";
+  SceneObject* doomed = nullptr;
+  engine::TimedSequence Resumes() {
+    co_await engine::NextFrame();
+    say("sequence");
+    engine::Objects::destroy(*doomed);
+  }
+  void on_frame() override {
+    Recorder::on_frame();
+    engine::Scenes::load("Next");
+  }
+  static void describe(engine::TypeBuilder<PhaseProbe>&) {}
+};
+
+TEST_F(LifecycleTest, AFrameRunsItsPhasesInOrder) {
+  engine::Registry::instance().add<PhaseProbe>();
+  engine::EngineConfig config;
+  config.build_scenes = {"First", "Next"};
+  config.builder = [this](engine::Engine&, const std::string& name) {
+    calls.push_back("load:" + name);
+  };
+  engine_.reset();
+  engine_ = std::make_unique<engine::Engine>(config);
+  engine().load_now("First");
+  SceneObject& o = engine().create_object("p");
+  auto* probe = o.add_component<PhaseProbe>();
+  probe->tag = "p";
+  probe->doomed = &make("doomed")->object();
+  probe->start_sequence(probe->Resumes());
+  // 0.02 s of physics are due in this frame.
+  engine().queue().post([this] { calls.push_back("service"); });
+  take();
+  frames(1, 0.025);
+  EXPECT_EQ(take(), (std::vector<std::string>{"service", "p:first", "doomed:first", "p:physics",
+                                              "doomed:physics", "p:frame", "doomed:frame",
+                                              "p:sequence", "doomed:disable", "doomed:destroy",
+                                              "p:disable", "p:destroy", "load:Next"}));
+}
+
 TEST_F(LifecycleTest, InactiveParentHoldsBackChildren) {
   Recorder* parent = make("p", nullptr, false);
   Recorder* child = make("c", &parent->object());
@@ -98,7 +141,8 @@ TEST_F(LifecycleTest, PhysicsStepsFollowScaledTime) {
   frames(30);
   c = take();
   EXPECT_EQ(std::count(c.begin(), c.end(), "p:physics"), 0);
-  EXPECT_EQ(std::count(c.begin(), c.end(), "p:frame"), 30) << "per-frame steps go on at time scale 0";
+  EXPECT_EQ(std::count(c.begin(), c.end(), "p:frame"), 30)
+      << "per-frame steps go on at time scale 0";
 }
 
 // ---- sequences ----
