@@ -1,0 +1,79 @@
+// The local rate-the-app package and vibration: the dialog is offered at every third counted
+// event and never twice at once; vibrations reach the device's handler and the trace.
+#include "platform/services/device.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/engine/statics.hpp"
+#include "platform/engine/trace.hpp"
+#include "tests/support/test_engine.hpp"
+
+namespace {
+
+class DeviceTest : public cafe_test::EngineTest {
+ protected:
+  // The "rate" ops since the start of the test.
+  std::vector<std::string> rate_ops() const {
+    std::vector<std::string> out;
+    for (auto& e : engine_->trace().since(0))
+      if (e.kind == "rate") out.push_back(e.data.value("op", ""));
+    return out;
+  }
+};
+
+TEST_F(DeviceTest, TheRateDialogShowsAtEveryThirdCountAndNeverTwiceAtOnce) {
+  using services::RatePopup;
+  // Asking before anything was counted shows nothing.
+  RatePopup::ask_to_show();
+  EXPECT_FALSE(RatePopup::showing());
+  struct Step {
+    int counts;  // events counted before this ask
+    bool dismiss_before;
+    bool shows;
+  } steps[] = {
+      {1, false, false},  // 1
+      {1, false, false},  // 2
+      {1, false, true},   // 3
+      {3, false, true},   // 6, but the dialog from 3 is still up: no second one
+      {3, true, true},    // 9, after the player answered
+      {1, true, false},   // 10
+  };
+  int step = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE("step " + std::to_string(step++));
+    if (s.dismiss_before) RatePopup::dismiss();
+    for (int i = 0; i < s.counts; ++i) RatePopup::count_custom_event();
+    RatePopup::ask_to_show();
+    EXPECT_EQ(RatePopup::showing(), s.shows);
+  }
+  const auto ops = rate_ops();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "show"), 2) << "shown at 3 and at 9";
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "count"), 10);
+
+  // A new run starts with nothing counted and no dialog.
+  engine::StaticRegistry::reset_all();
+  EXPECT_FALSE(RatePopup::showing());
+  RatePopup::count_custom_event();
+  RatePopup::count_custom_event();
+  RatePopup::ask_to_show();
+  EXPECT_FALSE(RatePopup::showing());
+}
+
+TEST_F(DeviceTest, AVibrationReachesTheHandlerAndTheTrace) {
+  std::vector<int> felt;
+  services::Vibration::set_handler([&](int ms) { felt.push_back(ms); });
+  services::Vibration::vibrate(300);
+  services::Vibration::vibrate(40);
+  services::Vibration::set_handler(nullptr);
+  EXPECT_EQ(felt, (std::vector<int>{300, 40}));
+  std::vector<int> traced;
+  for (auto& e : engine_->trace().since(0))
+    if (e.kind == "vibrate") traced.push_back(e.data.value("ms", 0));
+  EXPECT_EQ(traced, felt);
+}
+
+}  // namespace
