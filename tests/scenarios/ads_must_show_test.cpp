@@ -1,40 +1,22 @@
-// The ad manager in the shipped menu, driven through the runner as a tester drives cafe-sim: ads
-// start only after consent, hold all three formats, mark requests as consent says, and a rewarded
+// The ad manager in the shipped menu, driven through cafe-sim as a tester drives it: ads start
+// only after consent, hold all three formats, mark requests as consent says, and a rewarded
 // request without fill fails before it returns.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "apps/cafe-sim/runner.hpp"
-#include "platform/engine/settings.hpp"
+#include "tests/scenarios/sim_client.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 class AdsThroughRunner : public ::testing::Test {
  protected:
-  AdsThroughRunner() {
-    static std::atomic<int> counter{0};
-    data_ = fs::temp_directory_path() /
-            ("cafe-ads-runner-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(data_);
-    runner::Options options;
-    options.data = data_;
-    options.echo_log = false;
-    session_ = std::make_unique<runner::Session>(options);
-  }
-  ~AdsThroughRunner() override {
-    session_.reset();
-    fs::remove_all(data_);
-  }
-
   json send(json request) {
-    json reply = session_->handle(request);
+    json reply = sim_.send(request);
     EXPECT_TRUE(reply.value("ok", false)) << request << " -> " << reply;
     return reply;
   }
@@ -56,9 +38,13 @@ class AdsThroughRunner : public ::testing::Test {
     send({{"cmd", "until"}, {"object", "PrivacyPolicyPanel"}, {"active", true}, {"timeout", 5}});
     send({{"cmd", "press"}, {"op", "MainMenuGame.OnAccept"}});
   }
+  // The interstitial units the shipped settings list.
+  static json interstitial_ids() {
+    std::ifstream in(cafe_test::sim_content() / "settings.json");
+    return json::parse(in).at("InterstitialIds");
+  }
 
-  fs::path data_;
-  std::unique_ptr<runner::Session> session_;
+  cafe_test::SimClient sim_;
 };
 
 TEST_F(AdsThroughRunner, AfterConsentTheManagerHoldsABannerTheFirstInterstitialAndARewardedAd) {
@@ -76,7 +62,7 @@ TEST_F(AdsThroughRunner, AfterConsentTheManagerHoldsABannerTheFirstInterstitialA
   EXPECT_EQ(held("rewardedAd")["loaded"], true);
   json interstitial = held("interstitial");
   EXPECT_EQ(interstitial["loaded"], true);
-  auto ids = engine::Settings::get_strings("InterstitialIds");
+  const json ids = interstitial_ids();
   ASSERT_FALSE(ids.empty());
   EXPECT_EQ(interstitial["unit"], ids.front());
   for (auto& load : ad_events(since, "load")) {
