@@ -109,6 +109,23 @@ TEST_F(GameplaySim, SkipButtonEndsTheDreamAndHandsBackTheControls) {
   EXPECT_FALSE(active("WakingUp_CutScene")) << "the opening was stopped";
 }
 
+TEST_F(GameplaySim, LevelOneComingBackCutsceneHandsBackTheControlsAfterEightSeconds) {
+  sim.frames(1);
+  sim.set_pref("SaveLevelValue", 1);
+  start_level(1);
+  sim.seconds(0.1);
+  EXPECT_TRUE(active("ComingBackFromHome_CutScene"));
+  EXPECT_FALSE(active("TouchControlPanel"));
+  // The opening starts with the per-level set-up, 0.1 s after the load.
+  sim.seconds(7.9);
+  EXPECT_TRUE(active("ComingBackFromHome_CutScene"));
+  EXPECT_FALSE(active("PauseButton"));
+  sim.seconds(0.2);
+  EXPECT_FALSE(active("ComingBackFromHome_CutScene"));
+  EXPECT_TRUE(active("PauseButton"));
+  EXPECT_TRUE(active("TouchControlPanel"));
+}
+
 TEST_F(GameplaySim, EachStoryLevelStartsAsItsRowSays) {
   struct Row {
     int index;
