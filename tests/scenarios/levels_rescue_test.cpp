@@ -4,6 +4,7 @@
 // finish, and the bike cutscene.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "tests/scenarios/sim_client.hpp"
@@ -192,6 +193,32 @@ TEST_F(RescuePlay, BikeCutsceneCompletesFourSecondsLater) {
   sim.seconds(3.8);
   EXPECT_FALSE(active("LevelComplete"));
   EXPECT_TRUE(ok(sim.until_active("LevelComplete", true, 3)));
+}
+
+// The bike cutscene's camera is the game's one random choice at a level start: the same seed
+// picks the same camera every run, and the seeds between them reach more than one camera.
+TEST(SeededRun, TheSameSeedMakesTheSameRandomChoices) {
+  auto camera_with_seed = [](std::uint64_t seed) {
+    cafe_test::SimClient::Options options;
+    options.seed = seed;
+    cafe_test::SimClient sim(options);
+    sim.frames(1);
+    EXPECT_TRUE(ok(sim.set_static("MainMenuGame.WhichLevelLoad", 13)));
+    EXPECT_TRUE(ok(sim.send({{"cmd", "load"}, {"scene", "Cafe"}})));
+    EXPECT_TRUE(ok(sim.until_scene("Cafe")));
+    sim.frames(2);
+    std::string shown;
+    for (const char* c : {"CutCamera1", "CutCamera2", "CutCamera3", "CutCamera4"})
+      if (sim.get(c).value("active", false)) shown += c;
+    return shown;
+  };
+  std::set<std::string> cameras;
+  for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+    const std::string first = camera_with_seed(seed);
+    EXPECT_EQ(camera_with_seed(seed), first) << "seed " << seed;
+    cameras.insert(first);
+  }
+  EXPECT_GT(cameras.size(), 1u) << "every seed picked the same camera";
 }
 
 }  // namespace
