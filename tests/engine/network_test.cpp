@@ -10,6 +10,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -17,7 +20,6 @@
 #include "platform/engine/trace.hpp"
 #include "tests/support/pictures.hpp"
 #include "tests/support/test_engine.hpp"
-
 
 namespace {
 
@@ -382,6 +384,29 @@ TEST(DecodePictureTest, HostileHeadersAreRefusedBeforeDecoding) {
   auto jpeg = engine::decode_picture(gradient_picture(8, 8, true), 2048, 2048, &why);
   ASSERT_TRUE(jpeg) << why;
   EXPECT_EQ(jpeg->width, 8);
+}
+
+// Every picture the fuzzer kept (crafted headers, cut-off files, the corrupt JPEG stream that once
+// made the decoder read state it had not cleared) decodes within the limits or is refused with a
+// reason. Run under the sanitizer build, this replays the fuzzer's findings on every change.
+TEST(DecodePictureTest, TheFuzzCorpusDecodesWithinTheLimitsOrIsRefused) {
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("fuzz/corpus/picture")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    auto texture = engine::decode_picture(bytes, 256, 256, &why);
+    if (texture) {
+      EXPECT_LE(texture->width, 256);
+      EXPECT_EQ(texture->pixels.size(),
+                static_cast<std::size_t>(texture->width) * texture->height * 4);
+    } else {
+      EXPECT_FALSE(why.empty());
+    }
+    ++pictures;
+  }
+  EXPECT_GE(pictures, 7);
 }
 
 TEST(PrintableTest, EscapesEverythingOutsidePrintableAscii) {
