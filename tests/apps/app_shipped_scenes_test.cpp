@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/network.hpp"
 #include "platform/input/touch_input.hpp"
+#include "platform/services/device.hpp"
 #include "tests/apps/app_content.hpp"
 
 namespace {
@@ -284,6 +286,267 @@ TEST_F(ShippedScenesTest, TheOffscreenStoryLeavesAPictureOfEachLevelsStartAndCom
     // The complete banner: its bright green fills much of the band below the top.
     EXPECT_GT(share_near(*complete, 0.1f, 0.28f, {51, 204, 51}), 0.3);
   }
+}
+
+// A person plays the first level in the window with the mouse and the keys only: clicks on the
+// drawn buttons from the consent screen through the vehicle and level screens, walks to the
+// level's goal holding W while turning with the right mouse button held, and clicks Next on the
+// complete screen. The state is only read, to decide where to click and to check the outcome.
+TEST_F(ShippedScenesTest, APersonPlaysTheFirstLevelWithMouseAndKeys) {
+  cafe_app::Frontend& window = *frontend_;
+  const double frame = 1.0 / 60.0;
+  const glm::vec2 middle_px = glm::vec2(window.pixels()) * 0.5f;
+
+  // Events go through SDL's queue into the window, as the window's own loop takes them.
+  auto pump = [&] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) window.handle_event(e);
+  };
+  auto play = [&](double seconds) {
+    for (double t = 0; t < seconds; t += frame) {
+      pump();
+      window.frame(frame);
+    }
+  };
+  // Plays frames until `done` holds, at most `seconds` of play; returns whether it held.
+  auto play_until = [&](double seconds, const std::function<bool()>& done) {
+    for (double t = 0; !done(); t += frame) {
+      if (t >= seconds) return false;
+      pump();
+      window.frame(frame);
+    }
+    return true;
+  };
+  auto key = [&](SDL_Keycode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = code;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+    SDL_PushEvent(&e);
+  };
+  auto mouse_button = [&](Uint8 button, bool down, glm::vec2 px) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.which = 0;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<int>(px.x);
+    e.button.y = static_cast<int>(px.y);
+    SDL_PushEvent(&e);
+  };
+  auto right_drag = [&](int dx) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.which = 0;
+    e.motion.state = SDL_BUTTON_RMASK;
+    e.motion.x = static_cast<int>(middle_px.x) + dx;
+    e.motion.y = static_cast<int>(middle_px.y);
+    e.motion.xrel = dx;
+    e.motion.yrel = 0;
+    SDL_PushEvent(&e);
+  };
+
+  auto scene_name = [&] { return window.engine().active_scene_name(); };
+  auto active = [&](const std::string& name) {
+    engine::SceneObject* found = nullptr;
+    window.engine().for_each_object([&](engine::SceneObject& o) {
+      if (!found && o.name() == name && o.active_in_hierarchy() && !o.pending_destroy()) found = &o;
+    });
+    return found;
+  };
+  auto tagged = [&](const std::string& tag) {
+    engine::SceneObject* found = nullptr;
+    window.engine().for_each_object([&](engine::SceneObject& o) {
+      if (!found && o.tag() == tag && o.active_in_hierarchy() && !o.pending_destroy()) found = &o;
+    });
+    return found;
+  };
+  // The shown button whose click calls `component`.`op` (with `arg`, when one is given).
+  auto button_calling = [&](const std::string& component, const std::string& op,
+                            engine::OpArg arg = {}) {
+    engine::Button* found = nullptr;
+    window.engine().for_each_object([&](engine::SceneObject& o) {
+      auto* b = o.get_component<engine::Button>();
+      if (found || !b || !o.active_in_hierarchy() || o.pending_destroy()) return;
+      for (const auto& call : b->onClick)
+        if (call.component == component && call.op == op &&
+            (std::holds_alternative<std::monostate>(arg) || call.arg == arg))
+          found = b;
+    });
+    return found;
+  };
+  auto button_named = [&](const std::string& name) -> engine::Button* {
+    engine::SceneObject* o = active(name);
+    return o ? o->get_component<engine::Button>() : nullptr;
+  };
+  auto left_click = [&](glm::vec2 px) {
+    mouse_button(SDL_BUTTON_LEFT, true, px);
+    mouse_button(SDL_BUTTON_LEFT, false, px);
+    pump();
+    window.frame(frame);
+  };
+  // A left click at the middle of the drawn button, once it shows and a press there reaches it
+  // (panels slide in, pop-ups come and go). The rate dialog, when it sits over the game, is
+  // answered with "Later" first, as a person would.
+  auto click = [&](const std::function<engine::Button*()>& find, const std::string& what) {
+    glm::vec2 px{0.0f};
+    std::string why;
+    const bool ready = play_until(10.0, [&] {
+      if (services::RatePopup::showing()) {
+        left_click(cafe_app::rate_popup_button(window.screen(), false).center() *
+                   window.ui_scale());
+        why = "the rate dialog stays over it";
+        return false;
+      }
+      engine::Button* b = find();
+      if (!b) {
+        why = "it is not shown";
+        return false;
+      }
+      const cafe_app::UiFrame ui = window.current_ui();
+      auto rect = cafe_app::screen_rect(b->object(), ui.screen);
+      if (!rect) {
+        why = "it lies under no canvas";
+        return false;
+      }
+      const cafe_app::PointerHit hit = cafe_app::pointer_hit(ui, rect->center());
+      if (hit.button != b) {
+        why = "a press at its middle reaches " +
+              (hit.element ? "'" + hit.element->path() + "'" : std::string("nothing"));
+        return false;
+      }
+      if (!b->interactable) {
+        why = "it is not interactable";
+        return false;
+      }
+      px = rect->center() * window.ui_scale();
+      return true;
+    });
+    if (!ready) {
+      ADD_FAILURE() << "the " << what << " cannot be clicked: " << why << " (scene '"
+                    << scene_name() << "')";
+      return false;
+    }
+    left_click(px);
+    return true;
+  };
+  auto next_event = [&] { return window.session().next_event_seq(); };
+  auto loaded_since = [&](std::uint64_t since, const std::string& scene) {
+    const json r =
+        window.session().handle({{"cmd", "events"}, {"since", since}, {"kind", "scene"}});
+    for (const auto& e : r["events"])
+      if (e.value("name", "") == scene) return true;
+    return false;
+  };
+  auto level_index = [&] {
+    return ask({{"cmd", "field"}, {"component", "GamePlay"}, {"name", "currentLevelIndex"}})
+        .value("value", -1);
+  };
+
+  // 1. A first start shows the consent screen over the loading screen after two seconds.
+  play(2.2);
+  ASSERT_TRUE(play_until(5.0, [&] { return active("PrivacyPolicyPanel") != nullptr; }))
+      << "no consent screen";
+  ASSERT_TRUE(click([&] { return button_calling("MainMenuGame", "OnAccept"); }, "accept button"));
+  ASSERT_TRUE(play_until(10.0, [&] { return active("LobbyPanel") != nullptr; })) << "no lobby";
+
+  // 2. Play, the vehicle screen's select button, level 1 and Select.
+  std::uint64_t since = next_event();
+  ASSERT_TRUE(click([&] { return button_named("PlayButton"); }, "Play button"));
+  ASSERT_TRUE(play_until(10.0, [&] { return loaded_since(since, "Scooter Selection"); }))
+      << "Play did not open the vehicle screen; the scene is '" << scene_name() << "'";
+  since = next_event();
+  ASSERT_TRUE(
+      click([&] { return button_calling("PurchasingSelection", "BallSelectionToMainMenu"); },
+            "vehicle select button"));
+  ASSERT_TRUE(play_until(10.0, [&] { return loaded_since(since, "MainMenu"); }))
+      << "the vehicle's select button did not go back to the main menu";
+  ASSERT_TRUE(play_until(10.0, [&] { return active("LevelSelection") != nullptr; }))
+      << "the select path does not lead to the level selection";
+  ASSERT_TRUE(
+      click([&] { return button_calling("MainMenuGame", "OnLevelClick", 0); }, "level 1 button"));
+  since = next_event();
+  ASSERT_TRUE(click([&] { return button_calling("MainMenuGame", "SelectButtonForGameplay"); },
+                    "Select button"));
+  ASSERT_TRUE(play_until(10.0, [&] { return loaded_since(since, "Cafe"); }))
+      << "Select did not load the level; the scene is '" << scene_name() << "'";
+  ASSERT_EQ(level_index(), 0);
+  // The scene starts with the controls shown; the opening hides them, writes the level's task
+  // on the task bar and gives the controls back when it is over.
+  const json tasks =
+      ask({{"cmd", "field"}, {"component", "Level_N_TaskManager"}, {"name", "Task_Descriptions"}})
+          .value("value", json::array());
+  ASSERT_FALSE(tasks.empty());
+  const std::string task = tasks[0].get<std::string>();
+  ASSERT_TRUE(play_until(
+      60.0,
+      [&] {
+        return active("TouchControlPanel") && active("Task_Descriptions_Text") &&
+               ask({{"cmd", "get"}, {"object", "Task_Descriptions_Text"}}).value("text", "") ==
+                   task;
+      }))
+      << "the level's opening did not end with the task \"" << task << "\" and the controls";
+
+  // 3. Walk to the goal. The view turns with the mouse while its right button is held: a person
+  // first looks around the room, then holds W and keeps turning toward the marker, a drag each
+  // frame as large as the angle still off, until the marker is reached (it switches off).
+  auto player = [&] { return tagged("Player"); };
+  ASSERT_NE(player(), nullptr) << "no player in the first level";
+  ASSERT_NE(tagged("Level1WayPoint1"), nullptr) << "no goal marker in the first level";
+  const glm::vec3 goal_at = tagged("Level1WayPoint1")->transform().position();
+  // The rig turns forward (0, 0, 1) toward (sin, 0, cos) as its yaw grows, which a drag to the
+  // right does.
+  auto yaw = [&] {
+    const glm::vec3 ahead = player()->transform().forward();
+    return glm::degrees(std::atan2(ahead.x, ahead.z));
+  };
+  auto wrapped = [](float degrees) {
+    while (degrees > 180.0f) degrees -= 360.0f;
+    while (degrees < -180.0f) degrees += 360.0f;
+    return degrees;
+  };
+  constexpr float kDegreesPerPixel = 0.2f;  // the window's mouse look
+  const float yaw_before = yaw();
+  mouse_button(SDL_BUTTON_RIGHT, true, middle_px);
+  for (int i = 0; i < 15; ++i) {  // 450 pixels to the right over a quarter second
+    right_drag(30);
+    play(frame);
+  }
+  EXPECT_NEAR(wrapped(yaw() - yaw_before), 90.0f, 1.0f)
+      << "a drag with the right button held turns the view by 0.2 degrees a pixel";
+  const glm::vec3 start = player()->transform().position();
+
+  key(SDLK_w, true);
+  const bool reached = play_until(60.0, [&] {
+    if (!tagged("Level1WayPoint1")) return true;
+    if (!player()) return false;
+    const glm::vec3 to = goal_at - player()->transform().position();
+    const float off = wrapped(glm::degrees(std::atan2(to.x, to.z)) - yaw());
+    // At most 40 pixels a frame, as a hand moves.
+    const long dx = std::clamp(std::lround(off / kDegreesPerPixel), -40L, 40L);
+    if (dx != 0) right_drag(static_cast<int>(dx));
+    return false;
+  });
+  key(SDLK_w, false);
+  mouse_button(SDL_BUTTON_RIGHT, false, middle_px);
+  pump();
+  ASSERT_NE(player(), nullptr) << "the player is gone";
+  const glm::vec3 end = player()->transform().position();
+  ASSERT_TRUE(reached) << "after 60 game seconds of walking toward the goal at (" << goal_at.x
+                       << ", " << goal_at.z << ") from (" << start.x << ", " << start.z
+                       << ") the player stands at (" << end.x << ", " << end.z << ")";
+
+  // 4. The complete screen, and its Next button plays the second level.
+  ASSERT_TRUE(play_until(15.0, [&] { return active("LevelComplete") != nullptr; }))
+      << "the goal was reached but the complete screen did not show";
+  since = next_event();
+  ASSERT_TRUE(click([&] { return button_named("nextButtonGO"); }, "Next button"));
+  ASSERT_TRUE(play_until(10.0, [&] { return loaded_since(since, "Cafe"); }))
+      << "Next did not load the level; the scene is '" << scene_name() << "'";
+  EXPECT_EQ(scene_name(), "Cafe");
+  EXPECT_EQ(level_index(), 1);
 }
 
 }  // namespace
