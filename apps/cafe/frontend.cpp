@@ -227,7 +227,7 @@ void Frontend::frame(double real_dt) {
   }
   auto* player = fpskit::FirstPersonPlayer::find();
   input_.apply(static_cast<float>(real_dt * engine().time_scale()),
-               player ? player->lookSpeed : 120.0f);
+               player ? player->lookSpeed : 120.0f, PlayerInput::scene_controls(engine()));
   session_->step(real_dt);
   input_.end_frame();
   clock_ += real_dt;

@@ -31,14 +31,27 @@ PlayerInput::Layout PlayerInput::layout(glm::vec2 screen) {
 
 SceneControls PlayerInput::scene_controls(const engine::Engine& engine) {
   SceneControls scene;
+  bool stick_shown = false, use_shown = false, fire_shown = false;
   engine.for_each_object([&](engine::SceneObject& o) {
     if (o.pending_destroy()) return;
-    scene.stick = scene.stick || o.get_component<input::TouchStick>();
+    const bool shown = o.active_in_hierarchy();
+    if (o.get_component<input::TouchStick>()) {
+      scene.stick = true;
+      stick_shown = stick_shown || shown;
+    }
     if (const auto* b = o.get_component<input::TouchAxisButton>()) {
-      scene.use = scene.use || b->axis == input::axis::kUse;
-      scene.fire = scene.fire || b->axis == input::axis::kFire;
+      if (b->axis == input::axis::kUse) {
+        scene.use = true;
+        use_shown = use_shown || shown;
+      } else if (b->axis == input::axis::kFire) {
+        scene.fire = true;
+        fire_shown = fire_shown || shown;
+      }
     }
   });
+  scene.stick_shown = !scene.stick || stick_shown;
+  scene.use_shown = !scene.use || use_shown;
+  scene.fire_shown = !scene.fire || fire_shown;
   return scene;
 }
 
@@ -168,20 +181,26 @@ float PlayerInput::vertical() const {
   return std::clamp(v, -1.0f, 1.0f);
 }
 
-void PlayerInput::apply(float dt, float look_speed) {
+void PlayerInput::apply(float dt, float look_speed, const SceneControls& scene) {
   using input::TouchInput;
   // The scene's held buttons wrote their axes when pressed; the keys and the other pointers
-  // must not take that back.
-  bool use = keys_.count(SDLK_e) > 0 || scene_button_holds(input::axis::kUse);
-  bool fire = keys_.count(SDLK_f) > 0 || scene_button_holds(input::axis::kFire);
+  // must not take that back. Keys, clicks and drags count only while the scene shows the
+  // control they stand in for: in a cutscene a phone's player cannot walk, look, use or fire.
+  bool use = false, fire = false;
   for (const auto& [_, p] : pointers_) {
     use = use || p.role == Role::Use;
     fire = fire || p.role == Role::Fire;
   }
-  TouchInput::set_axis(input::axis::kHorizontal, horizontal());
-  TouchInput::set_axis(input::axis::kVertical, vertical());
+  use = (scene.use_shown && (use || keys_.count(SDLK_e) > 0)) ||
+        scene_button_holds(input::axis::kUse);
+  fire = (scene.fire_shown && (fire || keys_.count(SDLK_f) > 0)) ||
+         scene_button_holds(input::axis::kFire);
+  const bool moves = scene.stick_shown;
+  TouchInput::set_axis(input::axis::kHorizontal, moves ? horizontal() : 0.0f);
+  TouchInput::set_axis(input::axis::kVertical, moves ? vertical() : 0.0f);
   TouchInput::set_axis(input::axis::kUse, use ? 1.0f : 0.0f);
   TouchInput::set_axis(input::axis::kFire, fire ? 1.0f : 0.0f);
+  if (!moves) look_ = glm::vec2(0.0f);
   TouchInput::set_axis(input::axis::kScrollWheel, wheel_);
   // The kit turns by axis x lookSpeed x dt degrees; this frame's drag asks for look_ degrees.
   const float per_axis = std::max(look_speed * std::max(dt, 1e-4f), 1e-4f);

@@ -25,7 +25,10 @@ namespace cafe_app {
 // Which of the controls a scene brings itself, active or not (the game shows and hides its own):
 // those get no drawn stand-in, even while hidden.
 struct SceneControls {
-  bool stick = false, use = false, fire = false;
+  bool stick = false, use = false, fire = false;  // the scene carries one, shown or hidden
+  // Whether one of each kind is shown now. The desktop's keys and mouse stand in for the scene's
+  // controls, so they act only while the control they stand in for could be touched.
+  bool stick_shown = true, use_shown = true, fire_shown = true;
 };
 
 class PlayerInput {
@@ -61,7 +64,7 @@ class PlayerInput {
 
   // Writes the axes for the coming frame of `dt` real seconds; `look_speed` is the player's
   // degrees per second at full axis (so a drag turns by the same angle at any frame rate).
-  void apply(float dt, float look_speed);
+  void apply(float dt, float look_speed, const SceneControls& scene = {});
   // After the frame: one-frame inputs (back key, wheel, look) go back to rest.
   void end_frame();
 

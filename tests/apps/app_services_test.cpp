@@ -54,6 +54,36 @@ TEST_F(PlayerInputTest, KeysHoldTheirAxesWhileDown) {
   }
 }
 
+// The keys stand in for the scene's touch controls: while the game hides a control (a cutscene,
+// a level without Use), its key does nothing, as a finger could not touch it either.
+TEST_F(PlayerInputTest, KeysActOnlyForTheControlsTheSceneShows) {
+  in.key(SDLK_w, true);
+  in.key(SDLK_e, true);
+  in.key(SDLK_f, true);
+  struct Case {
+    const char* name;
+    cafe_app::SceneControls scene;
+    float vertical, use, fire;
+  };
+  const Case cases[] = {
+      {"a scene without controls of its own", {}, 1, 1, 1},
+      {"all hidden", {true, true, true, false, false, false}, 0, 0, 0},
+      {"only Use shown", {true, true, true, false, true, false}, 0, 1, 0},
+      {"stick and Fire shown", {true, true, true, true, false, true}, 1, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    in.mouse_look({30.0f, 0.0f});
+    in.apply(1.0f / 60.0f, 120.0f, c.scene);
+    EXPECT_EQ(TouchInput::get_axis("Vertical"), c.vertical);
+    EXPECT_EQ(TouchInput::get_axis("Use"), c.use);
+    EXPECT_EQ(TouchInput::get_axis("Fire"), c.fire);
+    EXPECT_EQ(TouchInput::get_axis("Mouse X") != 0.0f, c.vertical != 0.0f)
+        << "look follows the stick";
+    in.end_frame();
+  }
+}
+
 TEST_F(PlayerInputTest, BackKeyWheelAndLookLastOneFrame) {
   in.key(SDLK_ESCAPE, true);
   in.wheel(1);
