@@ -29,7 +29,8 @@ const std::string& Animation::playing_clip() const {
 }
 
 bool Animation::Play(const std::string& name) {
-  auto it = std::find_if(clips.begin(), clips.end(), [&](const AnimationClip& c) { return c.name == name; });
+  auto it = std::find_if(clips.begin(), clips.end(),
+                         [&](const AnimationClip& c) { return c.name == name; });
   if (it == clips.end()) return false;
   if (!playing_) playing_animations().push_back(this);
   playing_ = &*it;
@@ -46,8 +47,12 @@ void Animation::Stop() {
 void Animation::on_enable() {
   if (playAutomatically && !clip.empty() && !playing_) Play(clip);
 }
-void Animation::on_disable() { Stop(); }
-void Animation::on_destroy() { Stop(); }
+void Animation::on_disable() {
+  Stop();
+}
+void Animation::on_destroy() {
+  Stop();
+}
 
 void Animation::advance(float dt) {
   if (!playing_ || !is_active_and_enabled() || dt <= 0.0f) return;
@@ -58,7 +63,8 @@ void Animation::advance(float dt) {
   for (const auto& ev : clip_now->events) {
     bool due = (ev.time > from || (from == 0.0f && ev.time == 0.0f)) && ev.time <= to;
     if (due) {
-      for (const auto& call : ev.calls) Engine::current().guarded("clip event", this, [&] { call.invoke(); });
+      for (const auto& call : ev.calls)
+        Engine::current().guarded("clip event", this, [&] { call.invoke(); });
       if (playing_ != clip_now) return;  // the event played another clip or stopped this one
     }
   }
@@ -70,17 +76,19 @@ void Animation::advance(float dt) {
   }
 }
 
-void Animation::tick_all(float scaled_dt) {
+void Animation::tick_all(float scaled_dt, float real_dt) {
   auto list = playing_animations();  // events may start or stop clips
   for (auto* a : list)
-    if (std::find(playing_animations().begin(), playing_animations().end(), a) != playing_animations().end())
-      a->advance(scaled_dt);
+    if (std::find(playing_animations().begin(), playing_animations().end(), a) !=
+        playing_animations().end())
+      a->advance(a->unscaledTime ? real_dt : scaled_dt);
 }
 
 void Animation::describe(TypeBuilder<Animation>& t) {
   t.field("clips", &Animation::clips)
       .field("clip", &Animation::clip)
-      .field("playAutomatically", &Animation::playAutomatically);
+      .field("playAutomatically", &Animation::playAutomatically)
+      .field("unscaledTime", &Animation::unscaledTime);
   t.op("Play", ArgKind::String, [](Animation& a, const OpArg& arg) {
     std::string name = arg_as_string(arg);
     a.Play(name.empty() ? a.clip : name);
@@ -93,7 +101,9 @@ void ParticleSystem::Play() {
   stopped_ = false;
   ++plays_;
 }
-void ParticleSystem::Stop() { stopped_ = true; }
+void ParticleSystem::Stop() {
+  stopped_ = true;
+}
 bool ParticleSystem::isPlaying() const {
   if (stopped_ || started_at_ < 0.0) return false;
   return loop || Engine::current().time() < started_at_ + duration;

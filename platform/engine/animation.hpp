@@ -1,7 +1,7 @@
 #pragma once
 // Clip animation and particle systems as the game drives them. A clip has a length and events at
 // times that call operations bound in scene data; playing a clip by name says whether a clip of
-// that name started. Clips run on scaled time.
+// that name started. Clips run on scaled time, or on real time when marked so.
 #include <string>
 #include <vector>
 
@@ -29,11 +29,17 @@ class Animation : public Component {
   static constexpr const char* kTypeName = "Animation";
   Animation() : Component(Steps::None) {}
   Animation(const Animation& o)
-      : Component(o), clips(o.clips), clip(o.clip), playAutomatically(o.playAutomatically) {}
+      : Component(o),
+        clips(o.clips),
+        clip(o.clip),
+        playAutomatically(o.playAutomatically),
+        unscaledTime(o.unscaledTime) {}
 
   std::vector<AnimationClip> clips;
-  std::string clip;                // the default clip
-  bool playAutomatically = true;   // play the default clip each time the component is enabled
+  std::string clip;               // the default clip
+  bool playAutomatically = true;  // play the default clip each time the component is enabled
+  // Runs on real time, as an interface animation on a frozen result screen must.
+  bool unscaledTime = false;
 
   // Starts the clip from its beginning; false when there is no clip of that name.
   bool Play(const std::string& name);
@@ -45,7 +51,7 @@ class Animation : public Component {
   void on_enable() override;
   void on_disable() override;
   void on_destroy() override;
-  static void tick_all(float scaled_dt);
+  static void tick_all(float scaled_dt, float real_dt);
   static void describe(TypeBuilder<Animation>& t);
 
  private:

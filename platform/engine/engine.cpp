@@ -158,7 +158,7 @@ void Engine::run_frame_steps() {
     if (c && c->is_active_and_enabled()) guarded("frame step", c, [c] { c->on_frame(); });
   }
   AudioSource::tick_all(real_delta_time_);
-  Animation::tick_all(delta_time_);
+  Animation::tick_all(delta_time_, real_delta_time_);
   for (auto& tick : tickers_) tick();
   compact_step_list();
 }

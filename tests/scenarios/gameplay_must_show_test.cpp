@@ -254,6 +254,9 @@ TEST_F(GameplaySim, ALevelsLifeCompletionNextFailureReviveAndTheWayBack) {
   EXPECT_FALSE(active("LevelComplete"));
   sim.seconds(0.2);
   EXPECT_TRUE(active("LevelComplete"));
+  sim.frames(1);
+  EXPECT_TRUE(active("LevelCompleteImage")) << "only the last level says Well Done";
+  EXPECT_FALSE(active("WellDoneImage"));
   EXPECT_EQ(sim.send({{"cmd", "scene"}}).value("timescale", -1.0), 0.0);
   sim.frames(60);
   const int final_coins = sim.field("GamePlay", "Final_Coins").value("value", -1);

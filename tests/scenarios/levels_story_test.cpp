@@ -215,6 +215,13 @@ TEST_F(LevelPlay, Level9PutOutTheFiveFires) {
     EXPECT_FALSE(active(fire)) << fire;
   }
   expect_complete(3);
+  // The last level's complete screen: "Well Done", and only the main menu and restart buttons.
+  sim.frames(1);
+  EXPECT_TRUE(active("WellDoneImage"));
+  EXPECT_FALSE(active("LevelCompleteImage"));
+  EXPECT_FALSE(active("nextButtonGO"));
+  EXPECT_TRUE(active("LastLevelMainMenu"));
+  EXPECT_TRUE(active("RestartLastlevel"));
 }
 
 }  // namespace
