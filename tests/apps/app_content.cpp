@@ -5,6 +5,22 @@
 #include <cstdlib>
 #include <fstream>
 
+#ifdef CAFE_TESTS_WITHOUT_LEAK_CHECK
+// The OpenGL driver's allocations outlive it; see apps/cafe/CMakeLists.txt.
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=0";
+}
+#endif
+
+namespace {
+// No test needs a display or a sound card.
+const bool kDrivers = [] {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  return true;
+}();
+}  // namespace
+
 namespace cafe_test {
 
 std::filesystem::path AppContent::shipped() {

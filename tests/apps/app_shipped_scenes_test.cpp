@@ -283,8 +283,10 @@ TEST_F(ShippedScenesTest, TheOffscreenStoryLeavesAPictureOfEachLevelsStartAndCom
     if (!start || !complete) continue;
     // The task bar's letters: near-white pixels in the top band of the start picture.
     EXPECT_GT(share_near(*start, 0.0f, 0.12f, {255, 255, 255}), 0.01);
-    // The complete banner: its bright green fills much of the band below the top.
-    EXPECT_GT(share_near(*complete, 0.1f, 0.28f, {51, 204, 51}), 0.3);
+    // The complete banner ("Well Done" in gold after the last level) fills much of the band below
+    // the top.
+    const glm::vec3 banner = level == 10 ? glm::vec3{255, 204, 0} : glm::vec3{51, 204, 51};
+    EXPECT_GT(share_near(*complete, 0.1f, 0.28f, banner), 0.3);
   }
 }
 
