@@ -23,12 +23,7 @@ class UiLayoutTest : public cafe_test::EngineTest {
     frames(1);
   }
   engine::SceneObject& named(const std::string& name) {
-    engine::SceneObject* found = nullptr;
-    engine().for_each_object([&](engine::SceneObject& o) {
-      if (!found && o.name() == name) found = &o;
-    });
-    EXPECT_NE(found, nullptr) << name;
-    return *found;
+    return cafe_test::object_named(engine(), name);
   }
   static json canvas() {
     return {

@@ -17,6 +17,7 @@
 #include "platform/engine/ui.hpp"
 #include "platform/services/device.hpp"
 #include "tests/apps/app_content.hpp"
+#include "tests/support/test_engine.hpp"
 
 namespace {
 
@@ -67,12 +68,7 @@ class WindowTest : public ::testing::Test {
   void TearDown() override { frontend_.reset(); }
 
   engine::SceneObject& named(const std::string& name) {
-    engine::SceneObject* found = nullptr;
-    frontend_->engine().for_each_object([&](engine::SceneObject& o) {
-      if (!found && o.name() == name) found = &o;
-    });
-    EXPECT_NE(found, nullptr) << name;
-    return *found;
+    return cafe_test::object_named(frontend_->engine(), name);
   }
   // The rectangle of an element in window pixels.
   cafe_app::Rect pixel_rect(const std::string& name) {

@@ -26,12 +26,7 @@ class SceneObjectsTest : public cafe_test::EngineTest {
     engine().end_build();
   }
   engine::SceneObject& named(const std::string& name) {
-    engine::SceneObject* found = nullptr;
-    engine().for_each_object([&](engine::SceneObject& o) {
-      if (!found && o.name() == name) found = &o;
-    });
-    EXPECT_NE(found, nullptr) << name;
-    return *found;
+    return cafe_test::object_named(engine(), name);
   }
   bool active(const std::string& name) { return named(name).active_in_hierarchy(); }
 };

@@ -1,6 +1,7 @@
 #include "tests/support/test_engine.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/engine/engine_types.hpp"
 #include "platform/engine/statics.hpp"
@@ -10,7 +11,8 @@ namespace cafe_test {
 EngineTest::EngineTest() {
   engine::register_engine_types();
   engine::StaticRegistry::reset_all();
-  previous_sink_ = engine::Log::set_sink([this](engine::LogLevel, std::string_view text) { log_.emplace_back(text); });
+  previous_sink_ = engine::Log::set_sink(
+      [this](engine::LogLevel, std::string_view text) { log_.emplace_back(text); });
   engine_ = std::make_unique<engine::Engine>();
 }
 
@@ -21,6 +23,15 @@ EngineTest::~EngineTest() {
 
 void EngineTest::frames(int n, double dt) {
   for (int i = 0; i < n; ++i) engine_->step_frame(dt);
+}
+
+engine::SceneObject& object_named(engine::Engine& engine, const std::string& name) {
+  engine::SceneObject* found = nullptr;
+  engine.for_each_object([&](engine::SceneObject& o) {
+    if (!found && o.name() == name) found = &o;
+  });
+  if (!found) throw std::runtime_error("no object named " + name);
+  return *found;
 }
 
 bool EngineTest::logged(const std::string& text) const {

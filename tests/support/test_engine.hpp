@@ -1,15 +1,18 @@
 #pragma once
 // A fixture for tests that drive the engine: a fresh engine with the engine's types registered,
 // statics at their initial values, and the log captured.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 
 namespace cafe_test {
+
+// The first object of that name (not its path); a test failure when there is none.
+engine::SceneObject& object_named(engine::Engine& engine, const std::string& name);
 
 class EngineTest : public ::testing::Test {
  protected:
