@@ -281,35 +281,16 @@ void PurchasingSelection::VibrationOn() {
 }
 
 void PurchasingSelection::MusicOn() {
-  engine::Listener::set_paused(false);
-  engine::Listener::set_volume(1.0f);
-  if (auto* music = LobbySound.get()) {
-    music->playOnAwake = true;
-    music->set_enabled(true);
-    music->Play();
-  }
+  menus::start_music(LobbySound);
   engine::Log::info("Music On Func Called");
   Prefs::set_int(key::kMusic, 0);
 }
 
 void PurchasingSelection::MusicOff() {
-  if (auto* music = LobbySound.get()) {
-    music->playOnAwake = false;
-    music->set_enabled(false);
-    music->Stop();
-  }
+  menus::stop_music(LobbySound);
   engine::Log::info("Music off Func Called");
   Prefs::set_int(key::kMusic, 1);
-  const int sound = Prefs::get_int(key::kSound);
-  if (sound == 0) {
-    menus::ignore_listener(TapSound);
-    menus::ignore_listener(BikeSelectSound);
-    menus::ignore_listener(ChangeBikeSound);
-  } else if (sound == 1) {
-    menus::set_mute(TapSound, true);
-    menus::set_mute(BikeSelectSound, true);
-    menus::set_mute(ChangeBikeSound, true);
-  }
+  menus::clicks_after_music_off({&TapSound, &BikeSelectSound, &ChangeBikeSound});
 }
 
 // ---------------------------------------------------------------------------------------------

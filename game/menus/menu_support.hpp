@@ -3,10 +3,12 @@
 // screen missing one element (a test fixture, a half-built panel) still runs the rest of a step.
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "game/ads/MobAdsNetwork.hpp"
+#include "game/saved_state/keys.hpp"
 #include "platform/engine/audio.hpp"
 #include "platform/engine/runtime.hpp"
 #include "platform/engine/ui.hpp"
@@ -52,6 +54,39 @@ inline void ignore_listener(const engine::Handle<engine::AudioSource>& s) {
   if (auto* source = s.get()) {
     source->ignoreListenerPause = true;
     source->ignoreListenerVolume = true;
+  }
+}
+
+// The music switch of the menu screens. On: the listener unpaused at full volume and the track
+// playing, and playing again on the next wake.
+inline void start_music(const engine::Handle<engine::AudioSource>& music) {
+  engine::Listener::set_paused(false);
+  engine::Listener::set_volume(1.0f);
+  if (auto* track = music.get()) {
+    track->playOnAwake = true;
+    track->set_enabled(true);
+    track->Play();
+  }
+}
+
+inline void stop_music(const engine::Handle<engine::AudioSource>& music) {
+  if (auto* track = music.get()) {
+    track->playOnAwake = false;
+    track->set_enabled(false);
+    track->Stop();
+  }
+}
+
+// After the music is switched off, the screen's clicks stay heard with sound on and go silent
+// with sound off; any other stored value leaves them.
+inline void clicks_after_music_off(
+    std::initializer_list<const engine::Handle<engine::AudioSource>*> clicks) {
+  const int sound = engine::Prefs::get_int(saved_state::key::kSound);
+  for (const auto* click : clicks) {
+    if (sound == 0)
+      ignore_listener(*click);
+    else if (sound == 1)
+      set_mute(*click, true);
   }
 }
 
