@@ -63,16 +63,8 @@ void MainMenuGame::SelectButtonForGameplay() {
   isBackPressed = false;
   isFinalButtonPress = true;
   // An interstitial is worth announcing only when one can be fetched.
-  if (engine::Application::online()) {
-    show(LoadingImage, false);
-    show(LoadingAdImage, true);
-    isInternetAvailable = true;
-  } else {
-    show(LoadingImage, true);
-    show(LoadingAdImage, false);
-    isInternetAvailable = false;
-  }
-  show(LoadingScreenPanel, true);
+  isInternetAvailable =
+      menus::show_loading_screen(LoadingScreenPanel, LoadingImage, LoadingAdImage);
   start_sequence(SelectButtonForGameplay_Co());
 }
 

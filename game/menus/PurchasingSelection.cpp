@@ -177,16 +177,8 @@ void PurchasingSelection::BackToLobbyMainMenu() {
 
 void PurchasingSelection::BackToLobby() {
   hide_all_vehicles();
-  if (engine::Application::online()) {
-    show(LoadingImage, false);
-    show(LoadingAdImage, true);
-    isInternetAvailable = true;
-  } else {
-    show(LoadingImage, true);
-    show(LoadingAdImage, false);
-    isInternetAvailable = false;
-  }
-  show(LoadingScreenPanel, true);
+  isInternetAvailable =
+      menus::show_loading_screen(LoadingScreenPanel, LoadingImage, LoadingAdImage);
   start_sequence(SelectButtonForGameplay_Co());
 }
 

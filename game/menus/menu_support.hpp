@@ -57,6 +57,17 @@ inline void ignore_listener(const engine::Handle<engine::AudioSource>& s) {
   }
 }
 
+// The loading screen before a scene change, with the ad picture when an interstitial can be
+// fetched. Returns whether the network is reachable.
+inline bool show_loading_screen(const engine::ObjectRef& panel, const engine::ObjectRef& plain,
+                                const engine::ObjectRef& with_ad) {
+  const bool online = engine::Application::online();
+  show(plain, !online);
+  show(with_ad, online);
+  show(panel, true);
+  return online;
+}
+
 // The music switch of the menu screens. On: the listener unpaused at full volume and the track
 // playing, and playing again on the next wake.
 inline void start_music(const engine::Handle<engine::AudioSource>& music) {
