@@ -16,7 +16,6 @@
 #include "tests/scenarios/sim_client.hpp"
 #include "tests/support/pictures.hpp"
 
-
 namespace {
 
 using nlohmann::json;

@@ -13,9 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-bool ok(const json& reply) {
-  return reply.value("ok", false);
-}
+using cafe_test::ok;
 
 class GameplaySim : public ::testing::Test {
  protected:

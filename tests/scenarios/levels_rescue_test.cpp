@@ -13,17 +13,13 @@ namespace {
 
 using nlohmann::json;
 
-bool ok(const json& reply) {
-  return reply.value("ok", false);
-}
+using cafe_test::ok;
 
 class RescuePlay : public ::testing::Test {
  protected:
   void start_level(int index) {
     sim.frames(1);
-    ASSERT_TRUE(ok(sim.set_static("MainMenuGame.WhichLevelLoad", index)));
-    ASSERT_TRUE(ok(sim.send({{"cmd", "load"}, {"scene", "Cafe"}})));
-    ASSERT_TRUE(ok(sim.until_scene("Cafe")));
+    sim.load_level(index);
     sim.frames(2);
   }
   bool active(const std::string& object) { return sim.get(object).value("active", false); }
@@ -203,9 +199,7 @@ TEST(SeededRun, TheSameSeedMakesTheSameRandomChoices) {
     options.seed = seed;
     cafe_test::SimClient sim(options);
     sim.frames(1);
-    EXPECT_TRUE(ok(sim.set_static("MainMenuGame.WhichLevelLoad", 13)));
-    EXPECT_TRUE(ok(sim.send({{"cmd", "load"}, {"scene", "Cafe"}})));
-    EXPECT_TRUE(ok(sim.until_scene("Cafe")));
+    sim.load_level(13);
     sim.frames(2);
     std::string shown;
     for (const char* c : {"CutCamera1", "CutCamera2", "CutCamera3", "CutCamera4"})

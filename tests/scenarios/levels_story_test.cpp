@@ -13,17 +13,13 @@ namespace {
 
 using nlohmann::json;
 
-bool ok(const json& reply) {
-  return reply.value("ok", false);
-}
+using cafe_test::ok;
 
 class LevelPlay : public ::testing::Test {
  protected:
   void start_level(int index) {
     sim.frames(1);
-    ASSERT_TRUE(ok(sim.set_static("MainMenuGame.WhichLevelLoad", index)));
-    ASSERT_TRUE(ok(sim.send({{"cmd", "load"}, {"scene", "Cafe"}})));
-    ASSERT_TRUE(ok(sim.until_scene("Cafe")));
+    sim.load_level(index);
     sim.seconds(0.2);  // past the per-level set-up
   }
   bool active(const std::string& object) { return sim.get(object).value("active", false); }

@@ -11,9 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-bool ok(const json& reply) {
-  return reply.value("ok", false);
-}
+using cafe_test::ok;
 bool active(cafe_test::SimClient& sim, const std::string& object) {
   json r = sim.get(object);
   EXPECT_TRUE(ok(r)) << r.dump();

@@ -341,4 +341,15 @@ std::string SimClient::stderr_text() const {
   return read_file(stderr_file_);
 }
 
+void SimClient::load_level(int index) {
+  for (const nlohmann::json& request :
+       {nlohmann::json{
+            {"cmd", "static"}, {"name", "MainMenuGame.WhichLevelLoad"}, {"value", index}},
+        nlohmann::json{{"cmd", "load"}, {"scene", "Cafe"}},
+        nlohmann::json{{"cmd", "until"}, {"scene", "Cafe"}, {"timeout", 10}}}) {
+    nlohmann::json reply = send(request);
+    if (!ok(reply)) throw std::runtime_error(request.dump() + " -> " + reply.dump());
+  }
+}
+
 }  // namespace cafe_test

@@ -20,6 +20,10 @@
 
 namespace cafe_test {
 
+inline bool ok(const nlohmann::json& reply) {
+  return reply.value("ok", false);
+}
+
 std::filesystem::path sim_binary();
 std::filesystem::path sim_content();
 
@@ -89,6 +93,9 @@ class SimClient {
   nlohmann::json set_pref(const std::string& key, int value);
   nlohmann::json until_active(const std::string& object, bool active, double timeout = 10);
   nlohmann::json until_scene(const std::string& scene, double timeout = 10);
+  // "Cafe" loaded at a level index the way the menu hands it over (MainMenuGame.WhichLevelLoad);
+  // returns once the scene is there. Throws std::runtime_error when it cannot.
+  void load_level(int index);
   nlohmann::json events(std::uint64_t since = 0);
   // The events since `since` of one kind.
   std::vector<nlohmann::json> events_of(const std::string& kind, std::uint64_t since = 0);
