@@ -40,22 +40,7 @@ void MainMenuGame::on_create() {
   // Whatever the previous scene left (a frozen result screen), the menu runs at normal speed.
   engine::Time::set_time_scale(1.0f);
   engine::Application::set_never_sleep(true);
-  // Values other than 0 and 1 leave the switches as the scene built them.
-  const int sound = Prefs::get_int(key::kSound);
-  if (sound == 0)
-    SoundOn();
-  else if (sound == 1)
-    SoundOff();
-  const int vibrate = Prefs::get_int(key::kVibrate);
-  if (vibrate == 0)
-    VibrationOff();
-  else if (vibrate == 1)
-    VibrationOn();
-  const int music = Prefs::get_int(key::kMusic);
-  if (music == 0)
-    MusicOn();
-  else if (music == 1)
-    MusicOff();
+  menus::apply_stored_settings(*this);
 }
 
 void MainMenuGame::on_first_frame() {

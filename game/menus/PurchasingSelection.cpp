@@ -28,21 +28,7 @@ constexpr float kSkyDegreesPerSecond = 5.0f;
 
 void PurchasingSelection::on_first_frame() {
   if (!Instance.get()) Instance = engine::Handle<PurchasingSelection>(this);
-  const int sound = Prefs::get_int(key::kSound);
-  if (sound == 0)
-    SoundOn();
-  else if (sound == 1)
-    SoundOff();
-  const int vibrate = Prefs::get_int(key::kVibrate);
-  if (vibrate == 0)
-    VibrationOff();
-  else if (vibrate == 1)
-    VibrationOn();
-  const int music = Prefs::get_int(key::kMusic);
-  if (music == 0)
-    MusicOn();
-  else if (music == 1)
-    MusicOff();
+  menus::apply_stored_settings(*this);
   Prefs::set_int(saved_state::unlock_bike_key(0), 1);
   show(UnlockButton, false);
 }

@@ -57,6 +57,28 @@ inline void ignore_listener(const engine::Handle<engine::AudioSource>& s) {
   }
 }
 
+// The start-up appliers of the two screens with settings switches: each stored value 0 or 1 calls
+// the screen's own switch operation; any other value leaves the switch as the scene built it.
+template <class Screen>
+void apply_stored_settings(Screen& screen) {
+  namespace key = saved_state::key;
+  const int sound = engine::Prefs::get_int(key::kSound);
+  if (sound == 0)
+    screen.SoundOn();
+  else if (sound == 1)
+    screen.SoundOff();
+  const int vibrate = engine::Prefs::get_int(key::kVibrate);
+  if (vibrate == 0)
+    screen.VibrationOff();
+  else if (vibrate == 1)
+    screen.VibrationOn();
+  const int music = engine::Prefs::get_int(key::kMusic);
+  if (music == 0)
+    screen.MusicOn();
+  else if (music == 1)
+    screen.MusicOff();
+}
+
 // The loading screen before a scene change, with the ad picture when an interstitial can be
 // fetched. Returns whether the network is reachable.
 inline bool show_loading_screen(const engine::ObjectRef& panel, const engine::ObjectRef& plain,
