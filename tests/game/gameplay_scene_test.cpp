@@ -6,6 +6,7 @@
 
 #include "platform/engine/scene_loader.hpp"
 #include "tests/game/gameplay_fixture.hpp"
+#include "tests/support/story_tasks.hpp"
 
 namespace {
 
@@ -38,18 +39,7 @@ TEST_F(CafeScene, MeetsTheLimitsTheControllerReliesOn) {
   EXPECT_TRUE(Level_N_TaskManager::Instance.get());
   for (auto* item : {&g.Bat_FPS, &g.Mop_FPS, &g.Chairs_FPS, &g.Nothing_FPS, &g.Fire_Extinghser})
     EXPECT_TRUE((*item)->get_component<fpskit::HeldWeapon>()) << (*item)->name();
-  const std::vector<std::string> tasks = {
-      "Go Out of Apartment.",
-      "Go To Quillon Internet Cafe.",
-      "Open the Cafe Door and Switch on the Lights",
-      "Setting up the Cafe things. (Set Props to their Positions)",
-      "Clean the Cafe Garbage",
-      "Order PC. (Mouse, Keyboard, Monitor & CPU)",
-      "Start Pc & Open Cafe for the Customer",
-      "1 Customer Leave without Paying the Bill go and Caught the Customer.",
-      "Fight with Bullies to Stop Damage your Cafe",
-      "Stop the fire in your cafe using fire Extinguisher"};
-  EXPECT_EQ(Level_N_TaskManager::Instance->Task_Descriptions, tasks);
+  EXPECT_EQ(Level_N_TaskManager::Instance->Task_Descriptions, cafe_test::kStoryTasks);
 }
 
 TEST_F(CafeScene, EveryObjectFieldOfTheControllerIsAssignedAndNamedAfterItsField) {

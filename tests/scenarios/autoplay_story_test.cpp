@@ -23,6 +23,7 @@
 
 #include "platform/engine/prefs.hpp"
 #include "tests/scenarios/sim_client.hpp"
+#include "tests/support/story_tasks.hpp"
 
 extern char** environ;
 
@@ -31,19 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The ten story tasks, as the level-start table writes them.
-const std::vector<std::string> kTasks = {
-    "Go Out of Apartment.",
-    "Go To Quillon Internet Cafe.",
-    "Open the Cafe Door and Switch on the Lights",
-    "Setting up the Cafe things. (Set Props to their Positions)",
-    "Clean the Cafe Garbage",
-    "Order PC. (Mouse, Keyboard, Monitor & CPU)",
-    "Start Pc & Open Cafe for the Customer",
-    "1 Customer Leave without Paying the Bill go and Caught the Customer.",
-    "Fight with Bullies to Stop Damage your Cafe",
-    "Stop the fire in your cafe using fire Extinguisher",
-};
+const std::vector<std::string>& kTasks = cafe_test::kStoryTasks;
 
 // One `cafe-sim --autoplay` process whose progress lines are read as they come.
 class AutoplayProcess {

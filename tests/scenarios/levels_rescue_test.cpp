@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "tests/scenarios/sim_client.hpp"
+#include "tests/scenarios/player_actions.hpp"
 
 namespace {
 
@@ -15,38 +15,17 @@ using nlohmann::json;
 
 using cafe_test::ok;
 
-class RescuePlay : public ::testing::Test {
+class RescuePlay : public cafe_test::PlayerActions {
  protected:
   void start_level(int index) {
     sim.frames(1);
     sim.load_level(index);
     sim.frames(2);
   }
-  bool active(const std::string& object) { return sim.get(object).value("active", false); }
   json field(const std::string& component, const std::string& name, const std::string& object) {
     json r = sim.field(component, name, object);
     EXPECT_TRUE(ok(r)) << r.dump();
     return r["value"];
-  }
-  void axis(const char* name, float value) {
-    sim.send({{"cmd", "axis"}, {"name", name}, {"value", value}});
-  }
-  void press_once(const char* name) {
-    axis(name, 1);
-    sim.frames(1);
-    axis(name, 0);
-  }
-  void aim(const std::string& object) {
-    json r = sim.send({{"cmd", "aim"}, {"object", object}});
-    ASSERT_TRUE(ok(r)) << r.dump();
-  }
-  void walk(const std::string& object) {
-    json r = sim.send({{"cmd", "walk"}, {"object", object}});
-    ASSERT_TRUE(ok(r)) << r.dump();
-  }
-  void click(const std::string& object) {
-    json r = sim.click(object);
-    ASSERT_TRUE(ok(r)) << r.dump();
   }
   // A preference key's value; 0 when it is missing, as the game reads it.
   int stored(const std::string& key) {
@@ -58,8 +37,6 @@ class RescuePlay : public ::testing::Test {
       if (e.value("text", "") == text) return true;
     return false;
   }
-
-  cafe_test::SimClient sim;
 };
 
 TEST_F(RescuePlay, DoorsOfTheThreeVariantsOpenAndCloseWithTheirClips) {
@@ -67,13 +44,13 @@ TEST_F(RescuePlay, DoorsOfTheThreeVariantsOpenAndCloseWithTheirClips) {
   for (const char* door : {"SecondRoomDoor", "TheaterDoor", "GreenDoor"}) {
     SCOPED_TRACE(door);
     aim(door);
-    press_once("Use");
+    hold("Use", 1);
     EXPECT_FALSE(field("DoorScript", "DoorStatus", door).get<bool>())
         << "not before its clip reports";
     sim.seconds(1.1);
     EXPECT_TRUE(field("DoorScript", "DoorStatus", door).get<bool>());
     EXPECT_TRUE(active(std::string(door) + " Open"));
-    press_once("Use");
+    hold("Use", 1);
     sim.seconds(1.1);
     EXPECT_FALSE(field("DoorScript", "DoorStatus", door).get<bool>());
     EXPECT_TRUE(active(std::string(door) + " Closed"));
@@ -87,7 +64,7 @@ TEST_F(RescuePlay, RedDoorTurnsWhiteAfterASecondAndIsThenTheDefaultRoom) {
   sim.seconds(1.1);
   EXPECT_EQ(field("DoorScript", "DoorColor", "RoomDoor"), json({1, 1, 1, 1}));
   aim("RoomDoor");
-  press_once("Use");
+  hold("Use", 1);
   EXPECT_EQ(field("DoorScript", "Color", "RoomDoor"), "White");
   EXPECT_TRUE(logged("Default Room"));
   EXPECT_EQ(stored("Color: Red"), 0);
@@ -142,7 +119,7 @@ TEST_F(RescuePlay, PipeBreaksOnTheFifthHitAndStruckGuardsFall) {
   EXPECT_TRUE(active("Bat_FPS"));
   for (int hit = 1; hit <= 5; ++hit) {
     aim("Pipe");
-    press_once("Fire");
+    hold("Fire", 1);
     EXPECT_NEAR(field("Slider", "value", "PipeSlider").get<double>(), 100 - 20 * hit, 1e-3);
     sim.seconds(0.5);
   }
@@ -150,13 +127,13 @@ TEST_F(RescuePlay, PipeBreaksOnTheFifthHitAndStruckGuardsFall) {
   EXPECT_EQ(field("GamePlay", "Coroutine_Handler", "GamePlayController"), 1);
 
   aim("Guard_Alex");
-  press_once("Fire");
+  hold("Fire", 1);
   sim.seconds(0.4);
   EXPECT_FALSE(active("Guard_Alex"));
   EXPECT_TRUE(ok(sim.get("Ragdoll_Alex(Clone)"))) << "the ragdoll stands where the guard was";
 
   aim("Nurse");  // the kit's own character: only remembered
-  press_once("Fire");
+  hold("Fire", 1);
   sim.seconds(0.4);
   EXPECT_TRUE(active("Nurse"));
 }

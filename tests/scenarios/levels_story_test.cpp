@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/scenarios/sim_client.hpp"
+#include "tests/scenarios/player_actions.hpp"
 
 namespace {
 
@@ -15,34 +15,12 @@ using nlohmann::json;
 
 using cafe_test::ok;
 
-class LevelPlay : public ::testing::Test {
+class LevelPlay : public cafe_test::PlayerActions {
  protected:
   void start_level(int index) {
     sim.frames(1);
     sim.load_level(index);
     sim.seconds(0.2);  // past the per-level set-up
-  }
-  bool active(const std::string& object) { return sim.get(object).value("active", false); }
-  void axis(const char* name, float value) {
-    ASSERT_TRUE(ok(sim.send({{"cmd", "axis"}, {"name", name}, {"value", value}})));
-  }
-  // Holds a button for `frames` frames, then lets go.
-  void hold(const char* name, int frames) {
-    axis(name, 1);
-    sim.frames(frames);
-    axis(name, 0);
-  }
-  void aim(const std::string& object) {
-    json r = sim.send({{"cmd", "aim"}, {"object", object}});
-    ASSERT_TRUE(ok(r)) << r.dump();
-  }
-  void walk(const std::string& object) {
-    json r = sim.send({{"cmd", "walk"}, {"object", object}});
-    ASSERT_TRUE(ok(r)) << r.dump();
-  }
-  void click(const std::string& object) {
-    json r = sim.click(object);
-    ASSERT_TRUE(ok(r)) << r.dump();
   }
   // Waits until the controls are handed to the player after an opening.
   void until_controls(double timeout) {
@@ -66,8 +44,6 @@ class LevelPlay : public ::testing::Test {
     }
     EXPECT_FALSE(active(object)) << object << " still stands after " << max_swings << " swings";
   }
-
-  cafe_test::SimClient sim;
 };
 
 TEST_F(LevelPlay, Level0SkipTheDreamAndLeaveTheApartment) {
