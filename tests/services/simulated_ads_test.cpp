@@ -48,6 +48,14 @@ class SimulatedAds : public cafe_test::EngineTest {
     ad->on_closed.add([&log] { log.push_back("closed"); });
     return ad;
   }
+  // A rewarded ad that has loaded, its log emptied.
+  std::shared_ptr<services::RewardedAd> loaded_rewarded(std::vector<std::string>& log) {
+    auto ad = rewarded(log);
+    ad->load(request());
+    seconds(1);
+    log.clear();
+    return ad;
+  }
   services::AdRequest request() const {
     return services::AdRequestBuilder().add_keyword("game").add_extra("npa", "1").build();
   }
@@ -116,10 +124,7 @@ class SimulatedShow : public SimulatedAds, public ::testing::WithParamInterface<
 
 TEST_P(SimulatedShow, ShownRewardedAdEndsAsTheBehaviourSays) {
   std::vector<std::string> log;
-  auto ad = rewarded(log);
-  ad->load(request());
-  seconds(1);
-  log.clear();
+  auto ad = loaded_rewarded(log);
   net().set_behaviour({.show = GetParam().show});
   std::uint64_t mark = engine().trace().next_seq();
   ad->show();
@@ -147,10 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SimulatedAds, DefaultRewardArrivesTheFrameAfterTheAdIsShown) {
   std::vector<std::string> log;
-  auto ad = rewarded(log);
-  ad->load(request());
-  seconds(1);
-  log.clear();
+  auto ad = loaded_rewarded(log);
   ad->show();
   frames(1);
   EXPECT_EQ(log, std::vector<std::string>{"opening"});
@@ -163,10 +165,7 @@ TEST_F(SimulatedAds, ManualAdWaitsForItsOutcome) {
   net().set_behaviour({.show = AdBehaviour::Show::Manual});
   EXPECT_FALSE(net().resolve("reward")) << "nothing waits yet";
   std::vector<std::string> log;
-  auto ad = rewarded(log);
-  ad->load(request());
-  seconds(1);
-  log.clear();
+  auto ad = loaded_rewarded(log);
   ad->show();
   seconds(2);
   EXPECT_EQ(log, std::vector<std::string>{"opening"});
