@@ -1,5 +1,6 @@
 #include "game/register.hpp"
 
+#include "game/gameplay/ActiveForLevels.hpp"
 #include "game/gameplay/CurrentLevelDetection.hpp"
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/Level_N_TaskManager.hpp"
@@ -21,5 +22,6 @@ void register_gameplay_types() {
   registry.add<PlayerEvents>();
   registry.add<Task_Bar_Handler>();
   registry.add<CurrentLevelDetection>();
+  registry.add<ActiveForLevels>();
 }
 }  // namespace game
