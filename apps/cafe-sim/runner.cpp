@@ -148,6 +148,12 @@ void Session::install_log_sink() {
 void Session::start_run() {
   auto run = std::make_unique<Run>();
   run->store = std::make_unique<engine::PreferenceStore>(options_.data);
+  // A second copy would play on values the first keeps changing and could not save its own.
+  if (run->store->folder_in_use()) {
+    throw StartupError({"the data folder " + options_.data.string() +
+                        " is in use by another copy of the game; close it first or pass "
+                        "another --data folder"});
+  }
   services::LocalAnalytics::open(options_.data);
   run->library = std::make_unique<engine::SceneLibrary>(options_.content);
   engine::EngineConfig config;

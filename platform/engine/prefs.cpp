@@ -1,9 +1,14 @@
 #include "platform/engine/prefs.hpp"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
@@ -50,25 +55,35 @@ class Statement {
 
 // Why a database could not be used, and whether the file itself is to blame.
 struct Problem {
-  // False for conditions that pass (locked by another process, disk full, out of memory):
-  // moving a healthy file aside for those would hide the player's progress.
-  bool file_is_bad = true;
+  // Only a file SQLite calls malformed or not a database, or one holding things that are not
+  // ours, is to blame. Everything else (permissions, I/O, locks, a full disk) passes or is the
+  // machine's fault: moving a healthy file aside for those would hide the player's progress.
+  bool file_is_bad = false;
   std::string reason;
 };
 
-Problem sqlite_problem(sqlite3* db, int rc, std::string_view doing) {
-  Problem problem;
+bool blames_the_file(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Conditions a later commit may get past, so a store that loaded fine keeps its writer.
+bool passes(int rc) {
   switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
     case SQLITE_NOMEM:
     case SQLITE_FULL:
     case SQLITE_INTERRUPT:
-      problem.file_is_bad = false;
-      break;
+      return true;
     default:
-      break;
+      return false;
   }
+}
+
+Problem sqlite_problem(sqlite3* db, int rc, std::string_view doing) {
+  Problem problem;
+  problem.file_is_bad = blames_the_file(rc);
   problem.reason = std::string(doing) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
   return problem;
 }
@@ -89,33 +104,46 @@ Problem bad_file(std::string reason) {
   return Problem{true, std::move(reason)};
 }
 
-std::optional<Problem> check_schema(sqlite3* db) {
+// A store holds the prefs table and nothing else. Anything more (a trigger would run on every
+// save, a view or table is someone else's data) makes it a foreign file.
+std::optional<Problem> check_schema(sqlite3* db, bool may_create = true) {
+  {
+    Statement extra(db,
+                    "SELECT type, name FROM sqlite_master WHERE NOT (type = 'table' AND name = "
+                    "'prefs') ORDER BY type, name LIMIT 1");
+    if (!extra.prepared()) return sqlite_problem(db, extra.rc(), "reading the schema");
+    const int rc = extra.step();
+    if (rc == SQLITE_ROW) {
+      return bad_file("it holds a " + std::string(extra.text(0)) + " \"" +
+                      std::string(extra.text(1)) + "\" that is not part of a preference store");
+    }
+    if (rc != SQLITE_DONE) return sqlite_problem(db, rc, "reading the schema");
+  }
   Statement find(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'");
   if (!find.prepared() || find.step() != SQLITE_ROW) {
     return sqlite_problem(db, find.rc(), "reading the schema");
   }
   if (find.integer(0) == 0) {
-    Statement others(db, "SELECT count(*) FROM sqlite_master");
-    if (!others.prepared() || others.step() != SQLITE_ROW) {
-      return sqlite_problem(db, others.rc(), "reading the schema");
-    }
-    if (others.integer(0) != 0) return bad_file("it holds other data and no prefs table");
+    // An empty database (a new file): nothing else is in it, as checked above.
+    if (!may_create) return std::nullopt;
     return run(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID",
                "creating the prefs table");
   }
-  Statement columns(db, "PRAGMA table_info(prefs)");
+  // table_xinfo also lists hidden and generated columns, which table_info leaves out.
+  Statement columns(db, "PRAGMA table_xinfo(prefs)");
   if (!columns.prepared()) return sqlite_problem(db, columns.rc(), "reading the schema");
   int seen = 0;
   bool key_ok = false;
   bool value_ok = false;
   int rc;
-  // Columns: cid, name, type, notnull, dflt_value, pk.
+  // Columns: cid, name, type, notnull, dflt_value, pk, hidden.
   while ((rc = columns.step()) == SQLITE_ROW) {
     ++seen;
     const auto name = columns.text(1);
     const auto type = columns.text(2);
-    if (name == "key" && type == "TEXT" && columns.integer(5) == 1) key_ok = true;
-    if (name == "value" && type == "INTEGER" && columns.integer(3) == 1) value_ok = true;
+    const bool plain = columns.integer(6) == 0;
+    if (name == "key" && type == "TEXT" && columns.integer(5) == 1 && plain) key_ok = true;
+    if (name == "value" && type == "INTEGER" && columns.integer(3) == 1 && plain) value_ok = true;
   }
   if (rc != SQLITE_DONE) return sqlite_problem(db, rc, "reading the schema");
   if (seen != 2 || !key_ok || !value_ok) return bad_file("its prefs table has the wrong columns");
@@ -144,20 +172,54 @@ std::optional<Problem> load(sqlite3* db, const std::filesystem::path& file, Valu
   return std::nullopt;
 }
 
-// Opens and checks the database; on success the connection and its values are handed out.
+std::filesystem::path with_suffix(const std::filesystem::path& file, std::string_view suffix) {
+  std::filesystem::path result = file;
+  result += suffix;
+  return result;
+}
+
+// Settings that keep a hostile file from running anything of its own while it is read.
+void harden(sqlite3* db) {
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+}
+
+std::optional<Problem> integrity_check(sqlite3* db) {
+  Statement check(db, "PRAGMA quick_check");
+  if (!check.prepared()) return sqlite_problem(db, check.rc(), "checking");
+  if (check.step() != SQLITE_ROW) return sqlite_problem(db, check.rc(), "checking");
+  if (check.text(0) != "ok") {
+    return bad_file("it failed its integrity check (" + std::string(check.text(0)) + ")");
+  }
+  return std::nullopt;
+}
+
+// What opening for saving found: a problem, and whether the values were read before it.
+struct OpenResult {
+  std::optional<Problem> problem;
+  bool loaded = false;
+};
+
+// Opens and checks the database for saving; on success the connection and its values are
+// handed out. A connection whose values loaded but whose first write lock failed for a passing
+// reason (another tool holding it, a full disk) is handed out too: its writer retries.
 template <typename Values>
-std::optional<Problem> open_checked(const std::filesystem::path& file, sqlite3*& db_out,
-                                    Values& values_out) {
+OpenResult open_checked(const std::filesystem::path& file, sqlite3*& db_out, Values& values_out) {
   sqlite3* db = nullptr;
   const int rc =
       sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   auto fail = [&](Problem problem) {
     sqlite3_close_v2(db);
-    return std::optional<Problem>(std::move(problem));
+    return OpenResult{std::move(problem), false};
   };
   if (rc != SQLITE_OK) return fail(sqlite_problem(db, rc, "opening"));
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  harden(db);
+  // SQLite quietly falls back to reading when the file may not be written.
+  if (sqlite3_db_readonly(db, "main") == 1) return fail(Problem{false, "the file is read-only"});
 
   {
     Statement mode(db, "PRAGMA journal_mode=WAL");
@@ -169,26 +231,69 @@ std::optional<Problem> open_checked(const std::filesystem::path& file, sqlite3*&
   }
   // Every commit reaches the disk before the writer reports it saved.
   if (auto problem = run(db, "PRAGMA synchronous=FULL", "opening")) return fail(*problem);
-  {
-    Statement check(db, "PRAGMA quick_check");
-    if (!check.prepared()) return fail(sqlite_problem(db, check.rc(), "checking"));
-    if (check.step() != SQLITE_ROW) return fail(sqlite_problem(db, check.rc(), "checking"));
-    if (check.text(0) != "ok") {
-      return fail(bad_file("it failed its integrity check (" + std::string(check.text(0)) + ")"));
-    }
-  }
+  if (auto problem = integrity_check(db)) return fail(*problem);
   if (auto problem = check_schema(db)) return fail(*problem);
   Values values;
   if (auto problem = load(db, file, values)) return fail(*problem);
+  // Taking the write lock once shows that the folder lets us write the log beside the file.
+  char* message = nullptr;
+  const int write_rc = sqlite3_exec(db, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, &message);
+  sqlite3_free(message);
+  if (write_rc != SQLITE_OK && !passes(write_rc)) {
+    OpenResult result{sqlite_problem(db, write_rc, "taking the write lock"), true};
+    result.problem->file_is_bad = false;
+    sqlite3_close_v2(db);
+    values_out = std::move(values);
+    return result;
+  }
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   db_out = db;
   values_out = std::move(values);
-  return std::nullopt;
+  return OpenResult{std::nullopt, true};
 }
 
-std::filesystem::path with_suffix(const std::filesystem::path& file, std::string_view suffix) {
-  std::filesystem::path result = file;
-  result += suffix;
-  return result;
+// Reads the values of a store that cannot be opened for saving, without writing anything
+// beside it. A store in write-ahead mode needs its index file, which a read-only folder
+// cannot hold; then the file and its log are read from a private copy.
+template <typename Values>
+std::optional<Problem> read_snapshot(const std::filesystem::path& file, Values& values_out) {
+  auto read_from = [&](const std::filesystem::path& from, int flags) -> std::optional<Problem> {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(from.c_str(), &db, flags, nullptr);
+    std::optional<Problem> problem;
+    if (rc != SQLITE_OK) {
+      problem = sqlite_problem(db, rc, "opening");
+    } else {
+      harden(db);
+      Values values;
+      problem = check_schema(db, /*may_create=*/false);
+      if (!problem) problem = load(db, file, values);
+      if (!problem) values_out = std::move(values);
+    }
+    sqlite3_close_v2(db);
+    return problem;
+  };
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return Problem{false, "there is no saved store"};
+  auto problem = read_from(file, SQLITE_OPEN_READONLY);
+  if (!problem || problem->file_is_bad) return problem;
+
+  std::string pattern = (std::filesystem::temp_directory_path(ec) / "prefs-read-XXXXXX").string();
+  if (ec || !mkdtemp(pattern.data())) return problem;
+  const std::filesystem::path copy_folder = pattern;
+  const auto copy = copy_folder / "prefs.db";
+  std::filesystem::copy_file(file, copy, ec);
+  const auto log = with_suffix(file, "-wal");
+  if (!ec && std::filesystem::exists(log, ec)) {
+    std::filesystem::copy_file(log, with_suffix(copy, "-wal"), ec);
+  }
+  if (!ec) {
+    problem = read_from(copy, SQLITE_OPEN_READWRITE);
+  } else {
+    problem = Problem{false, "reading the file: " + ec.message()};
+  }
+  std::filesystem::remove_all(copy_folder, ec);
+  return problem;
 }
 
 // Renames the database and its -wal/-shm companions out of the way, keeping them together so
@@ -255,6 +360,49 @@ PreferenceStore::~PreferenceStore() {
   }
   sqlite3_finalize(upsert_);
   sqlite3_close_v2(db_);
+  // Released only once the last write is on disk, so a copy started next finds it all.
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+}
+
+bool PreferenceStore::take_folder_lock() {
+  const auto lock_file = path_.parent_path() / "prefs.lock";
+  lock_fd_ = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                    0600);
+  if (lock_fd_ < 0) {
+    const std::string why = std::strerror(errno);
+    load_without_saving("its lock file " + lock_file.string() + " cannot be opened (" + why + ")");
+    return false;
+  }
+  if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(lock_fd_);
+    lock_fd_ = -1;
+    if (error == EWOULDBLOCK) {
+      folder_in_use_ = true;
+      load_without_saving("the folder is in use by another copy of the game");
+    } else {
+      load_without_saving("its lock file " + lock_file.string() + " cannot be locked (" +
+                          std::strerror(error) + ")");
+    }
+    return false;
+  }
+  return true;
+}
+
+void PreferenceStore::load_without_saving(const std::string& why) {
+  const std::string name = path_.string();
+  Values values;
+  const auto problem = read_snapshot(path_, values);
+  std::string loaded;
+  if (!problem) {
+    loaded = "loaded " + std::to_string(values.size()) + " saved values";
+  } else {
+    loaded = "could not read it either (" + problem->reason + ")";
+  }
+  values_ = std::move(values);
+  Log::error("Preference store " + name + " cannot be saved: " + why + "; " + loaded +
+             "; the file is left as it is and settings and progress of this run will not be "
+             "saved");
 }
 
 bool PreferenceStore::open_database() {
@@ -266,22 +414,29 @@ bool PreferenceStore::open_database() {
                "); settings and progress of this run will not be saved");
     return false;
   }
-  auto problem = open_checked(path_, db_, values_);
-  if (problem && problem->file_is_bad) {
+  if (!take_folder_lock()) return false;
+  auto opened = open_checked(path_, db_, values_);
+  if (opened.problem && opened.problem->file_is_bad) {
     const auto moved = move_aside(path_);
     if (!moved) {
-      Log::error("Preference store " + name + " is unusable (" + problem->reason +
+      Log::error("Preference store " + name + " is unusable (" + opened.problem->reason +
                  ") and could not be moved aside; settings and progress of this run will not "
                  "be saved");
       return false;
     }
-    Log::error("Preference store " + name + " is unusable (" + problem->reason + "); moved it to " +
-               moved->string() + " and started a fresh store");
-    problem = open_checked(path_, db_, values_);
+    Log::error("Preference store " + name + " is unusable (" + opened.problem->reason +
+               "); moved it to " + moved->string() + " and started a fresh store");
+    opened = open_checked(path_, db_, values_);
   }
-  if (problem) {
-    Log::error("Preference store " + name + " could not be opened (" + problem->reason +
-               "); settings and progress of this run will not be saved");
+  if (opened.problem) {
+    if (opened.loaded) {
+      Log::error("Preference store " + name + " cannot be saved: " + opened.problem->reason +
+                 "; loaded " + std::to_string(values_.size()) +
+                 " saved values; the file is left as it is and settings and progress of this "
+                 "run will not be saved");
+    } else {
+      load_without_saving(opened.problem->reason);
+    }
     return false;
   }
   const int rc = sqlite3_prepare_v3(db_,

@@ -25,10 +25,15 @@ std::filesystem::path default_data_folder();
 
 class PreferenceStore {
  public:
-  // Opens or creates folder/prefs.db. A file that is not a usable store is renamed to
-  // prefs.db.corrupt-<unix-seconds> (with its -wal and -shm files) and a fresh store starts;
-  // when no database can be had at all the store still works, in memory only, and says so in
-  // the log.
+  // Opens or creates folder/prefs.db, holding folder/prefs.lock for the store's lifetime so
+  // only one copy of the game saves into a folder.
+  //
+  // Only a file that SQLite finds malformed or that is no database of ours (foreign tables,
+  // triggers, views) is renamed to prefs.db.corrupt-<unix-seconds> (with its -wal and -shm
+  // files) and replaced by a fresh store. Any other trouble (permissions, a read-only folder,
+  // I/O errors, another copy holding the folder) leaves the file untouched: the store loads
+  // what it can read and works in memory only, saying so in the log. A commit that fails
+  // after a good start (a full disk, a lock held by another tool) is retried.
   explicit PreferenceStore(std::filesystem::path folder);
   // Saves every write made so far, then stops the writer.
   ~PreferenceStore();
@@ -47,6 +52,10 @@ class PreferenceStore {
   bool flush();
 
   std::filesystem::path path() const { return path_; }
+  // False when this run's writes stay in memory (see the constructor).
+  bool saving() const { return writer_.joinable(); }
+  // True when another copy of the game holds the folder's lock.
+  bool folder_in_use() const { return folder_in_use_; }
 
  private:
   struct KeyHash {
@@ -63,12 +72,16 @@ class PreferenceStore {
   using Pending = std::unordered_map<const std::string*, int>;
 
   bool open_database();
+  bool take_folder_lock();
+  void load_without_saving(const std::string& why);
   bool commit(const Pending& batch, std::string& error);
   void writer_loop();
 
   std::filesystem::path path_;
   Values values_;  // main thread only
 
+  int lock_fd_ = -1;
+  bool folder_in_use_ = false;
   sqlite3* db_ = nullptr;  // used by the writer thread once it runs
   sqlite3_stmt* upsert_ = nullptr;
 
