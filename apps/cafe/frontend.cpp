@@ -221,14 +221,19 @@ void Frontend::frame(double real_dt) {
   install_hooks();
   sync_screen();
   ads_.update(clock_);
-  if (ads_.showing()) {
+  // A full-screen ad covers the game as another app's screen does on a phone, where the game is
+  // paused behind it: no game time passes until it closes, so a level's clock does not run down
+  // behind the interstitial that came with the level's loading screen. The engine still steps
+  // (with no time) so that the ad's own callbacks, its closing included, reach the game.
+  const bool behind_ad = ads_.showing();
+  if (behind_ad) {
     input_.release_all();
     down_.clear();
   }
   auto* player = fpskit::FirstPersonPlayer::find();
   input_.apply(static_cast<float>(real_dt * engine().time_scale()),
                player ? player->lookSpeed : 120.0f, PlayerInput::scene_controls(engine()));
-  session_->step(real_dt);
+  session_->step(behind_ad ? 0.0 : real_dt);
   input_.end_frame();
   clock_ += real_dt;
   if (session_->finished()) {

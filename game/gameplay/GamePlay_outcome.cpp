@@ -1,6 +1,8 @@
 // Level outcome: the two entry points, the outcome routine, the coin count-up, the rewarded
 // offers on the result screens and the respawn at the last checkpoint.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game/ads/Analytics.hpp"
 #include "game/ads/MobAdsNetwork.hpp"
@@ -36,6 +38,43 @@ void show_rewarded(std::function<void()> success, std::function<void()> fail) {
     a->ShowRewardedAd(std::move(success), std::move(fail));
   else
     fail();
+}
+
+// The object at the same place under `copy` as `original` has under `root` (the same child
+// positions from the root down), or an empty reference when `original` is not under `root`.
+engine::ObjectRef counterpart(const engine::ObjectRef& original, const engine::SceneObject& root,
+                              engine::SceneObject& copy) {
+  std::vector<std::size_t> path;
+  const engine::SceneObject* o = original.get();
+  for (; o && o != &root; o = o->parent()) {
+    const engine::SceneObject* parent = o->parent();
+    if (!parent) return {};
+    const auto& siblings = parent->children();
+    path.push_back(static_cast<std::size_t>(
+        std::find(siblings.begin(), siblings.end(), o) - siblings.begin()));
+  }
+  if (!o) return {};
+  engine::SceneObject* at = &copy;
+  for (auto it = path.rbegin(); it != path.rend() && at; ++it) at = at->child(*it);
+  return at ? at->handle() : engine::ObjectRef();
+}
+
+// A respawn copies the beaten first-person rig. The copy becomes the player in control: the
+// beaten rig is put away (two rigs would both walk on the same input, and opponents would keep
+// standing over the dead one), and the controller's references into the rig (the held items,
+// the followed player) move to the copy's own items, so item changes reach the player who plays.
+void hand_over_to_respawned_rig(GamePlay& g, const engine::ObjectRef& beaten) {
+  engine::SceneObject* old_rig = beaten.get();
+  engine::SceneObject* new_rig = g.CurrentController.get();
+  if (!old_rig || !new_rig || old_rig == new_rig) return;
+  if (!old_rig->get_component<fpskit::FirstPersonPlayer>()) return;
+  for (engine::ObjectRef* ref : {&g.Bat_FPS, &g.Mop_FPS, &g.Chairs_FPS, &g.Nothing_FPS,
+                                 &g.Fire_Extinghser, &g.Smoke_Fire_Extinghser, &g.FPSPlayer_Obj})
+    if (engine::ObjectRef moved = counterpart(*ref, *old_rig, *new_rig)) *ref = moved;
+  old_rig->set_active(false);
+  services::Minimap::set_target(g.FPSPlayer_Obj);
+  // A fresh rig: full hit points whatever the chosen rig had left when it was copied.
+  if (auto* player = new_rig->get_component<fpskit::FirstPersonPlayer>()) player->Revive();
 }
 
 int analytics_level_number() {
@@ -205,10 +244,10 @@ engine::TimedSequence GamePlay::RewardAdDelay() {
   } else {
     SpawnFromLastCheckPoint();
   }
-  // The player in control is alive again: a player the bullies killed would otherwise stay dead
-  // in the kit, unable to walk or swing, although the revive gave three lives.
-  if (auto* player = component_of<fpskit::FirstPersonPlayer>(CurrentController); player && player->dead())
-    player->Revive();
+  // Whatever ended the level, the player in control goes on alive with full hit points: one the
+  // bullies killed would otherwise stay dead in the kit, unable to walk or swing, although the
+  // revive gave three lives.
+  if (auto* player = component_of<fpskit::FirstPersonPlayer>(CurrentController)) player->Revive();
   ControlsActive(true);
   set_active(PauseButton, true);
   set_active(GameOver, false);
@@ -274,10 +313,14 @@ void GamePlay::SpawnFromLastCheckPoint() {
     engine::Log::warning("no last checkpoint to respawn at");
     return;
   }
+  const ObjectRef previous = CurrentController;
   engine::SceneObject& copy = engine::Objects::instantiate(
       *allCar[static_cast<std::size_t>(choice)], checkpoint->transform().position(),
       checkpoint->transform().rotation());
+  // The chosen rig may itself have been put away by an earlier respawn; its copy plays.
+  copy.set_active(true);
   CurrentController = ObjectRef(&copy);
+  hand_over_to_respawned_rig(*this, previous);
   if (auto* holder = DummyHolder.get()) engine::Objects::destroy(*holder);
 }
 

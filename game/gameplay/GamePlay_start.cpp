@@ -98,6 +98,9 @@ engine::TimedSequence GamePlay::CarPositionAssignDelay() {
   engine::Transform& rig = CurrentController->transform();
   rig.set_position(marker->transform().position());
   rig.set_rotation(marker->transform().rotation());
+  // A story level has no checkpoints of its own: until one is passed, a revive brings the player
+  // back where the level started rather than at whatever marker the scene left as the last one.
+  LastCheckPointPosition = markers[index];
 
   auto task_text = [this](const char* text) {
     Level_N_TaskManager* tasks = Level_N_TaskManager::Instance.get().get();

@@ -389,4 +389,30 @@ TEST_F(AdOverlayTest, ARewardedVideoEarnsItsRewardAfterFiveSecondsOrNothingWhenC
   }
 }
 
+// On a phone the game is paused behind a full-screen ad: a level's clock must not run down while
+// the interstitial that came with its loading screen is up.
+TEST_F(AdOverlayTest, NoGameTimePassesBehindAFullScreenAd) {
+  for (bool rewarded : {false, true}) {
+    SCOPED_TRACE(rewarded ? "rewarded" : "interstitial");
+    auto& network = services::SimulatedAdNetwork::instance();
+    std::shared_ptr<services::InterstitialAd> interstitial;
+    std::shared_ptr<services::RewardedAd> video;
+    if (rewarded) {
+      video = network.create_rewarded("unit-r");
+      load_and_show(*video);
+    } else {
+      interstitial = network.create_interstitial("unit-a");
+      load_and_show(*interstitial);
+    }
+    ASSERT_TRUE(frontend_->ads().showing());
+    const double covered_at = frontend_->engine().time();
+    play(3.0);
+    EXPECT_EQ(frontend_->engine().time(), covered_at) << "game time ran behind the ad";
+    if (!rewarded) press_close();
+    play(3.0);
+    ASSERT_FALSE(frontend_->ads().showing());
+    EXPECT_GT(frontend_->engine().time(), covered_at + 1.0) << "the game goes on once it closes";
+  }
+}
+
 }  // namespace

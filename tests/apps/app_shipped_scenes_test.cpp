@@ -472,8 +472,18 @@ TEST_F(ShippedScenesTest, APersonPlaysTheFirstLevelWithMouseAndKeys) {
   since = next_event();
   ASSERT_TRUE(click([&] { return button_calling("MainMenuGame", "SelectButtonForGameplay"); },
                     "Select button"));
-  ASSERT_TRUE(play_until(10.0, [&] { return loaded_since(since, "Cafe"); }))
-      << "Select did not load the level; the scene is '" << scene_name() << "'";
+  // The loading screen brings an interstitial, and the game waits behind it: a person closes it
+  // with its close button once that shows.
+  double ad_seen = 0.0;
+  ASSERT_TRUE(play_until(15.0, [&] {
+    if (window.ads().showing()) {
+      ad_seen += frame;
+      if (ad_seen > cafe_app::AdOverlay::kInterstitialCloseAfter + 0.2)
+        left_click(cafe_app::AdOverlay::close_button(window.screen()).center() *
+                   window.ui_scale());
+    }
+    return loaded_since(since, "Cafe");
+  })) << "Select did not load the level; the scene is '" << scene_name() << "'";
   ASSERT_EQ(level_index(), 0);
   // The scene starts with the controls shown; the opening hides them, writes the level's task
   // on the task bar and gives the controls back when it is over.

@@ -291,6 +291,8 @@ TEST_F(GameplayOutcome, ReviveBringsAKilledPlayerBackToLife) {
       g.allCar[0]->add_component<fpskit::FirstPersonPlayer>();
   };
   play();
+  // The level start makes its spawn the respawn point; without one the same rig is revived.
+  gp().LastCheckPointPosition.reset();
   auto* player = gp().CurrentController->get_component<fpskit::FirstPersonPlayer>();
   ASSERT_TRUE(player);
   player->ApplyDamage(1000.0f);
