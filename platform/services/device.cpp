@@ -1,6 +1,7 @@
 #include "platform/services/device.hpp"
 
 #include "platform/engine/engine.hpp"
+#include "platform/engine/prefs.hpp"
 #include "platform/engine/statics.hpp"
 #include "platform/engine/trace.hpp"
 
@@ -36,6 +37,10 @@ void RatePopup::count_custom_event() {
 }
 
 void RatePopup::ask_to_show() {
+  if (has_rated()) {
+    trace("rate", {{"op", "skip"}, {"rated", true}});
+    return;
+  }
   bool show = g_rate_events.get() > 0 && g_rate_events.get() % kEventsPerPrompt == 0 && !g_rate_showing.get();
   if (show) g_rate_showing = true;
   trace("rate", {{"op", show ? "show" : "skip"}});
@@ -43,6 +48,17 @@ void RatePopup::ask_to_show() {
 
 bool RatePopup::showing() { return g_rate_showing.get(); }
 void RatePopup::dismiss() { g_rate_showing = false; }
+
+void RatePopup::rated() {
+  g_rate_showing = false;
+  if (auto* e = engine::Engine::current_or_null()) e->prefs().set_int(kRatedKey, 1);
+  trace("rate", {{"op", "rated"}});
+}
+
+bool RatePopup::has_rated() {
+  auto* e = engine::Engine::current_or_null();
+  return e && e->prefs().get_int(kRatedKey, 0) != 0;
+}
 
 void Minimap::set_target(engine::ObjectRef target) { g_minimap_target = target; }
 engine::ObjectRef Minimap::target() { return g_minimap_target.get(); }

@@ -17,12 +17,17 @@ class Vibration {
 
 // The rate-the-app package: the game counts custom events and asks it to show its pop-up; the
 // package decides by its own rule (here: every third counted event) whether the pop-up shows.
+// Once the player has rated, the package remembers it in the preference store and never asks
+// again, in this run or a later one.
 class RatePopup {
  public:
+  static constexpr const char* kRatedKey = "RatePopup.Rated";
   static void count_custom_event();
   static void ask_to_show();
   static bool showing();
-  static void dismiss();
+  static void dismiss();  // "Later": asked again at a later count
+  static void rated();    // "Rate": dismissed, and never asked again
+  static bool has_rated();
 };
 
 // The minimap package: the object the map follows.

@@ -222,6 +222,10 @@ TEST_F(WindowTest, TheRatePopUpIsModalUntilDismissed) {
   EXPECT_TRUE(opened);
   frontend_->tap(play.center());
   EXPECT_FALSE(named("TitleBar").active_self());
+  // The player rated: the package does not ask again.
+  for (int i = 0; i < 3; ++i) services::RatePopup::count_custom_event();
+  services::RatePopup::ask_to_show();
+  EXPECT_FALSE(services::RatePopup::showing());
 }
 
 // The automation protocol on 127.0.0.1 while the window plays in real time.

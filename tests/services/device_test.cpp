@@ -3,11 +3,14 @@
 #include "platform/services/device.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/engine/prefs.hpp"
 #include "platform/engine/statics.hpp"
 #include "platform/engine/trace.hpp"
 #include "tests/support/test_engine.hpp"
@@ -61,6 +64,60 @@ TEST_F(DeviceTest, TheRateDialogShowsAtEveryThirdCountAndNeverTwiceAtOnce) {
   RatePopup::count_custom_event();
   RatePopup::ask_to_show();
   EXPECT_FALSE(RatePopup::showing());
+}
+
+TEST_F(DeviceTest, AfterThePlayerRatedTheDialogNeverAsksAgainInThisRunOrTheNext) {
+  using services::RatePopup;
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("cafe-rate-memory-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  auto counted_asks = [](int counts) {
+    int shown = 0;
+    for (int i = 0; i < counts; ++i) {
+      RatePopup::count_custom_event();
+      RatePopup::ask_to_show();
+      if (RatePopup::showing()) ++shown;
+      RatePopup::dismiss();
+    }
+    return shown;
+  };
+  {
+    engine::PreferenceStore store(folder);
+    engine::EngineConfig config;
+    config.prefs = &store;
+    engine_.reset();  // one engine at a time is the current one
+    engine_ = std::make_unique<engine::Engine>(config);
+    // "Later" keeps the package asking at every third count.
+    EXPECT_EQ(counted_asks(6), 2);
+    EXPECT_FALSE(RatePopup::has_rated());
+    for (int i = 0; i < 3; ++i) RatePopup::count_custom_event();
+    RatePopup::ask_to_show();
+    ASSERT_TRUE(RatePopup::showing());
+    RatePopup::rated();
+    EXPECT_FALSE(RatePopup::showing()) << "rating answers the dialog";
+    EXPECT_EQ(store.get_int(RatePopup::kRatedKey), 1);
+    EXPECT_EQ(counted_asks(9), 0) << "asked again in the same run";
+    engine_.reset();
+    ASSERT_TRUE(store.flush());
+  }
+  {
+    // A later run over the same data folder: the store remembers the rating.
+    engine::StaticRegistry::reset_all();
+    engine::PreferenceStore store(folder);
+    engine::EngineConfig config;
+    config.prefs = &store;
+    engine_.reset();  // one engine at a time is the current one
+    engine_ = std::make_unique<engine::Engine>(config);
+    EXPECT_TRUE(RatePopup::has_rated());
+    EXPECT_EQ(counted_asks(9), 0) << "asked again in a later run";
+    engine_.reset();
+  }
+  // A fresh folder (a new player) is asked again.
+  engine::StaticRegistry::reset_all();
+  engine_.reset();
+  engine_ = std::make_unique<engine::Engine>();
+  EXPECT_EQ(counted_asks(3), 1);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(DeviceTest, AVibrationReachesTheHandlerAndTheTrace) {
