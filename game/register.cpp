@@ -15,6 +15,7 @@ void register_all_types() {
   register_menus_types();
   register_crosspromo_types();
   register_level_objects_types();
+  register_cues_types();
 }
 
 }  // namespace game

@@ -8,4 +8,5 @@ void register_menus_types();
 void register_ads_types();
 void register_crosspromo_types();
 void register_level_objects_types();
+void register_cues_types();
 }  // namespace game

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "apps/cafe/audio_out.hpp"
+#include "apps/cafe/hud_cues.hpp"
 #include "apps/cafe/line_server.hpp"
 #include "apps/cafe/png_writer.hpp"
 #include "apps/cafe/scene_view.hpp"
@@ -202,7 +203,9 @@ void Frontend::sync_screen() {
 
 UiFrame Frontend::current_ui() {
   sync_screen();
-  return build_ui(engine(), glm::vec2(engine::Screen::width(), engine::Screen::height()));
+  UiFrame ui = build_ui(engine(), glm::vec2(engine::Screen::width(), engine::Screen::height()));
+  if (!touch_controls_.shown()) TouchControlsPresence::hide_from(ui);
+  return ui;
 }
 
 bool Frontend::controls_shown() {
@@ -212,7 +215,7 @@ bool Frontend::controls_shown() {
 }
 
 std::vector<UiItem> Frontend::control_items() {
-  if (!controls_shown()) return {};
+  if (!controls_shown() || !touch_controls_.shown()) return {};
   return input_.controls(screen(), PlayerInput::scene_controls(engine()));
 }
 
@@ -263,9 +266,11 @@ Picture Frontend::render() {
   renderer_->begin_frame(px, ui_scale(), shake);
   if (session_->finished()) return renderer_->read_pixels();
   const glm::vec2 s = screen();
-  renderer_->draw_scene(
-      build_scene_view(engine(), static_cast<float>(px.x) / static_cast<float>(px.y)));
+  const SceneView view =
+      build_scene_view(engine(), static_cast<float>(px.x) / static_cast<float>(px.y));
+  renderer_->draw_scene(view);
   UiFrame ui = current_ui();
+  add_hud_cues(ui, view);
   renderer_->draw_ui(ui.items, ui.screen);
   renderer_->draw_ui(control_items(), s);
   if (engine().reachability() == engine::Reachability::NotReachable) {
@@ -333,14 +338,16 @@ void Frontend::press(int id, glm::vec2 p, bool mouse_left) {
     // The rate pop-up is the package's own modal dialog: it takes every press.
     if (rate_popup_button(s, true).contains(p)) {
       engine().open_url("market://details?id=" + engine::Settings::get_string("PackageName", ""));
-      services::RatePopup::dismiss();
+      services::RatePopup::rated();
     } else if (rate_popup_button(s, false).contains(p)) {
       services::RatePopup::dismiss();
     }
     return;
   }
   const bool shown = controls_shown();
-  const SceneControls scene = PlayerInput::scene_controls(engine());
+  SceneControls scene = PlayerInput::scene_controls(engine());
+  // Hidden stand-ins take no presses: a click there is a shot, as anywhere else on the view.
+  if (!touch_controls_.shown()) scene.stick = scene.use = scene.fire = true;
   const PlayerInput::Layout l = PlayerInput::layout(s);
   Down d;
   // The drawn stand-ins lie over the interface, so they take the press first.
@@ -398,6 +405,7 @@ void Frontend::handle_event(const SDL_Event& e) {
       break;
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
+      touch_controls_.used(TouchControlsPresence::Device::KeyboardOrMouse);
       if (e.key.keysym.sym == SDLK_F9) {
         engine::Engine& en = engine();
         en.set_reachability(en.reachability() == engine::Reachability::NotReachable
@@ -444,7 +452,10 @@ void Frontend::handle_event(const SDL_Event& e) {
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
       const glm::vec2 delta = glm::vec2(e.motion.xrel, e.motion.yrel) * window_to_units;
-      if (mouse_captured_ || (e.motion.state & SDL_BUTTON_RMASK)) input_.mouse_look(delta);
+      if (mouse_captured_ || (e.motion.state & SDL_BUTTON_RMASK)) {
+        touch_controls_.used(TouchControlsPresence::Device::KeyboardOrMouse);
+        input_.mouse_look(delta);
+      }
       const glm::vec2 p = glm::vec2(e.motion.x, e.motion.y) * window_to_units;
       if (!mouse_captured_) input_.pointer_move(kMousePointer, p, delta);
       if (auto it = down_.find(kMousePointer);
@@ -458,9 +469,11 @@ void Frontend::handle_event(const SDL_Event& e) {
       break;
     }
     case SDL_MOUSEWHEEL:
+      touch_controls_.used(TouchControlsPresence::Device::KeyboardOrMouse);
       input_.wheel(static_cast<float>(e.wheel.y));
       break;
     case SDL_FINGERDOWN:
+      touch_controls_.used(TouchControlsPresence::Device::Touch);
       press(static_cast<int>(e.tfinger.fingerId & 0xffff) + 1000,
             glm::vec2(e.tfinger.x, e.tfinger.y) * s, false);
       break;

@@ -73,7 +73,10 @@ class Frontend {
   // Writes the current picture as a PNG (parent folders created). Returns the error, if any.
   std::optional<std::string> write_screenshot(const std::filesystem::path& file);
 
+  // The interface as drawn and pressed now: the scene's, without the touch controls while a
+  // keyboard-and-mouse player has hidden them.
   UiFrame current_ui();
+  bool touch_controls_shown() const { return touch_controls_.shown(); }
   // What the frontend draws over the scene's interface as on-screen controls: nothing while they
   // are not shown, and only the stand-ins for controls the scene does not bring itself.
   std::vector<UiItem> control_items();
@@ -105,6 +108,7 @@ class Frontend {
   std::unique_ptr<AudioOut> audio_;
   engine::Engine* hooked_engine_ = nullptr;
   PlayerInput input_;
+  TouchControlsPresence touch_controls_;
   AdOverlay ads_;
   double clock_ = 0.0;  // real seconds the window has run
   double shake_until_ = -1.0;

@@ -282,3 +282,27 @@ std::vector<UiItem> PlayerInput::controls(glm::vec2 screen, SceneControls scene)
 }
 
 }  // namespace cafe_app
+
+namespace cafe_app {
+
+void TouchControlsPresence::hide_from(UiFrame& frame) {
+  auto under_control = [](const engine::SceneObject* o) {
+    for (; o; o = o->parent())
+      if (o->get_component<input::TouchStick>() || o->get_component<input::TouchAxisButton>())
+        return true;
+    return false;
+  };
+  std::vector<UiItem> kept;
+  std::vector<std::size_t> kept_before(frame.items.size() + 1, 0);  // by original index
+  for (std::size_t i = 0; i < frame.items.size(); ++i) {
+    kept_before[i] = kept.size();
+    if (!under_control(frame.items[i].object)) kept.push_back(std::move(frame.items[i]));
+  }
+  kept_before[frame.items.size()] = kept.size();
+  // The drawn overlays keep their places among the items that are left.
+  for (auto& slot : frame.overlays)
+    slot.index = kept_before[std::min(slot.index, frame.items.size())];
+  frame.items = std::move(kept);
+}
+
+}  // namespace cafe_app

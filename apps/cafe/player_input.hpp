@@ -96,4 +96,21 @@ class PlayerInput {
   float stick_radius_ = 60.0f;
 };
 
+// Whether the on-screen touch controls are drawn. A desktop player on keyboard and mouse does not
+// need them over the view: they hide at the first key, mouse look or wheel turn, and show again
+// at the first touch. The scene's controls stay switched on meanwhile (the game's rules read
+// them, and the keys stand in for them); only their drawing and their presses go.
+class TouchControlsPresence {
+ public:
+  enum class Device { KeyboardOrMouse, Touch };
+  void used(Device device) { shown_ = device == Device::Touch; }
+  bool shown() const { return shown_; }
+  // Drops the items of the scene's touch controls (sticks, axis buttons and what lies under them)
+  // from `frame`, so they are neither drawn nor pressed.
+  static void hide_from(UiFrame& frame);
+
+ private:
+  bool shown_ = true;
+};
+
 }  // namespace cafe_app

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "game/cues/LevelGoals.hpp"
+
 namespace cafe_app {
 namespace {
 
@@ -183,6 +185,8 @@ void walk_node(engine::SceneObject& object, const NodeState& parent, Walk& w) {
   if (auto* text = object.get_component<engine::Text>(); text && text->enabled())
     add_text(*text, rect, s.alpha, w);
   for (auto* child : object.children()) walk_node(*child, s, w);
+  if (const auto* overlay = object.get_component<HudOverlay>())
+    w.frame->overlays.push_back({overlay, rect, w.frame->items.size()});
 }
 
 void collect_canvases(engine::SceneObject& object, std::vector<engine::SceneObject*>& out) {

@@ -16,6 +16,8 @@
 #include "platform/engine/ui.hpp"
 #include "platform/input/touch_controls.hpp"
 
+class HudOverlay;
+
 namespace cafe_app {
 
 // A rectangle in screen units (engine::Screen), origin at the top left, y pointing down.
@@ -48,6 +50,14 @@ struct UiFrame {
     engine::Handle<engine::Slider> slider;
   };
   std::vector<SliderArea> sliders;
+  // Elements the frontend draws itself (the minimap, the goal marker): their rectangle, and where
+  // in `items` their drawing belongs (after the element and its children, under what follows).
+  struct OverlaySlot {
+    const HudOverlay* overlay = nullptr;
+    Rect rect;
+    std::size_t index = 0;
+  };
+  std::vector<OverlaySlot> overlays;
 };
 
 // Builds the draw list of every enabled canvas of the running engine, canvases ordered by

@@ -1,0 +1,66 @@
+#include "game/cues/LevelGoals.hpp"
+
+#include <limits>
+
+#include "platform/fpskit/first_person_player.hpp"
+
+namespace {
+
+bool live(const engine::ObjectRef& o) {
+  return o && o->active_in_hierarchy() && !o->pending_destroy();
+}
+
+}  // namespace
+
+void LevelGoals::Step::describe(engine::StructBuilder<Step>& s) {
+  s.field("targets", &Step::targets).field("doneWhenActive", &Step::doneWhenActive);
+}
+
+std::optional<LevelGoals::Goal> LevelGoals::goal_from(glm::vec3 from) const {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    if (live(step.doneWhenActive)) continue;
+    // Objects the player can act on now come first (a chair's place while one is carried, not
+    // the chairs that cannot be picked up meanwhile); the nearest of them is the goal.
+    engine::SceneObject* best = nullptr;
+    bool best_usable = false;
+    float best_distance = std::numeric_limits<float>::max();
+    for (const engine::ObjectRef& target : step.targets) {
+      if (!live(target)) continue;
+      const bool usable = fpskit::FirstPersonPlayer::is_usable_tag(target->tag());
+      const float d = glm::distance(target->transform().position(), from);
+      if ((usable && !best_usable) || (usable == best_usable && d < best_distance)) {
+        best = target.get();
+        best_usable = usable;
+        best_distance = d;
+      }
+    }
+    if (!best) continue;
+    return Goal{best, best->transform().position(), static_cast<int>(i)};
+  }
+  return std::nullopt;
+}
+
+std::optional<LevelGoals::Goal> LevelGoals::current(glm::vec3 from) {
+  LevelGoals* goals = serving_.get().get();
+  if (!goals || !goals->object().active_in_hierarchy()) return std::nullopt;
+  return goals->goal_from(from);
+}
+
+void LevelGoals::on_enable() {
+  serving_ = engine::Handle<LevelGoals>(this);
+}
+
+void LevelGoals::on_disable() {
+  if (serving_.get().raw() == this) serving_ = engine::Handle<LevelGoals>();
+}
+
+void LevelGoals::describe(engine::TypeBuilder<LevelGoals>& t) {
+  t.field("steps", &LevelGoals::steps);
+}
+
+void HudOverlay::describe(engine::TypeBuilder<HudOverlay>& t) {
+  t.field("kind", &HudOverlay::kind, {"Minimap", "GoalMarker"})
+      .field("metres", &HudOverlay::metres)
+      .field("color", &HudOverlay::color);
+}

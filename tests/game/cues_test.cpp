@@ -1,0 +1,131 @@
+// The HUD's cues read from the level: the use prompt and crosshair over what the reach ray hits,
+// and the current goal among a level's marked objectives.
+#include <gtest/gtest.h>
+
+#include "game/cues/LevelGoals.hpp"
+#include "game/cues/UseCue.hpp"
+#include "game/level_objects/DoorScript.hpp"
+#include "game/level_objects/PlayerInteraction.hpp"
+#include "platform/engine/ui.hpp"
+#include "tests/game/level_objects_fixture.hpp"
+
+namespace {
+
+using level_objects_test::LevelObjectsTest;
+
+class UseCueTest : public LevelObjectsTest {
+ protected:
+  UseCueTest() {
+    rig();
+    make("PlayerInteraction").add_component<PlayerInteraction>();  // the game's usable tags
+    engine::SceneObject& hud = make("CrossHair_Handler");
+    cue = hud.add_component<UseCue>();
+    engine::SceneObject& cross = make("CrossHair", &hud);
+    cross.add_component<engine::RectTransform>();
+    cue->CrossHair = engine::Handle<engine::Image>(cross.add_component<engine::Image>());
+    cue->Prompt =
+        engine::Handle<engine::Text>(make("UsePrompt", &hud).add_component<engine::Text>());
+    cue->prompts = {{"Door", "Use: open door", "Use: close door"}, {"Garbage", "Fire: clean", ""}};
+    frames(1);
+  }
+  std::string prompt() const { return cue->Prompt->text; }
+  glm::vec2 cross_size() const {
+    return cue->CrossHair->object().get_component<engine::RectTransform>()->sizeDelta;
+  }
+  UseCue* cue;
+};
+
+TEST_F(UseCueTest, ThePromptNamesTheActionOfWhatIsInReach) {
+  const struct {
+    const char* tag;
+    float distance;
+    bool door_open;
+    const char* prompt;
+  } cases[] = {
+      {"Door", 1.0f, false, "Use: open door"},
+      {"Door", 1.0f, true, "Use: close door"},
+      {"Garbage", 1.5f, false, "Fire: clean"},
+      {"WayPoint", 1.0f, false, "Use"},  // usable, but no text of its own
+      {"Untagged", 1.0f, false, ""},     // nothing to do with it
+      {"Door", 3.0f, false, ""},         // beyond the 2 m reach
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + " at " + std::to_string(c.distance) + " m");
+    engine::SceneObject& thing = box_ahead("Thing", c.tag, c.distance);
+    if (c.door_open) thing.add_component<DoorScript>()->DoorStatus = true;
+    frames(2);
+    EXPECT_EQ(prompt(), c.prompt);
+    const bool usable = *c.prompt != '\0';
+    EXPECT_EQ(cross_size(), usable ? cue->usableSize : cue->idleSize);
+    EXPECT_EQ(cue->CrossHair->color, usable ? cue->usableColor : cue->idleColor);
+    engine().destroy(thing);
+    frames(2);
+    EXPECT_EQ(prompt(), "") << "the prompt stays after the view left the target";
+    EXPECT_EQ(cross_size(), cue->idleSize);
+  }
+}
+
+class LevelGoalsTest : public LevelObjectsTest {
+ protected:
+  LevelGoalsTest() {
+    level = &make("Levels_Container[2]");
+    door = &make("CafeDoor", level);
+    door->transform().set_position({0, 1, 5});
+    door_open = &make("CafeDoor Open", door);
+    door_open->set_active(false);
+    // Step 2: two things that only count, near and far, and one the player can use, farther.
+    near_box = &make("Near", level);
+    near_box->transform().set_position({1, 0, 2});
+    far_box = &make("Far", level);
+    far_box->transform().set_position({0, 0, 9});
+    usable_box = &make("Switch", level);
+    usable_box->set_tag("SwitchBoard");
+    usable_box->transform().set_position({-6, 0, 6});
+    goals = make("Level3 Goals", level).add_component<LevelGoals>();
+    goals->steps = {{{door->handle()}, door_open->handle()},
+                    {{near_box->handle(), far_box->handle(), usable_box->handle()}, {}}};
+    fpskit::FirstPersonPlayer::set_usable_tags({"SwitchBoard"});
+    frames(1);
+  }
+  ~LevelGoalsTest() override { fpskit::FirstPersonPlayer::set_usable_tags({}); }
+  engine::SceneObject* goal() {
+    auto g = LevelGoals::current(glm::vec3(0.0f));
+    return g ? g->target : nullptr;
+  }
+  engine::SceneObject *level, *door, *door_open, *near_box, *far_box, *usable_box;
+  LevelGoals* goals;
+};
+
+TEST_F(LevelGoalsTest, TheGoalFollowsTheStepsAndPrefersWhatCanBeUsedNow) {
+  EXPECT_EQ(goal(), door);
+  EXPECT_EQ(LevelGoals::current({0, 0, 0})->position, glm::vec3(0, 1, 5));
+  door_open->set_active(true);  // the door's open leaf: step 1 is done
+  EXPECT_EQ(goal(), usable_box) << "a usable objective comes before nearer ones that only count";
+  EXPECT_EQ(LevelGoals::current({0, 0, 0})->step, 1);
+  usable_box->set_active(false);
+  EXPECT_EQ(goal(), near_box);
+  EXPECT_EQ(LevelGoals::current({0, 0, 8})->target, far_box) << "the nearest from where one stands";
+  door_open->set_active(false);  // the door closed again: back to it
+  EXPECT_EQ(goal(), door);
+  door_open->set_active(true);
+  near_box->set_active(false);
+  engine().destroy(*far_box);
+  frames(1);
+  EXPECT_EQ(goal(), nullptr) << "every step is done";
+}
+
+TEST_F(LevelGoalsTest, OnlyTheLevelBeingPlayedHasAGoal) {
+  level->set_active(false);
+  EXPECT_EQ(goal(), nullptr);
+  engine::SceneObject& other = make("Levels_Container[3]");
+  engine::SceneObject& chair = make("Chair", &other);
+  other.add_component<LevelGoals>()->steps = {{{chair.handle()}, {}}};
+  frames(1);
+  EXPECT_EQ(goal(), &chair);
+  other.set_active(false);
+  level->set_active(true);
+  frames(1);
+  EXPECT_EQ(goal(), door);
+}
+
+}  // namespace
