@@ -178,14 +178,14 @@ std::filesystem::path with_suffix(const std::filesystem::path& file, std::string
   return result;
 }
 
-// Settings that keep a hostile file from running anything of its own while it is read.
+// Settings that keep a hostile file from running anything of its own while it is read. Triggers
+// and views are refused by check_schema; switching them off here as well made SQLite grow its
+// heap with every commit.
 void harden(sqlite3* db) {
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
 }
 
 std::optional<Problem> integrity_check(sqlite3* db) {
