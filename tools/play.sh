@@ -12,17 +12,57 @@
 #   CAFE_AUTOPLAY=1 tools/play.sh # autoplay even where a display exists
 #
 # Other options (--seed N, --trace FILE, --settings FILE) are passed through.
+#
+# For the demo, the sample cross-promotion feed (tools/feed-server, content/feed-sample) answers
+# on the shipped feed address, 127.0.0.1:8080, so the lobby shows its icons; where that port is
+# taken, on a free port named in a settings override. It stops when the game does. With your own
+# --settings FILE no feed server is started.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/build.sh"
 cafe="$root/build/apps/cafe/cafe"
 sim="$root/build/apps/cafe-sim/cafe-sim"
+feed_server="$root/build/tools/feed-server/feed-server"
 
 args=("$@")
 has_data=0
+has_settings=0
 for a in "${args[@]}"; do
   [ "$a" = "--data" ] && has_data=1
+  [ "$a" = "--settings" ] && has_settings=1
 done
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/internet-cafe-play.XXXXXX")"
+feed_pid=""
+cleanup() {
+  [ -n "$feed_pid" ] && kill "$feed_pid" 2>/dev/null && wait "$feed_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Starts the feed server on port $1; true once it prints its address (into $scratch/feed-url).
+start_feed_server() {
+  "$feed_server" --port "$1" >"$scratch/feed-url" 2>/dev/null &
+  feed_pid=$!
+  for _ in $(seq 50); do
+    [ -s "$scratch/feed-url" ] && return 0
+    kill -0 "$feed_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$feed_pid" 2>/dev/null || true
+  feed_pid=""
+  return 1
+}
+if [ "$has_settings" -eq 0 ] && [ -x "$feed_server" ]; then
+  if start_feed_server 8080; then
+    echo "play: the sample feed answers on $(head -n 1 "$scratch/feed-url")"
+  elif start_feed_server 0; then
+    url="$(head -n 1 "$scratch/feed-url")"
+    printf '{"fetchURL": "%s"}\n' "$url" >"$scratch/settings.json"
+    args+=(--settings "$scratch/settings.json")
+    echo "play: port 8080 is taken; the sample feed answers on $url"
+  fi
+fi
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${CAFE_AUTOPLAY:-}" ] && [ -x "$cafe" ]; then
   set +e
@@ -34,9 +74,8 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${CAFE_AUTOPLAY:-}" ] && [
 fi
 
 if [ "$has_data" -eq 0 ]; then
-  data="$(mktemp -d "${TMPDIR:-/tmp}/internet-cafe-play.XXXXXX")"
-  trap 'rm -rf "$data"' EXIT
-  args+=(--data "$data")
+  mkdir -p "$scratch/data"
+  args+=(--data "$scratch/data")
 fi
 
 if [ -x "$cafe" ]; then
@@ -50,4 +89,4 @@ if [ -x "$cafe" ]; then
   [ "$rc" -ne 3 ] && exit "$rc"
   echo "play: no offscreen window either; the headless runner plays the story"
 fi
-exec "$sim" --content "$root/content" --autoplay "${args[@]}"
+"$sim" --content "$root/content" --autoplay "${args[@]}"

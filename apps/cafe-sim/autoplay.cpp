@@ -435,6 +435,7 @@ void Autoplay::reach_lobby() {
 }
 
 void Autoplay::lobby_to_level(int index) {
+  if (options_.on_lobby && active("LobbyPanel")) options_.on_lobby();
   if (!active("LevelSelection")) {
     std::uint64_t since = next_event();
     press("MainMenuGame.PlayButtonClicked_Func");

@@ -73,6 +73,8 @@ class Autoplay {
     // shows, with the level index; the desktop frontend takes its
     // pictures here. It may wait (play frames) through the session.
     std::function<void(LevelMoment, int index)> on_level;
+    // Called each time the lobby shows, before the run presses Play; it may wait like on_level.
+    std::function<void()> on_lobby;
   };
 
   explicit Autoplay(Session& session);

@@ -11,6 +11,7 @@
 #include "game/saved_state/keys.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/network.hpp"
 #include "platform/engine/prefs.hpp"
 #include "platform/engine/random.hpp"
 #include "platform/engine/scene_loader.hpp"
@@ -165,6 +166,7 @@ void Session::start_run() {
   config.prefs = run->store.get();
   run->engine = std::make_unique<engine::Engine>(std::move(config));
   run->engine->set_reachability(engine::Reachability::LocalArea);
+  run->engine->network().set_game_clock(options_.net_latency_seconds);
   run->engine->trace().set_capacity(options_.events_kept);
   run->engine->trace().set_listener([this](const engine::TraceEvent& e) { record_event(e); });
   {
@@ -387,11 +389,28 @@ json Session::cmd_quit(const json&) {
 std::string usage() {
   return "usage: cafe-sim [--content DIR] [--data DIR] [--settings FILE] [--seed N] [--script "
          "FILE]\n"
-         "                [--trace FILE] [--validate FILE...] [--demo]\n"
+         "                [--trace FILE] [--net-latency MS] [--validate FILE...] [--demo]\n"
          "Runs the game headless from \"MainMenu\" and answers JSON requests, one per line, on "
          "stdin\n"
          "(or from --script FILE), one reply line each on stdout. docs/automation.md lists the "
-         "commands.\n";
+         "commands.\n"
+         "--net-latency MS answers every transfer MS milliseconds of game time after it starts "
+         "(default 50),\n"
+         "waiting for the real transfer first, so runs are the same on any machine.\n";
+}
+
+double parse_net_latency(const std::string& flag, const std::string& text) {
+  std::size_t used = 0;
+  long ms = -1;
+  try {
+    ms = std::stol(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (text.empty() || used != text.size() || ms < 0 || ms > kMaxNetLatencyMs)
+    throw std::invalid_argument(flag + " needs whole milliseconds from 0 to " +
+                                std::to_string(kMaxNetLatencyMs) + ", got '" + text + "'");
+  return static_cast<double>(ms) / 1000.0;
 }
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
@@ -424,6 +443,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       c.script = value(i);
     } else if (a == "--trace") {
       c.options.trace_file = value(i);
+    } else if (a == "--net-latency") {
+      c.options.net_latency_seconds = parse_net_latency(a, value(i));
     } else if (a == "--validate") {
       while (i + 1 < args.size() && !args[i + 1].starts_with("--")) c.validate.push_back(args[++i]);
       if (c.validate.empty())

@@ -49,7 +49,17 @@ struct Options {
   double frame_seconds = 1.0 / 60.0;  // real time per frame
   bool echo_log = true;               // warnings and errors of the game's log also go to stderr
   std::size_t events_kept = 200000;   // the newest events the session and the engine's trace keep
+  // Transfers are answered on the frames' clock this long after they start, each frame waiting
+  // for the real transfer first, so a script sees the same answers at the same frames on any
+  // machine. Empty: answered in real time, as they arrive (the interactive window).
+  std::optional<double> net_latency_seconds = 0.05;
 };
+
+// The longest simulated latency --net-latency takes, in milliseconds.
+inline constexpr long kMaxNetLatencyMs = 60000;
+// Reads a --net-latency value (whole milliseconds, 0 to kMaxNetLatencyMs) into seconds.
+// Throws std::invalid_argument naming the flag.
+double parse_net_latency(const std::string& flag, const std::string& text);
 
 // The run could not start: unreadable settings, scenes with problems. One line per problem.
 class StartupError : public std::runtime_error {

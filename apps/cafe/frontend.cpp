@@ -649,6 +649,8 @@ CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
       c.frontend.run.seed = static_cast<std::uint64_t>(whole(a, value(i), 0, 0x7fffffffL));
     } else if (a == "--trace") {
       c.frontend.run.trace_file = value(i);
+    } else if (a == "--net-latency") {
+      c.net_latency_seconds = runner::parse_net_latency(a, value(i));
     } else if (a == "--automation-port") {
       c.automation_port = static_cast<int>(whole(a, value(i), 0, 65535));
     } else if (a == "--script") {
@@ -679,7 +681,7 @@ CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
 
 std::string cafe_usage() {
   return "usage: cafe [--data DIR] [--content DIR] [--settings FILE] [--seed N] [--trace FILE]\n"
-         "            [--size WxH] [--mute] [--open-links] [--automation-port N]\n"
+         "            [--size WxH] [--mute] [--open-links] [--automation-port N] [--net-latency MS]\n"
          "            [--script FILE] [--autoplay --screenshots DIR]\n"
          "Plays the game in a window. Keys: W A S D move, mouse look with the right button held\n"
          "(Tab captures the mouse), E use, F or left click fire, wheel changes the held item,\n"
@@ -687,6 +689,8 @@ std::string cafe_usage() {
          "--script FILE answers protocol lines from FILE (frames advance only when asked) and\n"
          "adds {\"cmd\":\"screenshot\",\"file\":\"shot.png\"}. --autoplay plays the story as\n"
          "cafe-sim --autoplay does and writes each level's start and complete screen to DIR.\n"
+         "Scripts and the autoplay get each transfer's answer --net-latency MS (default 50) of\n"
+         "game time after it starts, as cafe-sim does; a person playing gets them in real time.\n"
          "With SDL_VIDEODRIVER=offscreen no display is needed. Exit code 3: the window cannot\n"
          "open here.\n";
 }

@@ -136,6 +136,7 @@ struct CafeCommandLine {
   std::filesystem::path script;
   bool autoplay = false;
   std::filesystem::path screenshots;  // --screenshots DIR (autoplay pictures)
+  double net_latency_seconds = 0.05;  // --net-latency MS, for scripts and the autoplay
   bool help = false;
 };
 CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args);

@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
   // Scripted and automated runs resolve ads through the protocol, like cafe-sim.
   cl.frontend.manual_ads = !cl.autoplay && cl.script.empty();
   if (cl.autoplay || !cl.script.empty()) cl.frontend.vsync = false;
+  // A person plays against real time; scripts and the autoplay get their transfers on the
+  // frames' clock, so they see the same answers at the same frames every run.
+  cl.frontend.run.net_latency_seconds.reset();
+  if (cl.autoplay || !cl.script.empty()) cl.frontend.run.net_latency_seconds = cl.net_latency_seconds;
   // The offscreen story prints the scripted player's lines alone, as cafe-sim does; nobody hears
   // it.
   if (cl.autoplay) {

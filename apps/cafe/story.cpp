@@ -53,6 +53,21 @@ int play_story(Frontend& frontend, const std::filesystem::path& pictures, std::o
       take("level-" + number + "-complete.png");
     }
   };
+  bool lobby_taken = false;
+  options.on_lobby = [&] {
+    if (lobby_taken) return;
+    lobby_taken = true;
+    // The lobby slides in over about a second and a half; the cross-promotion icons show once
+    // the feed and their pictures have arrived (a few game seconds at most when a feed
+    // answers). A player glancing at the lobby would see both.
+    for (int slice = 0; slice < 40; ++slice) {
+      const bool icons =
+          session.handle({{"cmd", "get"}, {"object", "MenuIconAd1"}}).value("image_enabled", false);
+      if (icons && slice >= 15) break;
+      session.handle({{"cmd", "seconds"}, {"s", 0.1}});
+    }
+    take("lobby.png");
+  };
   const int code = runner::run_autoplay(session, out, err, std::move(options));
   if (code == 0) out << "pictures in " << pictures.string() << "\n";
   if (!session.finished()) session.handle({{"cmd", "quit"}});

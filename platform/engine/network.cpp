@@ -2,8 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <regex>
 #include <thread>
 #include <vector>
 
@@ -21,10 +24,19 @@ std::string describe_limit(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
+// Transfer errors carry how long the attempt took ("... after 3 ms: ..."); without it the same
+// failure reads the same every run, so traces of scripted runs stay comparable.
+std::string without_timings(std::string why) {
+  static const std::regex timing(R"( after \d+ ms)");
+  return std::regex_replace(why, timing, "");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
 // One transfer, from the main thread to the worker and back.
+
+struct ClockedOutcome;
 
 struct NetworkService::Job {
   enum class Kind { Text, Picture, Send };
@@ -33,6 +45,9 @@ struct NetworkService::Job {
   TransferLimits limits;
   std::shared_ptr<WebResult> text;
   std::shared_ptr<PictureResult> picture;
+  // On the game's clock: where the worker leaves the outcome for the frame that is due to apply
+  // it. Null when outcomes go straight to the main-thread queue.
+  std::shared_ptr<ClockedOutcome> clocked;
 
   // Worker side.
   std::string body;
@@ -67,35 +82,63 @@ struct Outcome {
 
 }  // namespace
 
-// Delivers one outcome on the main thread: writes the shared result, then traces it.
+// A finished transfer's outcome, handed from the worker to the frame that is due to apply it.
+struct ClockedOutcome {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::optional<Outcome> outcome;  // guarded by mutex
+
+  void put(Outcome o) {
+    {
+      std::lock_guard lock(mutex);
+      outcome = std::move(o);
+    }
+    ready.notify_all();
+  }
+  // Main thread: blocks until the worker has put the outcome. Every transfer ends (its timeouts
+  // bound it), so the wait does too.
+  Outcome take() {
+    std::unique_lock lock(mutex);
+    ready.wait(lock, [this] { return outcome.has_value(); });
+    return std::move(*outcome);
+  }
+};
+
+// Writes one outcome into the shared result on the main thread, then traces it.
+static void apply(Trace* trace, int kind, const std::string& url, WebResult* text,
+                  PictureResult* picture, Outcome o) {
+  nlohmann::json data = {{"op", op_name(kind)}, {"url", url}, {"code", o.response_code}};
+  if (!o.error.empty()) data["error"] = o.error;
+  if (text) {
+    text->network_error = o.network_error;
+    text->http_error = o.http_error;
+    text->response_code = o.response_code;
+    text->body = std::move(o.body);
+    text->error = o.error;
+    text->done = true;
+  } else if (picture) {
+    picture->network_error = o.network_error;
+    picture->http_error = o.http_error;
+    picture->picture_error = o.picture_error;
+    picture->response_code = o.response_code;
+    picture->texture = std::move(o.texture);
+    picture->error = o.error;
+    picture->done = true;
+    if (picture->texture) {
+      data["width"] = picture->texture->width;
+      data["height"] = picture->texture->height;
+    }
+  }
+  trace->emit("http_done", std::move(data));
+}
+
+// Delivers one outcome on the main thread at the next frame.
 static void deliver(MainThreadQueue& queue, Trace* trace, int kind, std::string url,
                     std::shared_ptr<WebResult> text, std::shared_ptr<PictureResult> picture,
                     Outcome outcome) {
   queue.post([trace, kind, url = std::move(url), text = std::move(text),
               picture = std::move(picture), o = std::move(outcome)]() mutable {
-    nlohmann::json data = {{"op", op_name(kind)}, {"url", url}, {"code", o.response_code}};
-    if (!o.error.empty()) data["error"] = o.error;
-    if (text) {
-      text->network_error = o.network_error;
-      text->http_error = o.http_error;
-      text->response_code = o.response_code;
-      text->body = std::move(o.body);
-      text->error = o.error;
-      text->done = true;
-    } else if (picture) {
-      picture->network_error = o.network_error;
-      picture->http_error = o.http_error;
-      picture->picture_error = o.picture_error;
-      picture->response_code = o.response_code;
-      picture->texture = std::move(o.texture);
-      picture->error = o.error;
-      picture->done = true;
-      if (picture->texture) {
-        data["width"] = picture->texture->width;
-        data["height"] = picture->texture->height;
-      }
-    }
-    trace->emit("http_done", std::move(data));
+    apply(trace, kind, url, text.get(), picture.get(), std::move(o));
   });
 }
 
@@ -118,8 +161,19 @@ struct NetworkService::Worker {
     for (auto& [easy, job] : active) {
       curl_multi_remove_handle(multi, easy);
       curl_easy_cleanup(easy);
+      stop_clocked(*job);
     }
+    for (auto& job : incoming) stop_clocked(*job);
     curl_multi_cleanup(multi);
+  }
+
+  // A frame due to apply a dropped transfer must not wait for it forever.
+  static void stop_clocked(Job& job) {
+    if (!job.clocked) return;
+    Outcome o;
+    o.network_error = true;
+    o.error = "the transfer was stopped";
+    job.clocked->put(std::move(o));
   }
 
   void submit(std::unique_ptr<Job> job) {
@@ -194,7 +248,7 @@ struct NetworkService::Worker {
         o.error = "the answer is larger than " + describe_limit(job->limits.max_body_bytes);
       } else {
         std::string why = job->error_buffer[0] ? job->error_buffer : curl_easy_strerror(code);
-        o.error = printable(why);
+        o.error = printable(without_timings(why));
       }
     } else {
       o.response_code = static_cast<int>(response);
@@ -215,8 +269,11 @@ struct NetworkService::Worker {
   }
 
   void finish(std::unique_ptr<Job> job, Outcome o) {
-    deliver(queue, trace, static_cast<int>(job->kind), std::move(job->url), std::move(job->text),
-            std::move(job->picture), std::move(o));
+    if (job->clocked)
+      job->clocked->put(std::move(o));
+    else
+      deliver(queue, trace, static_cast<int>(job->kind), std::move(job->url),
+              std::move(job->text), std::move(job->picture), std::move(o));
     // Only after the result is queued: in_flight 0 means every result waits in the queue.
     in_flight.fetch_sub(1);
   }
@@ -277,6 +334,15 @@ void NetworkService::start(std::unique_ptr<Job> job) {
     deliver(engine_.queue(), &engine_.trace(), kind, shown, std::move(job->text),
             std::move(job->picture), std::move(o));
     return;
+  }
+  if (game_clock_) {
+    // The frame that is due applies the outcome, waiting for the worker if it is still busy.
+    job->clocked = std::make_shared<ClockedOutcome>();
+    engine_.queue().post_after(*game_clock_, [trace = &engine_.trace(), kind, url = job->url,
+                                              text = job->text, picture = job->picture,
+                                              clocked = job->clocked] {
+      apply(trace, kind, url, text.get(), picture.get(), clocked->take());
+    });
   }
   in_flight_.fetch_add(1);
   if (!worker_) worker_ = std::make_unique<Worker>(engine_.queue(), engine_.trace(), in_flight_);

@@ -11,9 +11,15 @@
 // reads them without locks and never inside the call that started them. Every transfer has
 // timeouts and a cap on its body, and only http and https addresses are fetched: anything else,
 // and every transfer while the device is offline, completes with a network error.
+//
+// On the game's clock (scripted runs, set_game_clock): a transfer started at engine real time t
+// is answered at the first frame at or after t + latency, and that frame waits for the real
+// transfer to finish (or time out) first, so a script sees the same answers at the same frames
+// on any machine, however fast the machine or slow the server.
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -99,11 +105,18 @@ class NetworkService {
   // time, without stepping frames) so that network delays never count as game time.
   int in_flight() const { return in_flight_.load(); }
 
+  // Answers transfers on the game's clock after `latency_seconds` of engine real time (the
+  // frames' clock); nullopt answers them as they arrive (the interactive window). Applies to
+  // transfers started from now on.
+  void set_game_clock(std::optional<double> latency_seconds) { game_clock_ = latency_seconds; }
+  std::optional<double> game_clock() const { return game_clock_; }
+
  private:
   struct Worker;
   struct Job;
   void start(std::unique_ptr<Job> job);
   Engine& engine_;
+  std::optional<double> game_clock_;
   std::atomic<int> in_flight_{0};
   std::unique_ptr<Worker> worker_;  // started with the first transfer
 };

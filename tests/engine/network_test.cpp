@@ -354,6 +354,28 @@ TEST_F(NetworkTest, DestroyingTheEngineStopsTransfersInFlight) {
   http_.release();
 }
 
+TEST_F(NetworkTest, OnTheGameClockAnswersArriveAtTheirFrameHoweverLongTheTransferTakes) {
+  net().set_game_clock(0.1);  // six frames of 1/60 s
+  auto quick = net().get(http_.url("/hello"));
+  auto slow = net().get(http_.url("/held"));
+  http_.wait_until_holding(1);
+  while (net().in_flight() > 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  frames(5);
+  EXPECT_FALSE(quick.done()) << "the quick answer came in real time but is not due yet";
+  EXPECT_FALSE(slow.done());
+  std::thread server_answers([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    http_.release();
+  });
+  frames(1);  // due: this frame waits for the held transfer
+  server_answers.join();
+  ASSERT_TRUE(quick.done());
+  EXPECT_EQ(quick->body, "hello there");
+  ASSERT_TRUE(slow.done());
+  EXPECT_EQ(slow->body, "late");
+  EXPECT_EQ(events("http_done").size(), 2u);
+}
+
 // Pictures crafted against the installed decoder: refused with a reason before it sees them.
 TEST(DecodePictureTest, HostileHeadersAreRefusedBeforeDecoding) {
   std::string dht = std::string("\xff\xd8\xff\xc4\x00\x13\x00", 7) + std::string(16, '\xff');

@@ -86,14 +86,13 @@ bool shown(cafe_test::SimClient& sim, const std::string& icon) {
   return r.value("image_enabled", false) && r.value("active", false);
 }
 
-// Plays half-second steps (the network answers in real time meanwhile) until `done`, for at most
-// `game_seconds`.
+// Plays half-second steps until `done`, for at most `game_seconds`. Transfers are answered on
+// the frames' clock, so no real time needs to pass between steps.
 template <class Done>
 bool play_until(cafe_test::SimClient& sim, double game_seconds, Done done) {
   for (double t = 0; t < game_seconds; t += 0.5) {
     if (done()) return true;
     sim.seconds(0.5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return done();
 }
@@ -115,7 +114,10 @@ TEST(CrossPromoMustShow, LobbyIconsAppearWithTheirPicturesAndOpenTheirOwnStorePa
   server.answer_feed_with({json::array({record(1, "com.example.first", server.url("/one.png")),
                                         record(2, "com.example.second", server.url("/two.png"))})
                                .dump()});
-  cafe_test::SimClient sim(options_for(server));
+  // Every transfer takes 3 s of game time: the lobby opens before the feed has arrived.
+  auto options = options_for(server);
+  options.extra_args = {"--net-latency", "3000"};
+  cafe_test::SimClient sim(options);
   into_the_lobby(sim);
   EXPECT_FALSE(shown(sim, "MenuIconAd1"));
   ASSERT_TRUE(play_until(sim, 20, [&] {

@@ -1,0 +1,90 @@
+// feed-server: serves the sample cross-promotion feed and its icons on 127.0.0.1 until stopped,
+// so the lobby's icons can be seen and every feed case tried by hand:
+//
+//   build/tools/feed-server/feed-server                  # port 8080, the shipped feed address
+//   build/tools/feed-server/feed-server --port 0 --delay 2000 --status 404 --broken
+//
+// The first line on stdout is the feed's address.
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "tools/feed-server/feed_server.hpp"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+
+long whole(const std::string& flag, const std::string& text, long lo, long hi) {
+  std::size_t used = 0;
+  long n = 0;
+  try {
+    n = std::stol(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (text.empty() || used != text.size() || n < lo || n > hi)
+    throw std::invalid_argument(flag + " needs a whole number from " + std::to_string(lo) +
+                                " to " + std::to_string(hi) + ", got '" + text + "'");
+  return n;
+}
+
+const char* kUsage =
+    "usage: feed-server [--folder DIR] [--port N] [--delay MS] [--status CODE] [--broken]\n"
+    "Serves DIR/feed.json at /crosspromo/feed.json and DIR/icons/NAME.png on 127.0.0.1:N\n"
+    "(default 8080, the shipped feed address; 0 picks a free port). --delay makes every answer\n"
+    "wait MS milliseconds, --status answers the feed with CODE, --broken cuts the feed's body in\n"
+    "half. The first line printed is the feed's address. Stops on Ctrl-C or SIGTERM.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  feed_server::Options options;
+  options.folder = std::string(CAFE_CONTENT_DIR) + "/feed-sample";
+  options.port = 8080;
+  try {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      auto value = [&]() -> const std::string& {
+        if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+        return args[++i];
+      };
+      if (a == "--folder") {
+        options.folder = value();
+      } else if (a == "--port") {
+        options.port = static_cast<int>(whole(a, value(), 0, 65535));
+      } else if (a == "--delay") {
+        options.delay_ms = static_cast<int>(whole(a, value(), 0, 600000));
+      } else if (a == "--status") {
+        options.status = static_cast<int>(whole(a, value(), 100, 599));
+      } else if (a == "--broken") {
+        options.broken = true;
+      } else if (a == "--help" || a == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+      } else {
+        throw std::invalid_argument("unknown option '" + a + "'");
+      }
+    }
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "feed-server: %s\n%s", e.what(), kUsage);
+    return 2;
+  }
+  try {
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    feed_server::Server server(options);
+    std::cout << server.feed_url() << std::endl;
+    while (!g_stop) pause();
+  } catch (const feed_server::SetupError& e) {
+    std::fprintf(stderr, "feed-server: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
