@@ -12,6 +12,7 @@
 #include "platform/fpskit/damage.hpp"
 #include "platform/fpskit/first_person_input.hpp"
 #include "platform/fpskit/first_person_player.hpp"
+#include "platform/fpskit/first_person_player.hpp"
 #include "platform/fpskit/held_weapon.hpp"
 #include "platform/input/touch_input.hpp"
 #include "platform/services/device.hpp"
@@ -101,6 +102,9 @@ engine::TimedSequence GamePlay::CarPositionAssignDelay() {
   // A story level has no checkpoints of its own: until one is passed, a revive brings the player
   // back where the level started rather than at whatever marker the scene left as the last one.
   LastCheckPointPosition = markers[index];
+  // A player that falls below the level comes back here.
+  if (auto* walker = CurrentController->get_component<fpskit::FirstPersonPlayer>())
+    walker->set_spawn_point(marker->transform().position(), marker->transform().rotation());
 
   auto task_text = [this](const char* text) {
     Level_N_TaskManager* tasks = Level_N_TaskManager::Instance.get().get();

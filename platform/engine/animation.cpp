@@ -1,6 +1,9 @@
 #include "platform/engine/animation.hpp"
 
 #include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/engine.hpp"
 
@@ -16,11 +19,28 @@ void ClipEvent::describe(StructBuilder<ClipEvent>& s) {
   s.field("time", &ClipEvent::time).field("calls", &ClipEvent::calls);
 }
 
+void PoseKey::describe(StructBuilder<PoseKey>& s) {
+  s.field("time", &PoseKey::time).field("position", &PoseKey::position).field("euler", &PoseKey::euler);
+}
+
 void AnimationClip::describe(StructBuilder<AnimationClip>& s) {
   s.field("name", &AnimationClip::name)
       .field("length", &AnimationClip::length)
       .field("loop", &AnimationClip::loop)
-      .field("events", &AnimationClip::events);
+      .field("events", &AnimationClip::events)
+      .field("poses", &AnimationClip::poses);
+}
+
+void Animation::pose_at(const AnimationClip& c, float time) {
+  if (c.poses.empty()) return;
+  auto after = std::find_if(c.poses.begin(), c.poses.end(), [&](const PoseKey& k) { return k.time > time; });
+  const PoseKey& b = after == c.poses.end() ? c.poses.back() : *after;
+  const PoseKey& a = after == c.poses.begin() ? b : *(after - 1);
+  float span = b.time - a.time;
+  float share = span > 0.0f ? std::clamp((time - a.time) / span, 0.0f, 1.0f) : 1.0f;
+  Transform& t = object().transform();
+  t.set_local_position(glm::mix(a.position, b.position, share));
+  t.set_local_rotation(glm::slerp(quat_from_euler_degrees(a.euler), quat_from_euler_degrees(b.euler), share));
 }
 
 const std::string& Animation::playing_clip() const {
@@ -59,6 +79,9 @@ void Animation::advance(float dt) {
   const AnimationClip* clip_now = playing_;
   float from = time_, to = time_ + dt;
   time_ = to;
+  // The pose first, so the clip's events see the object where the clip has put it.
+  pose_at(*clip_now, clip_now->loop && clip_now->length > 0.0f ? std::fmod(to, clip_now->length)
+                                                               : std::min(to, clip_now->length));
   // Events whose time falls in (from, to]; an event at 0 fires on the first advance.
   for (const auto& ev : clip_now->events) {
     bool due = (ev.time > from || (from == 0.0f && ev.time == 0.0f)) && ev.time <= to;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "platform/engine/object.hpp"
 #include "platform/engine/reflect.hpp"
 
@@ -16,11 +18,22 @@ struct ClipEvent {
   static void describe(StructBuilder<ClipEvent>& s);
 };
 
+// Where a clip holds its object at a moment: the object's local position and rotation (degrees,
+// as in scene files). Between two keys the object moves in a straight line and turns evenly, so
+// a door's leaf swings through a few keys along its arc, and its collider swings with it.
+struct PoseKey {
+  float time = 0.0f;
+  glm::vec3 position{0.0f};
+  glm::vec3 euler{0.0f};
+  static void describe(StructBuilder<PoseKey>& s);
+};
+
 struct AnimationClip {
   std::string name;
   float length = 1.0f;
   bool loop = false;
   std::vector<ClipEvent> events;
+  std::vector<PoseKey> poses;  // in time order; none leaves the object where it is
   static void describe(StructBuilder<AnimationClip>& s);
 };
 
@@ -56,6 +69,7 @@ class Animation : public Component {
 
  private:
   void advance(float dt);
+  void pose_at(const AnimationClip& clip, float time);
   const AnimationClip* playing_ = nullptr;
   float time_ = 0.0f;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/animation.hpp"
 #include "platform/engine/engine.hpp"
 
 namespace engine {
@@ -23,6 +24,18 @@ Bounds transformed_box(const Transform& t, glm::vec3 center, glm::vec3 size) {
 
 bool usable(const Collider* c) {
   return c->is_active_and_enabled();
+}
+
+bool in_subtree(const SceneObject* o, const SceneObject* root) {
+  for (; o && root; o = o->parent())
+    if (o == root) return true;
+  return false;
+}
+
+bool moved_by_a_clip(const SceneObject& o) {
+  for (const SceneObject* p = &o; p; p = p->parent())
+    if (p->get_component<Animation>()) return true;
+  return false;
 }
 
 }  // namespace
@@ -47,6 +60,23 @@ void Collider::on_enable() { object().engine().physics().add(this); }
 void Collider::on_disable() { object().engine().physics().remove(this); }
 
 Bounds BoxCollider::world_bounds() const { return transformed_box(object().transform(), center, size); }
+
+Obstacle BoxCollider::obstacle() const {
+  glm::mat4 m = object().transform().local_to_world();
+  Obstacle o;
+  o.collider = this;
+  o.kind = Obstacle::Kind::Box;
+  o.centre = glm::vec3(m * glm::vec4(center, 1.0f));
+  for (int i = 0; i < 3; ++i) {
+    glm::vec3 column(m[i]);
+    float scale = glm::length(column);
+    glm::vec3 unit(0.0f);
+    unit[i] = 1.0f;
+    o.axes[i] = scale > 1e-9f ? column / scale : unit;
+    o.half[i] = std::abs(size[i]) * 0.5f * scale;
+  }
+  return o;
+}
 
 std::optional<float> BoxCollider::raycast(glm::vec3 origin, glm::vec3 direction) const {
   // Into the box's own space, where it is axis-aligned; the ray parameter is unchanged by an
@@ -76,6 +106,16 @@ Bounds SphereCollider::world_bounds() const {
   glm::vec3 s = glm::abs(object().transform().lossy_scale());
   float r = radius * std::max({s.x, s.y, s.z});
   return {c - glm::vec3(r), c + glm::vec3(r)};
+}
+
+Obstacle SphereCollider::obstacle() const {
+  glm::vec3 s = glm::abs(object().transform().lossy_scale());
+  Obstacle o;
+  o.collider = this;
+  o.kind = Obstacle::Kind::Sphere;
+  o.centre = object().transform().transform_point(center);
+  o.radius = radius * std::max({s.x, s.y, s.z});
+  return o;
 }
 
 std::optional<float> SphereCollider::raycast(glm::vec3 origin, glm::vec3 direction) const {
@@ -124,6 +164,20 @@ std::vector<Collider*> Physics::overlap(const Bounds& bounds) const {
   for (Collider* c : colliders_)
     if (usable(c) && c->world_bounds().overlaps(bounds)) out.push_back(c);
   return out;
+}
+
+void Physics::solids_near(const Bounds& bounds, const SceneObject* ignore,
+                          std::vector<Obstacle>& out) const {
+  out.clear();
+  for (Collider* c : colliders_) {
+    if (c->isTrigger || !usable(c)) continue;
+    const SceneObject& o = c->object();
+    if (in_subtree(&o, ignore)) continue;
+    Obstacle shape = c->obstacle();
+    if (!obstacle_bounds(shape).overlaps(bounds)) continue;
+    shape.moving = moved_by_a_clip(o);
+    out.push_back(shape);
+  }
 }
 
 void Physics::detect_trigger_enters() {

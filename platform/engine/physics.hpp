@@ -12,6 +12,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/engine/collision.hpp"
 #include "platform/engine/object.hpp"
 #include "platform/engine/reflect.hpp"
 
@@ -39,6 +40,8 @@ class Collider : public Component {
   virtual Bounds world_bounds() const = 0;
   // Distance along a normalised ray to the first hit, if any.
   virtual std::optional<float> raycast(glm::vec3 origin, glm::vec3 direction) const = 0;
+  // The collider's shape where it stands now, for the character controller.
+  virtual Obstacle obstacle() const = 0;
   Rigidbody* attached_rigidbody() const;  // on the object or a parent
 
   void on_enable() override;
@@ -52,6 +55,7 @@ class BoxCollider : public Collider {
   static void describe(TypeBuilder<BoxCollider>& t);
   Bounds world_bounds() const override;
   std::optional<float> raycast(glm::vec3 origin, glm::vec3 direction) const override;
+  Obstacle obstacle() const override;
 };
 
 class SphereCollider : public Collider {
@@ -61,6 +65,7 @@ class SphereCollider : public Collider {
   static void describe(TypeBuilder<SphereCollider>& t);
   Bounds world_bounds() const override;
   std::optional<float> raycast(glm::vec3 origin, glm::vec3 direction) const override;
+  Obstacle obstacle() const override;
 };
 
 class Rigidbody : public Component {
@@ -90,6 +95,10 @@ class Physics {
                                     std::uint32_t layer_mask = kAllLayers) const;
   // Colliders whose bounds overlap `bounds`.
   std::vector<Collider*> overlap(const Bounds& bounds) const;
+  // The solid (not trigger) colliders within `bounds` as obstacles, leaving out the subtree of
+  // `ignore` (a character's own body and held items). A collider whose object or a parent has
+  // an Animation is marked moving: the clips of doors, cupboards and drawers swing them.
+  void solids_near(const Bounds& bounds, const SceneObject* ignore, std::vector<Obstacle>& out) const;
 
   // Finds new overlaps of a trigger with another collider, where at least one of the two has a
   // rigid body, and tells both objects' components once per entry.

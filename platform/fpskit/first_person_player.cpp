@@ -89,8 +89,15 @@ FirstPersonPlayer::FirstPersonPlayer(const FirstPersonPlayer& other)
       walkSpeed(other.walkSpeed),
       lookSpeed(other.lookSpeed),
       maxPitch(other.maxPitch),
+      radius(other.radius),
+      height(other.height),
+      stepOffset(other.stepOffset),
+      slopeLimit(other.slopeLimit),
+      useGravity(other.useGravity),
+      fallResetDepth(other.fallResetDepth),
       view(other.view),
-      useReticle(other.useReticle) {}
+      useReticle(other.useReticle),
+      spawn_(other.spawn_) {}
 
 void FirstPersonPlayer::describe(engine::TypeBuilder<FirstPersonPlayer>& t) {
   t.field("useReach", &FirstPersonPlayer::useReach)
@@ -99,6 +106,12 @@ void FirstPersonPlayer::describe(engine::TypeBuilder<FirstPersonPlayer>& t) {
       .field("walkSpeed", &FirstPersonPlayer::walkSpeed)
       .field("lookSpeed", &FirstPersonPlayer::lookSpeed)
       .field("maxPitch", &FirstPersonPlayer::maxPitch)
+      .field("radius", &FirstPersonPlayer::radius)
+      .field("height", &FirstPersonPlayer::height)
+      .field("stepOffset", &FirstPersonPlayer::stepOffset)
+      .field("slopeLimit", &FirstPersonPlayer::slopeLimit)
+      .field("useGravity", &FirstPersonPlayer::useGravity)
+      .field("fallResetDepth", &FirstPersonPlayer::fallResetDepth)
       .field("view", &FirstPersonPlayer::view)
       .field("useReticle", &FirstPersonPlayer::useReticle);
   t.op("ApplyDamage", &FirstPersonPlayer::ApplyDamage);
@@ -154,6 +167,11 @@ void FirstPersonPlayer::look_at(glm::vec3 world_point) {
 
 void FirstPersonPlayer::teleport(glm::vec3 world_position) {
   transform().set_position(world_position);
+  motor_.reset();
+}
+
+void FirstPersonPlayer::set_spawn_point(glm::vec3 feet, glm::quat rotation) {
+  spawn_ = {feet, rotation};
 }
 
 // ---- reach ray ----
@@ -247,15 +265,30 @@ void FirstPersonPlayer::walk_and_look() {
 
   float h = std::clamp(axis(input::axis::kHorizontal), -1.0f, 1.0f);
   float v = std::clamp(axis(input::axis::kVertical), -1.0f, 1.0f);
-  if (h == 0.0f && v == 0.0f) return;
   glm::vec3 f = transform().forward();
   f.y = 0.0f;
-  if (glm::length(f) < 1e-6f) return;
-  f = glm::normalize(f);
-  glm::vec3 right(f.z, 0.0f, -f.x);
-  glm::vec3 move = right * h + f * v;
-  if (glm::length(move) > 1.0f) move = glm::normalize(move);
-  transform().translate(move * walkSpeed * dt, engine::Space::World);
+  glm::vec3 move(0.0f);
+  if ((h != 0.0f || v != 0.0f) && glm::length(f) >= 1e-6f) {
+    f = glm::normalize(f);
+    glm::vec3 right(f.z, 0.0f, -f.x);
+    move = right * h + f * v;
+    if (glm::length(move) > 1.0f) move = glm::normalize(move);
+  }
+  walk(move * walkSpeed * dt, dt);
+}
+
+void FirstPersonPlayer::walk(glm::vec3 displacement, float dt) {
+  // Standing still without gravity moves nothing, so a placed player stays where it was put.
+  if (displacement == glm::vec3(0.0f) && !useGravity) return;
+  motor_.move(object(), body_shape(), displacement, dt, useGravity ? kGravity : 0.0f);
+  put_back_after_a_fall();
+}
+
+void FirstPersonPlayer::put_back_after_a_fall() {
+  if (!spawn_ || transform().position().y >= spawn_->first.y - fallResetDepth) return;
+  engine::Log::info("Player fell below the level and is back at the spawn point");
+  teleport(spawn_->first);
+  transform().set_rotation(spawn_->second);
 }
 
 // ---- hooks ----

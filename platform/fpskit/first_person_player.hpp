@@ -4,7 +4,9 @@
 // the death) instead of subclassing, so one rig serves every level.
 #include <functional>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/engine/object.hpp"
 #include "platform/engine/physics.hpp"
 #include "platform/engine/reflect.hpp"
+#include "platform/fpskit/character_controller.hpp"
 
 namespace fpskit {
 
@@ -25,6 +28,13 @@ class FirstPersonPlayer : public engine::Component {
   float walkSpeed = 4.0f;        // units per scaled second at full axis
   float lookSpeed = 120.0f;      // degrees per scaled second at full axis
   float maxPitch = 85.0f;        // how far the view tilts up or down
+  // The walker's body: a capsule with its feet at the rig's origin.
+  float radius = 0.3f;
+  float height = 1.8f;
+  float stepOffset = 0.3f;   // the highest ledge it steps onto
+  float slopeLimit = 45.0f;  // degrees; steeper slopes hold it back like walls
+  bool useGravity = false;   // fall until standing on something (levels need floors for this)
+  float fallResetDepth = 5.0f;  // how far below its spawn point a falling player is put back
   engine::ObjectRef view;        // the camera child the reach ray starts from (the rig when unset)
   engine::ObjectRef useReticle;  // optional: shown while the use reticle is
 
@@ -38,8 +48,13 @@ class FirstPersonPlayer : public engine::Component {
   glm::vec3 view_forward() const;
   // Turns to face a world point: yaw on the rig, pitch on the view (both on the rig without one).
   void look_at(glm::vec3 world_point);
-  // Moves the rig (its feet) to a world position; the rotation is kept.
+  // Moves the rig (its feet) to a world position; the rotation is kept and a fall under way
+  // is forgotten.
   void teleport(glm::vec3 world_position);
+  // Where a player that falls more than fallResetDepth below it is put back (the level's spawn).
+  void set_spawn_point(glm::vec3 feet, glm::quat rotation);
+  CharacterShape body_shape() const { return {radius, height, stepOffset, slopeLimit}; }
+  const CharacterMotor& motor() const { return motor_; }
 
   // ---- the reach ray ----
   // Object of the collider hit by this frame's reach ray, or null (also once it is destroyed).
@@ -85,6 +100,8 @@ class FirstPersonPlayer : public engine::Component {
 
  private:
   void walk_and_look();
+  void walk(glm::vec3 displacement, float dt);
+  void put_back_after_a_fall();
   void set_pitch(float degrees);
   float pitch() const;
   void update_reticle_object();
@@ -94,6 +111,8 @@ class FirstPersonPlayer : public engine::Component {
   bool reticle_shown_ = false;
   bool reticle_forced_ = false;
   bool dead_ = false;
+  CharacterMotor motor_;
+  std::optional<std::pair<glm::vec3, glm::quat>> spawn_;
 };
 
 // A ready rig for tests and tools: an active object tagged "Player" with a body BoxCollider

@@ -31,14 +31,38 @@ engine::SceneObject* opponent_target(const engine::ObjectRef& target) {
   return p ? &p->object() : nullptr;
 }
 
+// Walks `body` by `walk` through its motor; with gravity it also falls while standing still.
+void walk_body(engine::SceneObject& body, CharacterMotor& motor, float radius, float height,
+               bool gravity, glm::vec3 walk, float dt) {
+  if (walk == glm::vec3(0.0f) && !gravity) return;
+  CharacterShape shape;
+  shape.radius = radius;
+  shape.height = height;
+  motor.move(body, shape, walk, dt, gravity ? kGravity : 0.0f);
+}
+
 // ---- FleeingNpc ----
+
+FleeingNpc::FleeingNpc(const FleeingNpc& other)
+    : Component(other),
+      fleeSpeed(other.fleeSpeed),
+      fleeRadius(other.fleeRadius),
+      boundsMin(other.boundsMin),
+      boundsMax(other.boundsMax),
+      target(other.target),
+      radius(other.radius),
+      height(other.height),
+      useGravity(other.useGravity) {}
 
 void FleeingNpc::describe(engine::TypeBuilder<FleeingNpc>& t) {
   t.field("fleeSpeed", &FleeingNpc::fleeSpeed)
       .field("fleeRadius", &FleeingNpc::fleeRadius)
       .field("boundsMin", &FleeingNpc::boundsMin)
       .field("boundsMax", &FleeingNpc::boundsMax)
-      .field("target", &FleeingNpc::target);
+      .field("target", &FleeingNpc::target)
+      .field("radius", &FleeingNpc::radius)
+      .field("height", &FleeingNpc::height)
+      .field("useGravity", &FleeingNpc::useGravity);
 }
 
 void FleeingNpc::on_frame() {
@@ -46,12 +70,14 @@ void FleeingNpc::on_frame() {
   float dt = engine::Time::delta_time();
   if (dt <= 0.0f || is_dead(object())) return;
   engine::SceneObject* from = opponent_target(target);
-  if (!from) return;
   glm::vec3 pos = transform().position();
-  glm::vec3 away = pos - from->transform().position();
+  glm::vec3 away = from ? pos - from->transform().position() : glm::vec3(0.0f);
   away.y = 0.0f;
   float distance = glm::length(away);
-  if (distance > fleeRadius) return;
+  if (!from || distance > fleeRadius) {
+    walk_body(object(), motor_, radius, height, useGravity, glm::vec3(0.0f), dt);
+    return;
+  }
   fleeing_ = true;
   if (distance < 1e-4f) {
     // Standing on the same spot gives no direction to run: pick one.
@@ -60,9 +86,13 @@ void FleeingNpc::on_frame() {
   } else {
     away /= distance;
   }
-  // Clamping each axis to the box lets it slide along a wall into a corner, where it is caught.
+  // Clamping each axis to the box lets it slide along the box's sides into a corner, where it
+  // is caught; the walls of the room hold it the same way.
   glm::vec3 lo = glm::min(boundsMin, boundsMax), hi = glm::max(boundsMin, boundsMax);
-  transform().set_position(glm::clamp(pos + away * fleeSpeed * dt, lo, hi));
+  glm::vec3 goal = glm::clamp(pos + away * fleeSpeed * dt, lo, hi);
+  walk_body(object(), motor_, radius, height, useGravity, goal - pos, dt);
+  glm::vec3 now = transform().position();
+  transform().set_position({std::clamp(now.x, lo.x, hi.x), now.y, std::clamp(now.z, lo.z, hi.z)});
   face(transform(), away);
 }
 
@@ -75,7 +105,10 @@ MeleeOpponent::MeleeOpponent(const MeleeOpponent& other)
       attackRange(other.attackRange),
       attackDamage(other.attackDamage),
       attackSeconds(other.attackSeconds),
-      target(other.target) {}
+      target(other.target),
+      radius(other.radius),
+      height(other.height),
+      useGravity(other.useGravity) {}
 
 void MeleeOpponent::describe(engine::TypeBuilder<MeleeOpponent>& t) {
   t.field("speed", &MeleeOpponent::speed)
@@ -83,24 +116,29 @@ void MeleeOpponent::describe(engine::TypeBuilder<MeleeOpponent>& t) {
       .field("attackRange", &MeleeOpponent::attackRange)
       .field("attackDamage", &MeleeOpponent::attackDamage)
       .field("attackSeconds", &MeleeOpponent::attackSeconds)
-      .field("target", &MeleeOpponent::target);
+      .field("target", &MeleeOpponent::target)
+      .field("radius", &MeleeOpponent::radius)
+      .field("height", &MeleeOpponent::height)
+      .field("useGravity", &MeleeOpponent::useGravity);
 }
 
 void MeleeOpponent::on_frame() {
   float dt = engine::Time::delta_time();
   if (dt <= 0.0f || is_dead(object())) return;
   engine::SceneObject* victim = opponent_target(target);
-  if (!victim) return;
-  FirstPersonPlayer* player = victim->get_component<FirstPersonPlayer>();
-  if (player && player->dead()) return;
+  FirstPersonPlayer* player = victim ? victim->get_component<FirstPersonPlayer>() : nullptr;
+  auto stand = [&] { walk_body(object(), motor_, radius, height, useGravity, glm::vec3(0.0f), dt); };
+  if (!victim || (player && player->dead())) return stand();
 
-  glm::vec3 pos = transform().position();
-  glm::vec3 to = victim->transform().position() - pos;
-  to.y = 0.0f;
+  auto flat_to_victim = [&] {
+    glm::vec3 to = victim->transform().position() - transform().position();
+    return glm::vec3(to.x, 0.0f, to.z);
+  };
+  glm::vec3 to = flat_to_victim();
   float distance = glm::length(to);
   if (distance > aggroRadius) {
     in_range_seconds_ = 0.0f;
-    return;
+    return stand();
   }
   if (distance > 1e-4f) {
     glm::vec3 dir = to / distance;
@@ -108,10 +146,11 @@ void MeleeOpponent::on_frame() {
     // Close in to a little inside the attack range rather than onto the player.
     float stop = std::max(0.0f, attackRange * 0.8f);
     float step = std::min(speed * dt, distance - stop);
-    if (step > 0.0f) {
-      transform().set_position(pos + dir * step);
-      distance -= step;
-    }
+    walk_body(object(), motor_, radius, height, useGravity, dir * std::max(step, 0.0f), dt);
+    // Whatever held it back (a wall, a closed door), the reach counts from where it stands.
+    distance = glm::length(flat_to_victim());
+  } else {
+    stand();
   }
   if (distance > attackRange) {
     in_range_seconds_ = 0.0f;

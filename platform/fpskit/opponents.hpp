@@ -1,11 +1,13 @@
 #pragma once
-// Opponents with a small behaviour of their own. Both move on the horizontal plane in scaled time
-// and stop once their CharacterDamage (on the same object) is dead.
+// Opponents with a small behaviour of their own. Both walk through the character controller in
+// scaled time, as the player does, and stop once their CharacterDamage (on the same object) is
+// dead.
 #include <glm/glm.hpp>
 
 #include "platform/engine/handle.hpp"
 #include "platform/engine/object.hpp"
 #include "platform/engine/reflect.hpp"
+#include "platform/fpskit/character_controller.hpp"
 
 namespace fpskit {
 
@@ -22,13 +24,19 @@ class FleeingNpc : public engine::Component {
   glm::vec3 boundsMin{-10.0f, -10.0f, -10.0f};
   glm::vec3 boundsMax{10.0f, 10.0f, 10.0f};
   engine::ObjectRef target;  // whom it flees; the scene's player when unset
+  float radius = 0.3f;       // its body, a capsule with its feet at the object's origin
+  float height = 1.8f;
+  bool useGravity = false;
 
+  FleeingNpc() = default;
+  FleeingNpc(const FleeingNpc& other);
   static void describe(engine::TypeBuilder<FleeingNpc>& t);
   bool fleeing() const { return fleeing_; }
   void on_frame() override;
 
  private:
   bool fleeing_ = false;
+  CharacterMotor motor_;
 };
 
 // Closes in on the player within aggroRadius and, while within attackRange, hits the player for
@@ -43,6 +51,9 @@ class MeleeOpponent : public engine::Component {
   float attackDamage = 10.0f;
   float attackSeconds = 1.0f;
   engine::ObjectRef target;  // whom it attacks (carries a FirstPersonPlayer); the player when unset
+  float radius = 0.3f;       // its body, a capsule with its feet at the object's origin
+  float height = 1.8f;
+  bool useGravity = false;
 
   MeleeOpponent() = default;
   MeleeOpponent(const MeleeOpponent& other);
@@ -53,6 +64,7 @@ class MeleeOpponent : public engine::Component {
  private:
   float in_range_seconds_ = 0.0f;
   int hits_ = 0;
+  CharacterMotor motor_;
 };
 
 // The object an opponent reacts to: `target` when set, else the scene's player; null when

@@ -83,24 +83,26 @@ TEST_F(OpponentTest, FleeingNpcRunsAwayWithinItsBoundsAndCanBeCornered) {
   frames(1);
 
   // The player walks straight at it; the customer keeps its distance for a while, never leaves
-  // the box, and ends in a corner where the walker catches up.
+  // the box, and is driven into a corner where the walker catches up (both bodies are solid, so
+  // the walker stops at arm's length).
   player.look_at(customer.transform().position() + glm::vec3(0.0f, kEye, 0.0f));
   hold(input::axis::kVertical, 1.0f);
   float closest_early = 1e9f;
+  bool caught_in_the_corner = false;
   for (int i = 0; i < 240; ++i) {
     frames(1);
     glm::vec3 p = customer.transform().position();
     ASSERT_TRUE(p.x >= -4.0f && p.x <= 4.0f && p.z >= -4.0f && p.z <= 6.0f) << "frame " << i;
     if (i < 20) closest_early = std::min(closest_early, flat_distance(customer, player.object()));
+    if (p.x == 4.0f && p.z == 6.0f && flat_distance(customer, player.object()) < 1.0f)
+      caught_in_the_corner = true;
     // Keep heading for it as it slides along the walls.
     glm::vec3 to = p - player.object().transform().position();
     player.transform().set_euler_angles({0.0f, glm::degrees(std::atan2(to.x, to.z)), 0.0f});
   }
   EXPECT_GT(closest_early, 2.0f) << "it moved away rather than waiting";
   EXPECT_TRUE(npc->fleeing());
-  glm::vec3 p = customer.transform().position();
-  EXPECT_FLOAT_EQ(p.z, 6.0f) << "pinned against the far wall";
-  EXPECT_LT(flat_distance(customer, player.object()), 1.0f) << "caught";
+  EXPECT_TRUE(caught_in_the_corner);
 }
 
 TEST_F(OpponentTest, FleeingNpcStandsWhileThePlayerIsFarAndOnceDead) {
