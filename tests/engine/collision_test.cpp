@@ -56,7 +56,9 @@ TEST(CapsuleContactTest, NormalsDepthsAndRims) {
     if (!contact) continue;
     EXPECT_NEAR(contact->depth, c.depth, 1e-3f);
     EXPECT_NEAR(glm::distance(contact->normal, glm::normalize(c.normal)), 0.0f, 1e-3f);
-    if (c.face_up_y > 0.0f) EXPECT_NEAR(contact->face_up.y, c.face_up_y, 1e-3f);
+    if (c.face_up_y > 0.0f) {
+      EXPECT_NEAR(contact->face_up.y, c.face_up_y, 1e-3f);
+    }
   }
 }
 
