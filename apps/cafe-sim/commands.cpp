@@ -362,6 +362,8 @@ json Session::cmd_get(const json& r) {
               {"active", o.active_in_hierarchy()},
               {"position", vec(o.transform().position())},
               {"euler", vec(o.transform().euler_angles())},
+              {"localPosition", vec(o.transform().local_position())},
+              {"scale", vec(o.transform().local_scale())},
               {"children", o.children().size()}};
   json components = json::array();
   for (auto& c : o.components()) components.push_back(c->type_name());

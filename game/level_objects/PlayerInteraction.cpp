@@ -107,17 +107,8 @@ void PlayerInteraction::use_check(fpskit::FirstPersonPlayer& player, engine::Sce
     gp->SelectWeapon(2);
   }
   // 2. Set the carried chair at its place.
-  if (int n = numbered_tag(tag(), "Level4WayPoint"); n && held(input::axis::kUse)) {
-    level_objects::play_if_sound_on(&GamePlay::WoodenChairPlacement);
-    set_tag(gp->Level4Chair1_Dummy, "PickUpObj1");
-    set_tag(gp->Level4Chair2_Dummy, "PickUpObj2");
-    set_tag(gp->Level4Chair3_Dummy, "PickUpObj3");
-    set_tag(gp->Level4Chair4_Dummy, "PickUpObj4");
-    engine::set_active(gp->*kChairPlaces[static_cast<std::size_t>(n - 1)], false);
-    engine::set_active(gp->*kPlacedChairs[static_cast<std::size_t>(n - 1)], true);
-    gp->SelectWeapon(3);
-    gp->Stairs_Func();
-  }
+  if (int n = numbered_tag(tag(), "Level4WayPoint"); n && held(input::axis::kUse))
+    SetChairAtPlace(n);
   // 3. Clean garbage.
   if (tag_is("Garbage") && held(input::axis::kFire)) lower_power(*target);
   // 4. Start the customer's PC.
@@ -151,6 +142,24 @@ void PlayerInteraction::use_check(fpskit::FirstPersonPlayer& player, engine::Sce
   // 11. The theatre door.
   if (tag_is("DoorTheater") && held(input::axis::kUse))
     if (auto* door = target->get_component<DoorScript>()) door->Door_Handler_Theater();
+}
+
+void PlayerInteraction::SetChairAtPlace(int n) {
+  GamePlay* gp = level_objects::gameplay();
+  if (!gp || n < 1 || n > 4) return;
+  level_objects::play_if_sound_on(&GamePlay::WoodenChairPlacement);
+  set_tag(gp->Level4Chair1_Dummy, "PickUpObj1");
+  set_tag(gp->Level4Chair2_Dummy, "PickUpObj2");
+  set_tag(gp->Level4Chair3_Dummy, "PickUpObj3");
+  set_tag(gp->Level4Chair4_Dummy, "PickUpObj4");
+  engine::set_active(gp->*kChairPlaces[static_cast<std::size_t>(n - 1)], false);
+  engine::set_active(gp->*kPlacedChairs[static_cast<std::size_t>(n - 1)], true);
+  gp->SelectWeapon(3);
+  gp->Stairs_Func();
+}
+
+int PlayerInteraction::chair_place_number(const std::string& tag) {
+  return numbered_tag(tag, "Level4WayPoint");
 }
 
 void PlayerInteraction::on_player_death(fpskit::FirstPersonPlayer&) {

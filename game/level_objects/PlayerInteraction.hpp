@@ -7,6 +7,7 @@
 // The kit's hooks are process-wide; an active PlayerInteraction anywhere in the scene installs
 // them while it is enabled, and the newest one serves them.
 #include <array>
+#include <string>
 
 #include "platform/engine/physics.hpp"
 #include "platform/engine/reflect.hpp"
@@ -42,6 +43,12 @@ class PlayerInteraction : public engine::Component {
 
   PlayerInteraction() = default;
   PlayerInteraction(const PlayerInteraction& other) : engine::Component(other) {}
+
+  // Sets the carried chair N (1..4) at its place: the use rule for "Level4WayPoint<N>", also
+  // run when the player steps onto the shown place (PropPlace).
+  static void SetChairAtPlace(int n);
+  // N for the tags "Level4WayPoint1" .. "Level4WayPoint4", else 0.
+  static int chair_place_number(const std::string& tag);
 
   // Defeat rules, bound to opponents' death events.
   void Dead_Level9();

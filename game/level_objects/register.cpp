@@ -8,6 +8,7 @@
 #include "game/level_objects/Hazards.hpp"
 #include "game/level_objects/HintText.hpp"
 #include "game/level_objects/KeysHandler.hpp"
+#include "game/level_objects/LevelScripting.hpp"
 #include "game/level_objects/ObstacleController.hpp"
 #include "game/level_objects/PlayerInteraction.hpp"
 #include "game/level_objects/SmallBehaviours.hpp"
@@ -15,6 +16,7 @@
 #include "game/level_objects/TextAnimated.hpp"
 #include "game/level_objects/Text_Handler.hpp"
 #include "game/level_objects/UnlockDoors.hpp"
+#include "game/level_objects/WorldCues.hpp"
 
 namespace game {
 // Registers this folder's component types with the scene registry.
@@ -50,5 +52,14 @@ void register_level_objects_types() {
   r.add<EndLevel>();
   r.add<CheckLevelFifteen>();
   r.add<PlayerInteraction>();
+  r.add<FireFlames>();
+  r.add<MarkerPulse>();
+  r.add<PropPlace>();
+  r.add<LevelStartPoint>();
+  r.add<UseActions>();
+  r.add<ZoneTrigger>();
+  r.add<KeyLock>();
+  r.add<ObjectiveWatch>();
+  r.add<HazardZone>();
 }
 }  // namespace game

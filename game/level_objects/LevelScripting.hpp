@@ -1,0 +1,98 @@
+#pragma once
+// The small pieces the rescue levels (indexes 10 to 14) are scripted with in scene data, around
+// the doors, cupboards, keys, hints, checkpoints and hazards of this folder:
+// - LevelStartPoint places the player and writes the task, since the level start does neither
+//   for these indexes;
+// - UseActions runs bound calls when the player uses its object (Use pressed while the reach ray
+//   is on it), once per press;
+// - ZoneTrigger runs bound calls when the player walks into its trigger;
+// - KeyLock keeps a door shut until its key has been picked up;
+// - ObjectiveWatch runs bound calls once all the objects it watches are gone;
+// - HazardZone costs the player a life and asks a checkpoint to respawn or fail the level.
+#include <string>
+#include <vector>
+
+#include "platform/engine/physics.hpp"
+#include "platform/engine/reflect.hpp"
+#include "platform/engine/sequence.hpp"
+
+class LevelStartPoint : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "LevelStartPoint";
+  std::string taskText;           // written on the task bar, as the story levels' start does
+  engine::BoundCalls onStart;     // what the level hands the player (an item, a hint)
+  static constexpr double kAfterLevelSetUp = 0.1;  // the level start's own set-up wait
+
+  void on_first_frame() override { start_sequence(Place_Co()); }
+  engine::TimedSequence Place_Co();
+  // Moves the player in control here, makes this the respawn point, writes the task, shows the
+  // controls and runs onStart.
+  void Place();
+  static void describe(engine::TypeBuilder<LevelStartPoint>& t);
+};
+
+class UseActions : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "UseActions";
+  engine::BoundCalls onUse;
+
+  // Whether the player's reach ray rests on this object or one of its children.
+  bool aimed_at() const;
+  void on_frame() override;
+  static void describe(engine::TypeBuilder<UseActions>& t);
+
+ private:
+  bool use_was_held_ = false;
+};
+
+class ZoneTrigger : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "ZoneTrigger";
+  engine::BoundCalls onEnter;
+  bool once = true;
+
+  void on_trigger_enter(engine::Collider& other) override;
+  static void describe(engine::TypeBuilder<ZoneTrigger>& t);
+
+ private:
+  bool entered_ = false;
+};
+
+// On a door whose DoorScript opens it: while locked the door is tagged "Usable", so the use check
+// leaves it shut; TryOpen (bound to its UseActions) opens it once `key` is gone, from then on as
+// an ordinary "Door", and otherwise shows the locked-door hint.
+class KeyLock : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "KeyLock";
+  engine::ObjectRef key;
+
+  void TryOpen();
+  bool unlocked() const { return unlocked_; }
+  static void describe(engine::TypeBuilder<KeyLock>& t);
+
+ private:
+  bool unlocked_ = false;
+};
+
+class ObjectiveWatch : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "ObjectiveWatch";
+  std::vector<engine::ObjectRef> watched;
+  engine::BoundCalls onAllGone;
+
+  bool all_gone() const;
+  void on_frame() override;
+  static void describe(engine::TypeBuilder<ObjectiveWatch>& t);
+
+ private:
+  bool done_ = false;
+};
+
+class HazardZone : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "HazardZone";
+  engine::ObjectRef checkpoint;  // carries the Checkpoint whose Reset respawns or fails
+
+  void on_trigger_enter(engine::Collider& other) override;
+  static void describe(engine::TypeBuilder<HazardZone>& t);
+};
