@@ -225,6 +225,7 @@ json Session::events_since(std::uint64_t seq) const {
 void Session::step(double real_dt) {
   engine().step_frame(real_dt);
   if (run_->engine->quit_requested()) finished_ = true;
+  if (after_step_ && !finished_) after_step_(real_dt);
 }
 
 void Session::advance(std::uint64_t frames) {

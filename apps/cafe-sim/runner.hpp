@@ -96,6 +96,11 @@ class Session {
 
   // One frame of `real_dt` seconds (frontends with their own clock).
   void step(double real_dt);
+  // Called after every frame, however it was asked for (a frontend's clock, frames, seconds,
+  // until): a frontend's sound follows the game step by step.
+  void set_after_step(std::function<void(double real_dt)> after_step) {
+    after_step_ = std::move(after_step);
+  }
   engine::Engine& engine();
   const Options& options() const { return options_; }
 
@@ -117,6 +122,7 @@ class Session {
   using Handler = nlohmann::json (Session::*)(const nlohmann::json&);
   static const std::map<std::string, Handler, std::less<>>& builtins();
 
+  std::function<void(double)> after_step_;
   void start_run();
   void end_run();
   void record_event(const engine::TraceEvent& event);

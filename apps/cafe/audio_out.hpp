@@ -1,71 +1,82 @@
 #pragma once
-// Sound through SDL audio: every audible audio source plays a short synthesized tone, music
-// tracks (looping sources) a soft loop. What is heard follows engine::AudioSource::audible(), so
-// mute, enabled, the listener's pause and volume and the ignore-listener flags all count.
+// Sound for the window: the engine's audio sources become the mixer's requests every frame,
+// and the mixer feeds the SDL audio device or a WAV recording. What is heard follows
+// engine::AudioSource's rules (mute, enabled, the listener's pause and volume, the
+// ignore-listener flags); world sources are placed against the camera the player looks through.
 #include <cstdint>
-#include <map>
-#include <mutex>
-#include <string>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
+#include "apps/cafe/mixer.hpp"
+#include "apps/cafe/sound_bank.hpp"
 #include "platform/engine/audio.hpp"
 #include "platform/engine/engine.hpp"
 
 namespace cafe_app {
 
-struct Voice {
-  std::uint64_t key = 0;     // which source
-  std::uint32_t start = 0;   // changes when the source starts again from the beginning
-  float frequency = 440.0f;  // base pitch, from the clip's name
-  float gain = 0.0f;         // 0..1: source volume times listener volume unless ignored
-  float length = 0.6f;       // seconds a tone lasts
-  bool music = false;        // a looping track
-};
-
 // Which source a voice belongs to.
 std::uint64_t voice_key(const engine::AudioSource& source);
 
-// The voices the running scene asks for now: one per audible source.
-std::vector<Voice> audible_voices(const engine::Engine& engine);
+// The ears: the first-person player's eye, unless a camera with a higher depth is on (a
+// cutscene); without a player, the enabled camera with the highest depth.
+ListenerPose listener_pose(const engine::Engine& engine);
 
-// Mixes voices into mono samples (the audio callback's work, kept apart so it can be tested).
-class Synth {
+struct HeardScene {
+  std::vector<SoundRequest> sounds;
+  std::vector<MusicRequest> music;
+};
+
+// What the running scenes ask to hear now. Sources whose clip the bank lacks are left out.
+HeardScene heard_scene(const engine::Engine& engine, const SoundBank& bank,
+                       const ListenerPose& listener);
+
+// Writes 16-bit stereo PCM; the header's sizes are filled in when it closes.
+class WavRecorder {
  public:
-  explicit Synth(int sample_rate) : rate_(sample_rate) {}
-  void set_voices(std::vector<Voice> voices);
-  void render(float* out, int samples);
+  WavRecorder(const std::filesystem::path& file, int rate);
+  ~WavRecorder();
+  WavRecorder(const WavRecorder&) = delete;
+  WavRecorder& operator=(const WavRecorder&) = delete;
+  bool open() const { return file_ != nullptr; }
+  void write(const float* stereo, int frames);
 
  private:
-  struct State {
-    std::uint32_t start = 0;
-    double t = 0.0;
-  };
-  int rate_;
-  std::mutex mutex_;
-  std::vector<Voice> voices_;
-  std::map<std::uint64_t, State> states_;
+  std::FILE* file_ = nullptr;
+  std::uint32_t frames_ = 0;
+  int rate_ = 0;
 };
 
 class AudioOut {
  public:
-  AudioOut();  // opens the default device; stays silent when there is none
+  static constexpr int kRate = 44100;
+  struct Options {
+    bool device = true;                // play through the default audio device
+    std::filesystem::path record;      // also: mix each engine step into this WAV file
+  };
+  // Loads the clips of `content` (its sounds.json). Stays silent without a device.
+  AudioOut(const std::filesystem::path& content, Options options);
   ~AudioOut();
   AudioOut(const AudioOut&) = delete;
   AudioOut& operator=(const AudioOut&) = delete;
-  void update(const engine::Engine& engine);
+
+  // After each engine step of `real_dt` seconds: hands the mixer what is heard now, and records
+  // that step's samples.
+  void update(const engine::Engine& engine, double real_dt);
   bool open() const { return device_ != 0; }
+  bool recording() const { return recorder_ && recorder_->open(); }
+  const SoundBank& bank() const { return bank_; }
+  const Mixer& mixer() const { return mixer_; }
 
  private:
   static void callback(void* self, std::uint8_t* stream, int bytes);
+  SoundBank bank_{kRate};
+  Mixer mixer_{kRate};
   std::uint32_t device_ = 0;
-  Synth synth_{44100};
-  // Which sources were playing and where, so a new Play() restarts the tone.
-  struct Seen {
-    float position = 0.0f;
-    std::uint32_t start = 0;
-  };
-  std::map<std::uint64_t, Seen> seen_;
-  std::uint32_t next_start_ = 1;
+  std::unique_ptr<WavRecorder> recorder_;
+  double record_carry_ = 0.0;  // a step's fraction of a sample, kept for the next
+  std::vector<float> record_buffer_;
 };
 
 }  // namespace cafe_app

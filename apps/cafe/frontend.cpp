@@ -140,13 +140,20 @@ Frontend::Frontend(FrontendOptions options) : options_(std::move(options)) {
   session_->add_command("screenshot",
                         [this](runner::Session&, const json& r) { return screenshot_command(r); });
   session_->add_command("tap", [this](runner::Session&, const json& r) { return tap_command(r); });
-  if (options_.sound) audio_ = std::make_unique<AudioOut>();
+  if (options_.sound || !options_.record_audio.empty()) {
+    audio_ = std::make_unique<AudioOut>(options_.run.content,
+                                        AudioOut::Options{options_.sound, options_.record_audio});
+    session_->set_after_step([this](double dt) {
+      if (audio_ && !session_->finished()) audio_->update(engine(), dt);
+    });
+  }
   install_hooks();
   sync_screen();
 }
 
 Frontend::~Frontend() {
   services::Vibration::set_handler(nullptr);
+  if (session_) session_->set_after_step(nullptr);
   session_.reset();
   audio_.reset();
   renderer_.reset();
@@ -244,7 +251,6 @@ void Frontend::frame(double real_dt) {
     return;
   }
   install_hooks();
-  if (audio_) audio_->update(engine());
   // The game asks to keep the display awake while it plays.
   if (engine().never_sleep() == static_cast<bool>(SDL_IsScreenSaverEnabled())) {
     if (engine().never_sleep())
@@ -670,6 +676,8 @@ CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
       c.frontend.height = static_cast<int>(whole(a, s.substr(x + 1), 120, 8192));
     } else if (a == "--mute") {
       c.frontend.sound = false;
+    } else if (a == "--record-audio") {
+      c.frontend.record_audio = value(i);
     } else if (a == "--help" || a == "-h") {
       c.help = true;
     } else {
@@ -682,7 +690,7 @@ CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
 std::string cafe_usage() {
   return "usage: cafe [--data DIR] [--content DIR] [--settings FILE] [--seed N] [--trace FILE]\n"
          "            [--size WxH] [--mute] [--open-links] [--automation-port N] [--net-latency MS]\n"
-         "            [--script FILE] [--autoplay --screenshots DIR]\n"
+         "            [--script FILE] [--autoplay --screenshots DIR] [--record-audio FILE]\n"
          "Plays the game in a window. Keys: W A S D move, mouse look with the right button held\n"
          "(Tab captures the mouse), E use, F or left click fire, wheel changes the held item,\n"
          "Escape is the back key, F9 toggles the network, F12 writes a screenshot.\n"
@@ -691,6 +699,8 @@ std::string cafe_usage() {
          "cafe-sim --autoplay does and writes each level's start and complete screen to DIR.\n"
          "Scripts and the autoplay get each transfer's answer --net-latency MS (default 50) of\n"
          "game time after it starts, as cafe-sim does; a person playing gets them in real time.\n"
+         "--record-audio FILE writes what the mixer plays, step by step in game time, as a WAV\n"
+         "file (the sound device then stays closed).\n"
          "With SDL_VIDEODRIVER=offscreen no display is needed. Exit code 3: the window cannot\n"
          "open here.\n";
 }

@@ -91,6 +91,7 @@ class GamePlay : public engine::Component {
       MainSwitchBoard, Dead_Sound, Door_Open_Sound, Door_Closed_Sound, Drawer_Open_Sound,
       Drawer_Close_Sound, Truck_Gate_Hit_Sound, Truck_Gate_Missed_Sound, Truck_Gate_Start_DriveOff,
       WiperForward, WiperBackward, Things_PickUpSound, WoodenChairPlacement, AnythingPickUp;
+  AudioRef CoinTickSound;  // each step of the result screen's coin count-up
   ObjectRef OldGameplaySound, NewGameplaySound;
   bool isNeeded = false;
 
@@ -117,6 +118,7 @@ class GamePlay : public engine::Component {
   engine::TimedSequence TimeDelay();
   engine::TimedSequence UpdateCurrency(TextRef textElement, int reward, bool addPlus);
   void SetAnimationText(TextRef textElement, int amount, bool addplus);
+  void TickCoin();
   void DoubleReward();
   void DoubleReward_Now();
   void ActiveLevelComplete();

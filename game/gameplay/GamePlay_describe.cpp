@@ -142,6 +142,7 @@ void GamePlay::describe(engine::TypeBuilder<GamePlay>& t) {
   t.field("ButtonHitSound", &GamePlay::ButtonHitSound);
   t.field("GamePlaySound", &GamePlay::GamePlaySound);
   t.field("LevelCompleteSound", &GamePlay::LevelCompleteSound);
+  t.field("CoinTickSound", &GamePlay::CoinTickSound);
   t.field("GameOverFailed", &GamePlay::GameOverFailed);
   t.field("BottleSprayUp", &GamePlay::BottleSprayUp);
   t.field("MainSwitchBoard", &GamePlay::MainSwitchBoard);

@@ -163,8 +163,21 @@ engine::TimedSequence GamePlay::UpdateCurrency(TextRef textElement, int reward, 
       co_return;
     }
     SetAnimationText(textElement, shown, addPlus);
+    // The count moves every frame; a tick on every third step keeps them apart to the ear.
+    if (step > 0 && (shown / step) % 3 == 0) TickCoin();
     co_await engine::NextFrame();
     shown += step;
+  }
+}
+
+// The count-up ticks like coins dropping; the result screen has paused the listener, so the tick
+// is heard past it, and only while sound effects are on.
+void GamePlay::TickCoin() {
+  if (!setting_on("Sound")) return;
+  if (auto* tick = CoinTickSound.get()) {
+    tick->ignoreListenerPause = true;
+    tick->ignoreListenerVolume = true;
+    tick->Play();
   }
 }
 

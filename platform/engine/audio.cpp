@@ -14,14 +14,23 @@ std::vector<AudioSource*>& playing_sources() {
 }
 
 void trace_audio(const AudioSource& s, const char* op) {
-  Engine::current().trace().emit("audio", {{"source", s.object().path()}, {"op", op}, {"audible", s.audible()}});
+  Engine::current().trace().emit(
+      "audio",
+      {{"source", s.object().path()}, {"clip", s.clip}, {"op", op}, {"audible", s.audible()}});
 }
 }  // namespace
 
 void AudioSource::Play() {
+  // Two requests in one frame (a result screen and its sound setting both asking, a door's
+  // handler reached twice) are one sound, not two starts on top of each other.
+  const std::uint64_t frame = object().engine().frame();
+  if (playing_ && started_frame_ == frame) return;
   if (!playing_) playing_sources().push_back(this);
   playing_ = true;
   position_ = 0.0f;
+  started_frame_ = frame;
+  ++plays_;
+  last_end_ = End::None;
   trace_audio(*this, "play");
 }
 
@@ -30,11 +39,18 @@ void AudioSource::Stop() {
   if (playing_) std::erase(playing_sources(), this);
   playing_ = false;
   position_ = 0.0f;
-  if (was) trace_audio(*this, "stop");
+  if (was) {
+    last_end_ = End::Stopped;
+    trace_audio(*this, "stop");
+  }
 }
 
 bool AudioSource::audible() const {
-  if (!playing_ || !is_active_and_enabled() || mute || volume <= 0.0f) return false;
+  return playing_ && heard_when_playing();
+}
+
+bool AudioSource::heard_when_playing() const {
+  if (!is_active_and_enabled() || mute || volume <= 0.0f) return false;
   const AudioListener& l = object().engine().listener();
   if (l.pause && !ignoreListenerPause) return false;
   if (l.volume <= 0.0f && !ignoreListenerVolume) return false;
@@ -49,6 +65,7 @@ void AudioSource::on_disable() {
   if (playing_) {
     std::erase(playing_sources(), this);
     playing_ = false;
+    last_end_ = End::Stopped;
   }
 }
 
@@ -59,6 +76,7 @@ void AudioSource::tick(float real_dt) {
   if (!loop && position_ >= length) {
     playing_ = false;
     position_ = 0.0f;
+    last_end_ = End::RanOut;
     std::erase(playing_sources(), this);
   }
 }
@@ -76,7 +94,10 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t) {
       .field("mute", &AudioSource::mute)
       .field("playOnAwake", &AudioSource::playOnAwake)
       .field("ignoreListenerPause", &AudioSource::ignoreListenerPause)
-      .field("ignoreListenerVolume", &AudioSource::ignoreListenerVolume);
+      .field("ignoreListenerVolume", &AudioSource::ignoreListenerVolume)
+      .field("spatialBlend", &AudioSource::spatialBlend)
+      .field("minDistance", &AudioSource::minDistance)
+      .field("maxDistance", &AudioSource::maxDistance);
   t.op("Play", &AudioSource::Play).op("Stop", &AudioSource::Stop);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/engine/trace.hpp"
 #include "platform/fpskit/damage.hpp"
 #include "platform/fpskit/first_person_player.hpp"
+#include "platform/fpskit/kit_sound.hpp"
 #include "platform/input/touch_input.hpp"
 
 namespace fpskit {
@@ -45,6 +46,8 @@ engine::Collider* HeldWeapon::Swing() {
   ++swings_;
   auto hit = p->cast_from_eye(range);
   if (!hit) return nullptr;
+  // The punch is heard when it lands; a swing at the air makes no sound.
+  play_own_sound(object());
   engine::Handle<engine::Collider> collider(hit->collider);
   engine::Engine::current().trace().emit(
       "fpskit", {{"event", "hit"}, {"weapon", object().name()}, {"target", hit->object().path()}});

@@ -7,6 +7,7 @@
 #include "platform/engine/runtime.hpp"
 #include "platform/fpskit/damage.hpp"
 #include "platform/fpskit/first_person_player.hpp"
+#include "platform/fpskit/kit_sound.hpp"
 
 namespace fpskit {
 namespace {
@@ -161,12 +162,14 @@ void MeleeOpponent::on_frame() {
   if (attackSeconds <= 0.0f) {
     ++hits_;
     player->ApplyDamage(attackDamage);
+    play_own_sound(object());
     return;
   }
   while (in_range_seconds_ + kPeriodSlack >= attackSeconds && !player->dead()) {
     in_range_seconds_ = std::max(0.0f, in_range_seconds_ - attackSeconds);
     ++hits_;
     player->ApplyDamage(attackDamage);
+    play_own_sound(object());
   }
 }
 

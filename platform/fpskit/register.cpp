@@ -14,6 +14,7 @@ void register_types() {
   r.add<BodyPartDamage>();
   r.add<FleeingNpc>();
   r.add<MeleeOpponent>();
+  r.add<FootstepSounds>();
 }
 
 }  // namespace fpskit

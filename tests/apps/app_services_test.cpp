@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "apps/cafe/audio_out.hpp"
@@ -244,17 +245,29 @@ TEST_F(SceneControlsInputTest, APointerOnASceneControlHoldsItUntilReleased) {
   EXPECT_EQ(TouchInput::get_axis("Vertical"), 0.0f);
 }
 
-class AudibleVoicesTest : public cafe_test::EngineTest {
+class HeardSceneTest : public cafe_test::EngineTest {
  protected:
+  HeardSceneTest() {
+    bank_.load(json{{"folder", (cafe_test::AppContent::shipped() / ".." / "third_party" / "sounds").string()},
+                    {"clips",
+                     {{"Tap", {{"synth", "coin_tick"}}},
+                      {"Music", {{"file", "music_menu.ogg"}, {"music", true}}},
+                      {"Muted", {{"synth", "coin_tick"}}},
+                      {"Off", {{"synth", "coin_tick"}}},
+                      {"Loud", {{"synth", "coin_tick"}}}}}},
+               "/");
+  }
   engine::AudioSource& source(const std::string& name) {
     auto& o = engine().create_object(name);
     auto* s = o.add_component<engine::AudioSource>();
     s->clip = name;
     return *s;
   }
+  cafe_app::SoundBank bank_{44100};
 };
 
-TEST_F(AudibleVoicesTest, OnlyAudibleSourcesAreHeardAtTheirVolume) {
+TEST_F(HeardSceneTest, OnlyAudibleSourcesAreHeardAtTheirVolume) {
+  ASSERT_TRUE(bank_.problems().empty()) << bank_.problems().front();
   auto& tap = source("Tap");
   auto& music = source("Music");
   music.loop = true;
@@ -268,47 +281,27 @@ TEST_F(AudibleVoicesTest, OnlyAudibleSourcesAreHeardAtTheirVolume) {
   off.set_enabled(false);
   engine().listener().volume = 0.5f;
 
-  auto keys = [&](const std::vector<cafe_app::Voice>& voices) {
-    std::map<std::string, cafe_app::Voice> by_name;
-    for (auto* s : {&tap, &music, &muted, &off, &loud})
-      for (const auto& v : voices)
-        if (v.key == cafe_app::voice_key(*s)) by_name[s->object().name()] = v;
-    return by_name;
+  using State = cafe_app::SoundRequest::State;
+  auto playing = [&] {
+    std::map<std::string, cafe_app::SoundRequest> by_name;
+    const auto heard = cafe_app::heard_scene(engine(), bank_, {});
+    for (const auto& r : heard.sounds)
+      if (r.state == State::Playing) by_name[r.clip->name] = r;
+    return std::make_pair(by_name, heard.music);
   };
-  auto heard = keys(cafe_app::audible_voices(engine()));
-  EXPECT_EQ(heard.size(), 3u);
-  ASSERT_TRUE(heard.count("Tap") && heard.count("Music") && heard.count("Loud"));
+  auto [heard, tracks] = playing();
+  EXPECT_EQ(heard.size(), 2u);
+  ASSERT_TRUE(heard.count("Tap") && heard.count("Loud"));
   EXPECT_FLOAT_EQ(heard["Tap"].gain, 0.5f);
   EXPECT_FLOAT_EQ(heard["Loud"].gain, 1.0f);
-  EXPECT_TRUE(heard["Music"].music);
-  EXPECT_FALSE(heard["Tap"].music);
+  ASSERT_EQ(tracks.size(), 1u);
+  EXPECT_EQ(tracks[0].clip->name, "Music");
 
   // The settings' pause silences all but the source told to ignore it.
   engine().listener().pause = true;
-  heard = keys(cafe_app::audible_voices(engine()));
-  EXPECT_EQ(heard.size(), 1u);
-  EXPECT_TRUE(heard.count("Music"));
-}
-
-TEST(SynthTest, ATonePlaysForItsLengthAndMusicKeepsGoing) {
-  cafe_app::Synth synth(1000);
-  std::vector<float> out(1000);
-  auto energy = [&](int from, int to) {
-    double e = 0;
-    for (int i = from; i < to; ++i)
-      e += out[static_cast<std::size_t>(i)] * out[static_cast<std::size_t>(i)];
-    return e;
-  };
-  synth.set_voices({{1, 1, 220.0f, 1.0f, 0.2f, false}});
-  synth.render(out.data(), 1000);
-  EXPECT_GT(energy(0, 200), 0.01);
-  EXPECT_EQ(energy(300, 1000), 0.0);
-  synth.set_voices({{2, 1, 220.0f, 1.0f, 0.2f, true}});
-  synth.render(out.data(), 1000);
-  EXPECT_GT(energy(500, 1000), 0.01);
-  synth.set_voices({});
-  synth.render(out.data(), 1000);
-  EXPECT_EQ(energy(0, 1000), 0.0);
+  std::tie(heard, tracks) = playing();
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(tracks.size(), 1u);
 }
 
 // The window's ad overlays on the simulated network.

@@ -8,6 +8,7 @@
 #include "platform/engine/audio.hpp"
 #include "platform/engine/scene_loader.hpp"
 #include "platform/engine/ui.hpp"
+#include "platform/engine/trace.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -122,6 +123,44 @@ TEST_F(SceneObjectsTest, AnAudioSourceIsHeardOnlyWhenNothingSilencesIt) {
   beep->volume = 1;
   beep->set_enabled(false);
   EXPECT_FALSE(beep->audible()) << "a disabled source is silent";
+}
+
+TEST_F(SceneObjectsTest, APlayRequestIsOneSoundPerFrameAndTracedWithItsClip) {
+  build({{{"name", "Sting"},
+          {"components",
+           {{{"type", "AudioSource"}, {"fields", {{"clip", "level_complete"}, {"length", 0.5}}}}}}}});
+  auto* sting = named("Sting").get_component<engine::AudioSource>();
+  auto plays_traced = [&] {
+    int n = 0;
+    for (const auto& e : engine().trace().since(0))
+      if (e.kind == "audio" && e.data.value("op", "") == "play") {
+        EXPECT_EQ(e.data.value("clip", ""), "level_complete");
+        ++n;
+      }
+    return n;
+  };
+  // Two parts of the game ask in the same frame: one start.
+  sting->Play();
+  sting->Play();
+  EXPECT_EQ(sting->plays(), 1u);
+  EXPECT_EQ(plays_traced(), 1);
+  // Asked again a frame later, it starts over.
+  frames(1);
+  sting->Play();
+  EXPECT_EQ(sting->plays(), 2u);
+  EXPECT_EQ(plays_traced(), 2);
+
+  // How the play ended tells a mixer whether the clip may ring out.
+  frames(40);
+  EXPECT_FALSE(sting->isPlaying());
+  EXPECT_EQ(sting->last_end(), engine::AudioSource::End::RanOut);
+  sting->Play();
+  sting->Stop();
+  EXPECT_EQ(sting->last_end(), engine::AudioSource::End::Stopped);
+  sting->Play();
+  EXPECT_TRUE(sting->isPlaying()) << "a request after a stop starts again, even in that frame";
+  sting->object().set_active(false);
+  EXPECT_EQ(sting->last_end(), engine::AudioSource::End::Stopped) << "a hidden source is cut";
 }
 
 }  // namespace

@@ -48,7 +48,11 @@ TEST_F(DoorsTest, ToggleWaitsForTheClipBeforeTheStateChanges) {
   EXPECT_TRUE(logged("Door Opened Successfully"));
   EXPECT_EQ(play_count(open_sound), 1);
 
-  // A second request before the clip reports takes the same branch again.
+  // A second request before the clip reports takes the same branch again; in the same frame it
+  // is the same sound, a frame later the sound starts again.
+  d.Door_Handler();
+  EXPECT_EQ(play_count(open_sound), 1);
+  frames(1);
   d.Door_Handler();
   EXPECT_EQ(play_count(open_sound), 2);
   EXPECT_EQ(play_count(closed_sound), 0);

@@ -198,8 +198,8 @@ class DoorUseTest : public InteractionTest {
 TEST_F(DoorUseTest, WhiteDoorIsToggledTwiceInOneFrame) {
   DoorScript& d = door("Door", {1, 1, 1, 1}, "RoomDoorOpen");
   hold_for("Use", 1);
-  EXPECT_EQ(play_count(open_sound), 2);
   EXPECT_EQ(log_count("Door Opened Successfully"), 2);
+  EXPECT_EQ(play_count(open_sound), 1) << "two requests in one frame are one sound";
   EXPECT_EQ(log_count("Default Room"), 1);
   EXPECT_FALSE(d.DoorStatus) << "nothing reported yet";
 }
