@@ -208,7 +208,8 @@ CharacterMotor::Result CharacterMotor::move(engine::SceneObject& body, const Cha
   }
   grounded_ = ground;
   result.grounded = ground;
-  body.transform().set_position(feet);
+  // Rounding in the pushes would otherwise creep a standing character by a hair each frame.
+  if (glm::distance(feet, body.transform().position()) > 1e-5f) body.transform().set_position(feet);
   return result;
 }
 

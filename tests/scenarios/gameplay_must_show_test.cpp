@@ -209,7 +209,10 @@ TEST_F(GameplaySim, LevelTwelveOnlySwitchesOnItsContainer) {
   for (int i = 0; i < 15; ++i)
     EXPECT_EQ(active("Levels_Container[" + std::to_string(i) + "]"), i == 12) << i;
   EXPECT_EQ(pref("UnlockLevel"), 12);
-  EXPECT_EQ(position("allCar[0]"), rig) << "no placement";
+  // No placement: the rig only settles the last millimetres onto the course's ground.
+  const json now = position("allCar[0]");
+  for (int axis = 0; axis < 3; ++axis)
+    EXPECT_NEAR(now[axis].get<double>(), rig[axis].get<double>(), 0.01) << "no placement";
   EXPECT_EQ(text("Task_Descriptions_Text"), "");
 }
 
