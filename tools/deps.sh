@@ -6,7 +6,8 @@ packages=(cmake ninja-build g++ pkg-config
   libsqlite3-dev nlohmann-json3-dev libglm-dev libstb-dev
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libgl-dev libegl-dev libgles-dev
-  libegl-mesa0 libgl1-mesa-dri)
+  libegl-mesa0 libgl1-mesa-dri
+  sweethome3d-furniture libassimp-dev libmeshoptimizer-dev libminizip-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -13,42 +14,6 @@
 
 namespace cafe_app {
 namespace {
-
-const char* kMeshVertex = R"(
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-uniform mat4 u_mvp;
-uniform mat4 u_model;
-uniform mat3 u_normal_matrix;
-out vec3 v_normal;
-out vec3 v_world;
-void main() {
-  v_normal = u_normal_matrix * a_normal;
-  v_world = (u_model * vec4(a_pos, 1.0)).xyz;
-  gl_Position = u_mvp * vec4(a_pos, 1.0);
-}
-)";
-
-const char* kMeshFragment = R"(
-in vec3 v_normal;
-in vec3 v_world;
-uniform vec4 u_color;
-uniform vec3 u_light_dir;
-uniform vec3 u_light_color;
-uniform vec3 u_eye;
-uniform vec3 u_fog;
-out vec4 frag;
-void main() {
-  vec3 n = normalize(v_normal);
-  vec3 to_eye = u_eye - v_world;
-  // Faces are lit on the side the eye sees, whatever their winding.
-  if (dot(n, to_eye) < 0.0) n = -n;
-  float diffuse = max(dot(n, -u_light_dir), 0.0);
-  vec3 lit = u_color.rgb * (vec3(0.38) + 0.62 * diffuse * u_light_color);
-  float fog = clamp((length(to_eye) - 40.0) / 160.0, 0.0, 0.6);
-  frag = vec4(mix(lit, u_fog, fog), u_color.a);
-}
-)";
 
 const char* kUiVertex = R"(
 layout(location = 0) in vec2 a_pos;
@@ -87,70 +52,6 @@ void main() {
 }
 )";
 
-struct Vertex {
-  glm::vec3 pos, normal;
-};
-
-void add_quad(std::vector<Vertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d,
-              glm::vec3 n) {
-  out.insert(out.end(), {{a, n}, {b, n}, {c, n}, {a, n}, {c, n}, {d, n}});
-}
-
-std::vector<Vertex> box_mesh() {
-  std::vector<Vertex> v;
-  const float h = 0.5f;
-  for (int axis = 0; axis < 3; ++axis)
-    for (float sign : {-1.0f, 1.0f}) {
-      glm::vec3 n(0.0f);
-      n[axis] = sign;
-      glm::vec3 u(0.0f), w(0.0f);
-      u[(axis + 1) % 3] = h;
-      w[(axis + 2) % 3] = h;
-      glm::vec3 c = n * h;
-      add_quad(v, c - u - w, c + u - w, c + u + w, c - u + w, n);
-    }
-  return v;
-}
-
-std::vector<Vertex> sphere_mesh(int rings = 16, int segments = 24) {
-  std::vector<Vertex> v;
-  auto at = [&](int r, int s) {
-    const float theta = static_cast<float>(M_PI) * r / rings;
-    const float phi = 2.0f * static_cast<float>(M_PI) * s / segments;
-    glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
-    return Vertex{n * 0.5f, n};
-  };
-  for (int r = 0; r < rings; ++r)
-    for (int s = 0; s < segments; ++s) {
-      Vertex a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
-      v.insert(v.end(), {a, b, c, a, c, d});
-    }
-  return v;
-}
-
-std::vector<Vertex> cylinder_mesh(int segments = 24) {
-  std::vector<Vertex> v;
-  for (int s = 0; s < segments; ++s) {
-    const float a0 = 2.0f * static_cast<float>(M_PI) * s / segments;
-    const float a1 = 2.0f * static_cast<float>(M_PI) * (s + 1) / segments;
-    glm::vec3 n0(std::cos(a0), 0, std::sin(a0)), n1(std::cos(a1), 0, std::sin(a1));
-    glm::vec3 p0 = n0 * 0.5f, p1 = n1 * 0.5f;
-    glm::vec3 up(0, 0.5f, 0);
-    v.insert(
-        v.end(),
-        {{p0 - up, n0}, {p1 - up, n1}, {p1 + up, n1}, {p0 - up, n0}, {p1 + up, n1}, {p0 + up, n0}});
-    v.insert(v.end(), {{up, {0, 1, 0}}, {p0 + up, {0, 1, 0}}, {p1 + up, {0, 1, 0}}});
-    v.insert(v.end(), {{-up, {0, -1, 0}}, {p1 - up, {0, -1, 0}}, {p0 - up, {0, -1, 0}}});
-  }
-  return v;
-}
-
-std::vector<Vertex> plane_mesh() {
-  std::vector<Vertex> v;
-  add_quad(v, {-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0});
-  return v;
-}
-
 glm::vec4 to_vec(engine::Color c) {
   return {c.r, c.g, c.b, c.a};
 }
@@ -165,10 +66,10 @@ glm::u8vec4 Picture::at(int x, int y) const {
   return {p[0], p[1], p[2], p[3]};
 }
 
-Renderer::Renderer(bool gles, std::string font_dir) : gles_(gles), font_dir_(std::move(font_dir)) {
+Renderer::Renderer(bool gles, std::string font_dir, std::filesystem::path model_dir)
+    : gles_(gles), font_dir_(std::move(font_dir)), scene_(gles, std::move(model_dir)) {
   if (!TTF_WasInit() && TTF_Init() != 0)
     throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
-  mesh_program_ = compile(kMeshVertex, kMeshFragment);
   ui_program_ = compile(kUiVertex, kUiFragment);
   const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
   glGenVertexArrays(1, &quad_vao_);
@@ -178,20 +79,14 @@ Renderer::Renderer(bool gles, std::string font_dir) : gles_(gles), font_dir_(std
   glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-  build_meshes();
   glBindVertexArray(0);
 }
 
 Renderer::~Renderer() {
   for (auto& [_, t] : texts_) glDeleteTextures(1, &t.texture);
   for (auto& [_, s] : sprites_) glDeleteTextures(1, &s.texture);
-  for (auto& [_, m] : meshes_) {
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteVertexArrays(1, &m.vao);
-  }
   glDeleteBuffers(1, &quad_vbo_);
   glDeleteVertexArrays(1, &quad_vao_);
-  glDeleteProgram(mesh_program_);
   glDeleteProgram(ui_program_);
   for (auto& [_, f] : fonts_) TTF_CloseFont(f);
 }
@@ -228,32 +123,10 @@ GLuint Renderer::compile(const char* vertex, const char* fragment) {
   return p;
 }
 
-void Renderer::build_meshes() {
-  const std::pair<MeshKind, std::vector<Vertex>> all[] = {{MeshKind::Box, box_mesh()},
-                                                          {MeshKind::Sphere, sphere_mesh()},
-                                                          {MeshKind::Cylinder, cylinder_mesh()},
-                                                          {MeshKind::Plane, plane_mesh()}};
-  for (const auto& [kind, vertices] : all) {
-    Mesh m;
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
-                 vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    m.count = static_cast<GLsizei>(vertices.size());
-    meshes_[kind] = m;
-  }
-}
-
 void Renderer::begin_frame(glm::ivec2 pixels, float ui_scale, glm::vec2 shake) {
   ++frame_;
   pixels_ = pixels;
+  shake_ = shake;
   ui_scale_ = ui_scale > 0.0f ? ui_scale : 1.0f;
   screen_ = glm::vec2(pixels) / ui_scale_;
   glViewport(0, 0, pixels.x, pixels.y);
@@ -268,52 +141,16 @@ void Renderer::begin_frame(glm::ivec2 pixels, float ui_scale, glm::vec2 shake) {
 }
 
 void Renderer::draw_scene(const SceneView& view) {
+  scene_.begin(pixels_);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
-  draw_quad(Rect{0, 0, screen_.x, screen_.y}, to_vec(view.sky_top), 2, 0, glm::vec2(0),
-            glm::vec2(1), to_vec(view.sky_bottom));
-
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDisable(GL_CULL_FACE);
-  glUseProgram(mesh_program_);
-  const glm::mat4 vp = view.projection * view.view;
-  glUniform3fv(glGetUniformLocation(mesh_program_, "u_light_dir"), 1,
-               glm::value_ptr(view.light_direction));
-  glUniform3fv(glGetUniformLocation(mesh_program_, "u_light_color"), 1,
-               glm::value_ptr(view.light_color));
-  glUniform3fv(glGetUniformLocation(mesh_program_, "u_eye"), 1, glm::value_ptr(view.eye));
-  glm::vec3 fog(view.sky_bottom.r, view.sky_bottom.g, view.sky_bottom.b);
-  glUniform3fv(glGetUniformLocation(mesh_program_, "u_fog"), 1, glm::value_ptr(fog));
-  const GLint mvp_at = glGetUniformLocation(mesh_program_, "u_mvp");
-  const GLint model_at = glGetUniformLocation(mesh_program_, "u_model");
-  const GLint normal_at = glGetUniformLocation(mesh_program_, "u_normal_matrix");
-  const GLint color_at = glGetUniformLocation(mesh_program_, "u_color");
-  // Opaque meshes first, then see-through ones over them.
-  for (int pass = 0; pass < 2; ++pass) {
-    if (pass == 1) {
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-    }
-    for (const auto& d : view.draws) {
-      const bool transparent = d.color.a < 0.999f;
-      if (transparent != (pass == 1)) continue;
-      const Mesh& m = meshes_.at(d.mesh);
-      const glm::mat4 mvp = vp * d.model;
-      const glm::mat3 nm = glm::inverseTranspose(glm::mat3(d.model));
-      glUniformMatrix4fv(mvp_at, 1, GL_FALSE, glm::value_ptr(mvp));
-      glUniformMatrix4fv(model_at, 1, GL_FALSE, glm::value_ptr(d.model));
-      glUniformMatrix3fv(normal_at, 1, GL_FALSE, glm::value_ptr(nm));
-      glUniform4fv(color_at, 1, glm::value_ptr(to_vec(d.color)));
-      glBindVertexArray(m.vao);
-      glDrawArrays(GL_TRIANGLES, 0, m.count);
-    }
-  }
-  glDepthMask(GL_TRUE);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glBindVertexArray(0);
+  draw_quad(Rect{0, 0, screen_.x, screen_.y}, to_vec(view.sky_top), 2, 0, glm::vec2(0), glm::vec2(1),
+            to_vec(view.sky_bottom));
+  scene_.draw(view, shake_);
+  scene_.end();
+  // Back to the window, shifted by the shake, for the interface.
+  glViewport(static_cast<GLint>(std::lround(shake_.x)), static_cast<GLint>(std::lround(-shake_.y)), pixels_.x,
+             pixels_.y);
 }
 
 void Renderer::draw_quad(const Rect& rect, glm::vec4 color, int mode, GLuint texture, glm::vec2 uv0,
@@ -475,6 +312,15 @@ Picture Renderer::read_pixels() const {
     std::memcpy(&p.rgba[static_cast<std::size_t>(y) * row],
                 &raw[static_cast<std::size_t>(p.height - 1 - y) * row], row);
   return p;
+}
+
+}  // namespace cafe_app
+
+namespace cafe_app {
+
+std::filesystem::path Renderer::default_model_dir() {
+  if (const char* dir = std::getenv("CAFE_MODEL_DIR"); dir && *dir) return dir;
+  return CAFE_MODEL_DIR;
 }
 
 }  // namespace cafe_app

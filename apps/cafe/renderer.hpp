@@ -2,6 +2,7 @@
 // Draws a SceneView and interface draw lists with OpenGL (3.3 core or ES 3.0): lit meshes with
 // depth, then the interface on top with textures for sprites and SDL2_ttf texts.
 #include <cstdint>
+#include <filesystem>
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "apps/cafe/gl.hpp"
+#include "apps/cafe/scene_renderer.hpp"
 #include "apps/cafe/scene_view.hpp"
 #include "apps/cafe/ui_layout.hpp"
 
@@ -26,8 +28,14 @@ struct Picture {
 
 class Renderer {
  public:
-  // Needs a current OpenGL context. `font_dir` holds DejaVuSans.ttf.
-  Renderer(bool gles, std::string font_dir);
+  // Needs a current OpenGL context. `font_dir` holds DejaVuSans.ttf; `model_dir` the model
+  // pack (the build's "models" folder).
+  Renderer(bool gles, std::string font_dir, std::filesystem::path model_dir = default_model_dir());
+  // CAFE_MODEL_DIR from the environment, else the pack this build made.
+  static std::filesystem::path default_model_dir();
+  // What the last draw_scene() drew.
+  const RenderStats& scene_stats() const { return scene_.stats(); }
+  SceneRenderer& scene_renderer() { return scene_; }
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -54,7 +62,6 @@ class Renderer {
     GLuint texture = 0;
   };
   GLuint compile(const char* vertex, const char* fragment);
-  void build_meshes();
   TTF_Font* font(int pixel_size);
   const TextTexture* text_texture(const std::string& text, int pixel_size, int wrap_pixels);
   GLuint sprite_texture(const std::shared_ptr<engine::Texture>& texture);
@@ -65,13 +72,10 @@ class Renderer {
 
   bool gles_;
   std::string font_dir_;
-  GLuint mesh_program_ = 0, ui_program_ = 0;
+  GLuint ui_program_ = 0;
+  SceneRenderer scene_;
+  glm::vec2 shake_{0.0f};
   GLuint quad_vao_ = 0, quad_vbo_ = 0;
-  struct Mesh {
-    GLuint vao = 0, vbo = 0;
-    GLsizei count = 0;
-  };
-  std::map<MeshKind, Mesh> meshes_;
   glm::ivec2 pixels_{0};
   glm::vec2 screen_{960.0f, 540.0f};
   float ui_scale_ = 1.0f;

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "apps/cafe/character_pose.hpp"
 #include "platform/engine/physics.hpp"
 #include "platform/engine/rendering.hpp"
 #include "platform/fpskit/first_person_player.hpp"
@@ -25,6 +26,17 @@ glm::mat4 view_from(const glm::mat4& camera_to_world) {
 }
 
 }  // namespace
+
+SurfaceLook surface_of(const engine::Material* material) {
+  SurfaceLook look;
+  look.color = material ? material->color : engine::Color{0.8f, 0.8f, 0.8f, 1.0f};
+  if (material) {
+    look.texture = material->texture;
+    look.tiling = material->tiling;
+    look.emission = material->GetFloat("_Emission");
+  }
+  return look;
+}
 
 MeshKind mesh_kind(const std::string& name) {
   if (name == "sphere") return MeshKind::Sphere;
@@ -56,12 +68,30 @@ SceneView build_scene_view(const engine::Engine& engine, float aspect) {
       if (!player_root || !in_subtree(&o, player_root))
         if (!best || cam->depth > best->depth) best = cam;
     }
-    if (auto* l = o.get_component<engine::Light>(); l && l->enabled() && !light) light = l;
+    if (auto* l = o.get_component<engine::Light>(); l && l->enabled()) {
+      if (l->type == engine::Light::Type::Directional) {
+        if (!light) light = l;
+      } else {
+        LightView lv;
+        lv.position = o.transform().position();
+        lv.direction = glm::normalize(o.transform().forward());
+        lv.color = glm::vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
+        lv.range = std::max(l->range, 0.01f);
+        if (l->type == engine::Light::Type::Spot)
+          lv.cos_cutoff = std::cos(glm::radians(glm::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f));
+        v.lights.push_back(lv);
+      }
+    }
     if (auto* mr = o.get_component<engine::MeshRenderer>(); mr && mr->enabled()) {
       MeshDraw d;
       d.mesh = mesh_kind(mr->mesh);
-      d.model = o.transform().local_to_world() * glm::scale(glm::mat4(1.0f), mr->size);
-      d.color = mr->material ? mr->material->color : engine::Color{0.8f, 0.8f, 0.8f, 1.0f};
+      d.model_id = mr->model;
+      d.size = d.model_id.empty() ? mr->size : glm::vec3(1.0f);
+      d.model = character_pose(o) * o.transform().local_to_world() * glm::scale(glm::mat4(1.0f), d.size);
+      d.look = surface_of(mr->material.get());
+      if (!d.model_id.empty()) d.look = SurfaceLook{};  // a model brings its own materials
+      d.color = d.look.color;
+      for (const auto& ov : mr->overrides) d.overrides.emplace_back(ov.part, surface_of(ov.material.get()));
       d.object = &o;
       if (d.color.a > 0.0f) v.draws.push_back(d);
     }
@@ -87,6 +117,7 @@ SceneView build_scene_view(const engine::Engine& engine, float aspect) {
       glm::perspective(glm::radians(glm::clamp(fov, 5.0f, 170.0f)), aspect, 0.05f, 500.0f);
 
   if (light) {
+    v.has_sun = true;
     v.light_direction = glm::normalize(light->object().transform().forward());
     v.light_color = glm::vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
   } else {

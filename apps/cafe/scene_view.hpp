@@ -15,11 +15,32 @@ namespace cafe_app {
 enum class MeshKind { Box, Sphere, Cylinder, Plane };
 MeshKind mesh_kind(const std::string& name);  // unknown names draw as boxes
 
+// How a surface looks: its colour, an optional procedural texture repeated `tiling` times a
+// metre, and a glow.
+struct SurfaceLook {
+  engine::Color color;
+  std::string texture;
+  float tiling = 1.0f;
+  float emission = 0.0f;
+};
+SurfaceLook surface_of(const engine::Material* material);
+
 struct MeshDraw {
   MeshKind mesh = MeshKind::Box;
-  glm::mat4 model{1.0f};  // unit mesh -> world, the renderer's size included
+  std::string model_id;   // a model of the pack, drawn instead of `mesh` when set
+  glm::mat4 model{1.0f};  // unit mesh (or the model at its own size) -> world
+  glm::vec3 size{1.0f};   // the primitive's size in metres (its texture repeats over it)
   engine::Color color;
+  SurfaceLook look;
+  std::vector<std::pair<std::string, SurfaceLook>> overrides;  // model part -> look
   const engine::SceneObject* object = nullptr;
+};
+
+// A point or spot light of the scene, in world space.
+struct LightView {
+  glm::vec3 position{0.0f}, direction{0.0f, -1.0f, 0.0f}, color{1.0f};
+  float range = 10.0f;
+  float cos_cutoff = -1.0f;  // spot lights: the cosine of half their cone; -1 for point lights
 };
 
 struct SceneView {
@@ -29,6 +50,8 @@ struct SceneView {
   bool player_view = false;                      // seen through the first-person player's eyes
   glm::vec3 light_direction{0.0f, -1.0f, 0.0f};  // towards which the light shines
   glm::vec3 light_color{1.0f};
+  bool has_sun = false;                          // a directional light is on (it casts shadows)
+  std::vector<LightView> lights;                 // the point and spot lights that are on
   engine::Color sky_top{0.42f, 0.62f, 0.86f, 1.0f}, sky_bottom{0.80f, 0.86f, 0.92f, 1.0f};
   std::vector<MeshDraw> draws;
 };

@@ -18,8 +18,12 @@ std::shared_ptr<Material>& skybox_material() {
   return skybox;
 }
 
+void MaterialOverride::describe(StructBuilder<MaterialOverride>& s) {
+  s.field("part", &MaterialOverride::part).field("material", &MaterialOverride::material);
+}
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
   t.field("mesh", &MeshRenderer::mesh).field("size", &MeshRenderer::size).field("material", &MeshRenderer::material);
+  t.field("model", &MeshRenderer::model).field("overrides", &MeshRenderer::overrides);
 }
 void SpriteRenderer::describe(TypeBuilder<SpriteRenderer>& t) {
   t.field("sprite", &SpriteRenderer::sprite).field("color", &SpriteRenderer::color);
@@ -28,7 +32,8 @@ void Camera::describe(TypeBuilder<Camera>& t) {
   t.field("fieldOfView", &Camera::fieldOfView).field("depth", &Camera::depth);
 }
 void Light::describe(TypeBuilder<Light>& t) {
-  t.field("color", &Light::color).field("intensity", &Light::intensity);
+  t.field("type", &Light::type, {"Directional", "Point", "Spot"}).field("color", &Light::color);
+  t.field("intensity", &Light::intensity).field("range", &Light::range).field("spotAngle", &Light::spotAngle);
 }
 
 }  // namespace engine

@@ -21,6 +21,11 @@ struct Texture {
 struct Material {
   std::string name;
   Color color;
+  // A picture on the surface: a procedural texture of the window ("tiles", "planks", "plaster",
+  // "asphalt", "brick", "carpet", "screen", "keys"), repeated `tiling` times per metre on
+  // primitives; empty for a plain colour. The "_Emission" float makes a surface glow.
+  std::string texture;
+  float tiling = 1.0f;
   std::map<std::string, float> floats;
   void SetFloat(const std::string& property, float value) { floats[property] = value; }
   float GetFloat(const std::string& property) const {
@@ -40,7 +45,16 @@ struct Sprite {
                                         glm::vec2 size, glm::vec2 pivot, float pixels_per_unit);
 };
 
-// A mesh drawn with a material: the frontend draws a box, sphere, cylinder or plane of `size`.
+// One of a model's parts (named after its source material) drawn with a scene material instead.
+struct MaterialOverride {
+  std::string part;
+  std::shared_ptr<Material> material;
+  static void describe(StructBuilder<MaterialOverride>& s);
+};
+
+// A mesh drawn with a material: a box, sphere, cylinder or plane of `size`, or, when `model`
+// names one of content/models/models.json, that model at its own size (centred on the object;
+// `size` and `material` are then unused, and `overrides` repaint some of its parts).
 class MeshRenderer : public Component {
  public:
   static constexpr const char* kTypeName = "MeshRenderer";
@@ -48,6 +62,8 @@ class MeshRenderer : public Component {
   std::string mesh = "box";
   glm::vec3 size{1.0f};
   std::shared_ptr<Material> material;
+  std::string model;
+  std::vector<MaterialOverride> overrides;
   static void describe(TypeBuilder<MeshRenderer>& t);
 };
 
@@ -73,8 +89,15 @@ class Light : public Component {
  public:
   static constexpr const char* kTypeName = "Light";
   Light() : Component(Steps::None) {}
+  // Directional: the sun or main light, shining along the object's forward axis and casting
+  // shadows; Point: a lamp lighting `range` metres around it; Spot: a point light within
+  // `spotAngle` degrees of the object's forward axis.
+  enum class Type { Directional, Point, Spot };
+  Type type = Type::Directional;
   Color color;
   float intensity = 1.0f;
+  float range = 10.0f;
+  float spotAngle = 60.0f;
   static void describe(TypeBuilder<Light>& t);
 };
 

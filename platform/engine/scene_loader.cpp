@@ -7,6 +7,8 @@
 
 #include "platform/engine/codec.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/model_library.hpp"
+#include "platform/engine/physics.hpp"
 #include "platform/engine/reflect.hpp"
 #include "platform/engine/rendering.hpp"
 
@@ -67,6 +69,12 @@ struct Builder {
       if (m.contains("color") && !decode_color(m["color"], mat->color))
         problem("material '" + mat->name + "'", "colour must be [r, g, b, a] or \"#rrggbbaa\"");
       // Bound to a local: iterating items() of a temporary would outlive it.
+      if (m.contains("texture") && !m["texture"].is_string())
+        problem("material '" + mat->name + "'", "\"texture\" must be a texture's name");
+      else mat->texture = m.value("texture", std::string());
+      if (m.contains("tiling") && (!m["tiling"].is_number() || m["tiling"].get<float>() <= 0))
+        problem("material '" + mat->name + "'", "\"tiling\" must be a number above 0");
+      else mat->tiling = m.value("tiling", 1.0f);
       const json floats = m.value("floats", json::object());
       for (auto& [k, v] : floats.items()) {
         if (!v.is_number()) problem("material '" + mat->name + "'", "float property '" + k + "' must be a number");
@@ -239,6 +247,22 @@ struct Builder {
   }
   std::vector<std::pair<std::string, const BoundCall*>> pending_calls;
 
+  // A renderer's model must be one the model library lists; a box collider that gives no size
+  // of its own takes the model's.
+  void fit_to_model(const json& o, SceneObject& obj) {
+    auto* renderer = obj.get_component<MeshRenderer>();
+    if (!renderer || renderer->model.empty() || model_library().empty()) return;
+    const ModelEntry* model = model_library().find(renderer->model);
+    if (!model) return problem(describe_object(o, obj.name()) + " MeshRenderer.model", "unknown model '" + renderer->model + "'");
+    auto* box = obj.get_component<BoxCollider>();
+    if (!box) return;
+    for (const auto& c : o.value("components", json::array()))
+      if (c.is_object() && c.value("type", std::string()) == "BoxCollider" && c.contains("fields") &&
+          c["fields"].is_object() && c["fields"].contains("size"))
+        return;
+    box->size = model->size;
+  }
+
   std::filesystem::path folder;
   std::vector<json> fragments;  // kept alive: the builder points into them
 
@@ -280,6 +304,7 @@ struct Builder {
     }
     for (auto& [o, obj] : created) components(*o, *obj);
     for (auto& p : pending_fields) fields(p);
+    for (auto& [o, obj] : created) fit_to_model(*o, *obj);
     for (auto& [where, call] : pending_calls) {
       std::string issue = check_call(*call);
       if (!issue.empty()) problems.push_back(file + ": " + where + ": " + issue);
@@ -299,8 +324,18 @@ std::vector<std::string> build_scene_document(Engine& engine, const json& doc, c
   return std::move(b.problems);
 }
 
+namespace {
+// The model library beside the scenes (content/models/models.json), read once.
+std::vector<std::string> load_models_of(const std::filesystem::path& content) {
+  const auto manifest = content / "models" / "models.json";
+  if (!model_library().empty() || !std::filesystem::exists(manifest)) return {};
+  return model_library().load(manifest);
+}
+}  // namespace
+
 SceneLibrary::SceneLibrary(std::filesystem::path content) : content_(std::move(content)) {
-  std::vector<std::string> problems;
+  std::vector<std::string> problems = load_models_of(content_);
+  if (!problems.empty()) throw SceneError(problems);
   json build = read_json(content_ / "build.json", problems);
   if (!problems.empty()) throw SceneError(problems);
   if (!build.contains("scenes") || !build["scenes"].is_array())
@@ -330,7 +365,14 @@ void SceneLibrary::build(Engine& engine, const std::string& scene) {
 }
 
 std::vector<std::string> SceneLibrary::validate_file(const std::filesystem::path& file) {
+  // content/scenes/X.json or content/scenes/X/part.json: the content folder is above "scenes".
   std::vector<std::string> problems;
+  for (auto dir = file.parent_path(); !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path())
+    if (dir.filename() == "scenes") {
+      problems = load_models_of(dir.parent_path());
+      break;
+    }
+  if (!problems.empty()) return problems;
   json doc = read_json(file, problems);
   if (!problems.empty()) return problems;
   Engine scratch;
