@@ -24,6 +24,7 @@ void MaterialOverride::describe(StructBuilder<MaterialOverride>& s) {
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
   t.field("mesh", &MeshRenderer::mesh).field("size", &MeshRenderer::size).field("material", &MeshRenderer::material);
   t.field("model", &MeshRenderer::model).field("overrides", &MeshRenderer::overrides);
+  t.field("offset", &MeshRenderer::offset).field("euler", &MeshRenderer::euler);
 }
 void SpriteRenderer::describe(TypeBuilder<SpriteRenderer>& t) {
   t.field("sprite", &SpriteRenderer::sprite).field("color", &SpriteRenderer::color);

@@ -54,7 +54,8 @@ struct MaterialOverride {
 
 // A mesh drawn with a material: a box, sphere, cylinder or plane of `size`, or, when `model`
 // names one of content/models/models.json, that model at its own size (centred on the object;
-// `size` and `material` are then unused, and `overrides` repaint some of its parts).
+// `size` and `material` are then unused, `overrides` repaint some of its parts, and `offset` and
+// `euler` place it on its object).
 class MeshRenderer : public Component {
  public:
   static constexpr const char* kTypeName = "MeshRenderer";
@@ -64,6 +65,10 @@ class MeshRenderer : public Component {
   std::shared_ptr<Material> material;
   std::string model;
   std::vector<MaterialOverride> overrides;
+  // Where the model sits on its object, in the object's own frame: a person whose object stands
+  // at its feet is lifted by half its height; a model turned against its collider is turned here.
+  glm::vec3 offset{0.0f};
+  glm::vec3 euler{0.0f};  // degrees, applied like an object's own
   static void describe(TypeBuilder<MeshRenderer>& t);
 };
 
