@@ -11,7 +11,7 @@ struct ToggleClips {
   const char* close_clip;
   const char* open_clip;
   bool log_lines;  // "Door Closed Successfully" / "Door Opened Successfully"
-  GamePlay::AudioRef GamePlay::*close_sound;  // null: no sound
+  GamePlay::AudioRef GamePlay::*close_sound;  // null: the object's own AudioSource, if any
   GamePlay::AudioRef GamePlay::*open_sound;
   bool sound_only_if_clip_started;  // doors: yes; the drawer sounds in any case
 };
@@ -22,9 +22,11 @@ inline void toggle_request(engine::SceneObject& object, bool is_open, const Togg
   auto* animation = object.get_component<engine::Animation>();
   bool started = animation && animation->Play(is_open ? row.close_clip : row.open_clip);
   auto sound = is_open ? row.close_sound : row.open_sound;
-  if (!sound) return;
   if (row.sound_only_if_clip_started && !started) return;
-  play_if_sound_on(sound);
+  if (sound)
+    play_if_sound_on(sound);
+  else if (auto* own = object.get_component<engine::AudioSource>(); own && sound_on())
+    own->Play();  // a cupboard has no controller sound; its scene may give it its own creak
 }
 
 }  // namespace level_objects

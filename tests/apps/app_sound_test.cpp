@@ -319,7 +319,6 @@ TEST_F(ShippedSoundTest, TheSettingsSilenceMusicAndEffectsSeparately) {
 TEST_F(ShippedSoundTest, ARecordedLevelHasMusicFootstepsAndTheSting) {
   start(true);
   ask({{"cmd", "seconds"}, {"s", 1}});
-  ask({{"cmd", "pref"}, {"key", "Level_Number"}, {"value", 1}});
   ask({{"cmd", "load"}, {"scene", "Cafe"}});
   ask({{"cmd", "seconds"}, {"s", 12}});
   ask({{"cmd", "axis"}, {"name", "Vertical"}, {"value", 1}});

@@ -142,6 +142,28 @@ TEST_F(DoorsTest, CupboardClipNamesAndStateReports) {
   EXPECT_EQ(play_count(open_sound) + play_count(closed_sound), 0) << "cupboards have no sound";
 }
 
+TEST_F(DoorsTest, ACupboardSoundsThroughItsOwnSourceWhenItHasOne) {
+  engine::SceneObject& o = make("Cupboard");
+  auto* c = o.add_component<CabardHandler>();
+  auto* creak = o.add_component<engine::AudioSource>();
+  creak->clip = "cupboard";
+  auto* anim = o.add_component<engine::Animation>();
+  anim->playAutomatically = false;
+  anim->clips.push_back(reporting_clip("CabardOpen", o, "CabardHandler", "DoorOpen"));
+  c->Cabard_Handler();
+  EXPECT_EQ(creak->plays(), 1u);
+  seconds(0.6);
+  c->Cabard_Handler();  // "CabardClosed" is missing: no clip, no sound
+  EXPECT_EQ(creak->plays(), 1u);
+  engine::Prefs::set_int("Sound", 1);
+  c->DoorClosed();
+  frames(1);
+  c->Cabard_Handler();
+  EXPECT_EQ(anim->playing_clip(), "CabardOpen");
+  EXPECT_EQ(creak->plays(), 1u) << "sound effects off";
+  EXPECT_EQ(play_count(open_sound) + play_count(closed_sound), 0);
+}
+
 struct ColourCase {
   engine::Color colour;
   const char* door_name;  // "" = not recognised
