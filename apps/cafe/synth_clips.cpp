@@ -88,26 +88,32 @@ std::vector<float> fire_crackle(int rate) {
   return out;
 }
 
-// A fist on a body: a deep falling thump with a slap on top.
-std::vector<float> punch(int rate) {
-  Noise noise(5);
-  LowPass slap{0.35};
-  return make(0.22, rate, [&](double t) {
-    const double thump = std::sin(kTau * (150.0 - 350.0 * t) * t) * std::exp(-t * 16.0);
-    const double crack = slap(noise.next()) * std::exp(-t * 60.0);
-    return std::min(1.0, t / 0.002) * (0.8 * thump + 0.7 * crack);
+// A blow on a body: a falling sine thump under a burst of filtered noise.
+struct Blow {
+  double seconds, start_hz, fall_hz, thump_decay, thump_gain;
+  double noise_k, noise_decay, noise_gain, attack;
+  std::uint32_t seed;
+};
+
+std::vector<float> blow(const Blow& b, int rate) {
+  Noise noise(b.seed);
+  LowPass filter{b.noise_k};
+  return make(b.seconds, rate, [&](double t) {
+    const double thump =
+        std::sin(kTau * (b.start_hz - b.fall_hz * t) * t) * std::exp(-t * b.thump_decay);
+    const double burst = filter(noise.next()) * std::exp(-t * b.noise_decay);
+    return std::min(1.0, t / b.attack) * (b.thump_gain * thump + b.noise_gain * burst);
   });
 }
 
-// Being hit: a lower, longer blow.
+// A fist landing: a deep thump with a bright slap on top.
+std::vector<float> punch(int rate) {
+  return blow({0.22, 150.0, 350.0, 16.0, 0.8, 0.35, 60.0, 0.7, 0.002, 5}, rate);
+}
+
+// Being hit: a lower, longer, duller blow.
 std::vector<float> hit(int rate) {
-  Noise noise(9);
-  LowPass body{0.08};
-  return make(0.3, rate, [&](double t) {
-    const double thud = std::sin(kTau * (110.0 - 160.0 * t) * t) * std::exp(-t * 11.0);
-    const double rub = body(noise.next()) * std::exp(-t * 25.0);
-    return std::min(1.0, t / 0.003) * (0.85 * thud + 1.2 * rub);
-  });
+  return blow({0.3, 110.0, 160.0, 11.0, 0.85, 0.08, 25.0, 1.2, 0.003, 9}, rate);
 }
 
 // A rubber blade across glass: a swell of band-limited noise.

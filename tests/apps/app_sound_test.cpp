@@ -253,7 +253,9 @@ class ShippedSoundTest : public ::testing::Test {
     o.run.content = cafe_test::AppContent::shipped();
     o.run.data = folder_ / "data";
     o.run.echo_log = false;
-    o.sound = false;
+    // A recording mixes step by step; otherwise the sound goes to SDL's dummy device, whose
+    // thread pulls the mixer while the game runs.
+    o.sound = !record;
     o.vsync = false;
     o.manual_ads = false;
     if (record) o.record_audio = wav();
