@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/ads/MobAdsNetwork.hpp"
+#include "platform/engine/saturating.hpp"
 
 namespace {
 MobAdsNetwork* manager() {
@@ -50,12 +51,12 @@ void AdsCallingScript::ShowRewardedAd() {
 }
 
 void AdsCallingScript::RewardSuccessfull() {
-  success += 1;
+  success = engine::saturating_add(success, 1);
   show(successCount, std::to_string(success));
 }
 
 void AdsCallingScript::RewardFailed() {
-  fails += 1;
+  fails = engine::saturating_add(fails, 1);
   show(failCOunt, std::to_string(fails));
 }
 

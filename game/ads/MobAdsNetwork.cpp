@@ -1,6 +1,7 @@
 #include "game/ads/MobAdsNetwork.hpp"
 
 #include "platform/engine/runtime.hpp"
+#include "platform/engine/saturating.hpp"
 #include "platform/engine/settings.hpp"
 
 namespace {
@@ -187,7 +188,7 @@ void MobAdsNetwork::LoadInterstitial() {
     LoadInterstitial(0);  // reports the empty list
     return;
   }
-  interstitialCounter += 1;
+  interstitialCounter = engine::saturating_add(interstitialCounter, 1);
   if (interstitialCounter < 0 ||
       static_cast<std::size_t>(interstitialCounter) >= InterstitialIds.size())
     interstitialCounter = 0;

@@ -6,6 +6,7 @@
 #include "game/gameplay/scene_access.hpp"
 #include "game/menus/MainMenuGame.hpp"
 #include "platform/engine/runtime.hpp"
+#include "platform/engine/saturating.hpp"
 
 using engine::Seconds;
 using engine::set_active;
@@ -22,10 +23,10 @@ void reload_gameplay() {
 
 // Progress is written only when the player goes on from a level (next level or restart).
 void save_progress(int current_level_index) {
-  engine::Prefs::set_int("SaveLevelValue", current_level_index + 1);
+  engine::Prefs::set_int("SaveLevelValue", engine::saturating_add(current_level_index, 1));
   const int saved = engine::Prefs::get_int("SaveLevelValue");
   if (saved >= engine::Prefs::get_int("UnlockLevelValue"))
-    engine::Prefs::set_int("UnlockLevelValue", saved + 1);
+    engine::Prefs::set_int("UnlockLevelValue", engine::saturating_add(saved, 1));
 }
 }  // namespace
 
@@ -50,7 +51,7 @@ void GamePlay::NextLevel() {
 
 void GamePlay::NextLevelOrMainMenu() {
   save_progress(currentLevelIndex);
-  MainMenuGame::WhichLevelLoad = MainMenuGame::WhichLevelLoad + 1;
+  MainMenuGame::WhichLevelLoad = engine::saturating_add(MainMenuGame::WhichLevelLoad, 1);
 }
 
 void GamePlay::Restart() {

@@ -11,6 +11,7 @@
 #include "game/gameplay/scene_access.hpp"
 #include "game/gameplay/text_formats.hpp"
 #include "platform/engine/runtime.hpp"
+#include "platform/engine/saturating.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 #include "platform/services/device.hpp"
 
@@ -78,7 +79,7 @@ void hand_over_to_respawned_rig(GamePlay& g, const engine::ObjectRef& beaten) {
 }
 
 int analytics_level_number() {
-  return engine::Prefs::get_int("SaveLevelValue") + 1;
+  return engine::saturating_add(engine::Prefs::get_int("SaveLevelValue"), 1);
 }
 }  // namespace
 
@@ -134,7 +135,7 @@ engine::TimedSequence GamePlay::TimeDelay() {
         s->Play();
       }
     }
-    engine::Prefs::set_int("Level_Number", engine::Prefs::get_int("Level_Number") + 1);
+    engine::Prefs::set_int("Level_Number", engine::saturating_add(engine::Prefs::get_int("Level_Number"), 1));
     engine::Listener::set_paused(true);
     set_active(TimerUI, false);
     services::RatePopup::count_custom_event();
@@ -143,7 +144,7 @@ engine::TimedSequence GamePlay::TimeDelay() {
     engine::Time::set_time_scale(0.0f);
     set_active(LevelComplete, true);
     isComplete = false;
-    engine::Prefs::set_int("Coins", engine::Prefs::get_int("Coins") + Final_Coins);
+    engine::Prefs::set_int("Coins", engine::saturating_add(engine::Prefs::get_int("Coins"), Final_Coins));
     start_sequence(UpdateCurrency(LevelCompleteCoinsText, Final_Coins, true));
   }
 }
@@ -166,7 +167,7 @@ engine::TimedSequence GamePlay::UpdateCurrency(TextRef textElement, int reward, 
     // The count moves every frame; a tick on every third step keeps them apart to the ear.
     if (step > 0 && (shown / step) % 3 == 0) TickCoin();
     co_await engine::NextFrame();
-    shown += step;
+    shown = engine::saturating_add(shown, step);
   }
 }
 
@@ -205,8 +206,8 @@ void GamePlay::DoubleReward() {
 void GamePlay::DoubleReward_Now() {
   set_active(DoubleRewardConfirmationPopUp, false);
   set_active(LevelComplete, true);
-  engine::Prefs::set_int("Coins", engine::Prefs::get_int("Coins") + Final_Coins);
-  Final_Coins = 2 * Final_Coins;
+  engine::Prefs::set_int("Coins", engine::saturating_add(engine::Prefs::get_int("Coins"), Final_Coins));
+  Final_Coins = engine::saturating_mul(2, Final_Coins);
   start_sequence(UpdateCurrency(LevelCompleteCoinsText, Final_Coins, true));
   set_active(DoubleCoins_Button, false);
 }

@@ -9,6 +9,7 @@
 #include "game/menus/MainMenuGame.hpp"
 #include "platform/engine/animation.hpp"
 #include "platform/engine/runtime.hpp"
+#include "platform/engine/saturating.hpp"
 #include "platform/fpskit/damage.hpp"
 #include "platform/fpskit/first_person_input.hpp"
 #include "platform/fpskit/first_person_player.hpp"
@@ -58,7 +59,7 @@ void GamePlay::FadeSetup() {
 }
 
 void GamePlay::LevelSelection() {
-  Analytics::LogLevelStart(engine::Prefs::get_int("SaveLevelValue") + 1);
+  Analytics::LogLevelStart(engine::saturating_add(engine::Prefs::get_int("SaveLevelValue"), 1));
   for (auto& container : Levels_Container) set_active(container, false);
   const int index = currentLevelIndex;
   const bool story_range = index >= 0 && index <= kLastContainerIndex;

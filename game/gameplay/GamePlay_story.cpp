@@ -3,6 +3,7 @@
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/scene_access.hpp"
 #include "platform/engine/runtime.hpp"
+#include "platform/engine/saturating.hpp"
 
 using engine::Seconds;
 using engine::set_active;
@@ -32,7 +33,7 @@ engine::TimedSequence GamePlay::AllLighting_Co() {
 }
 
 void GamePlay::Stairs_Func() {
-  Counter = Counter + 1;
+  Counter = engine::saturating_add(Counter, 1);
   if (Counter == 4) LevelCompleteAction();
 }
 

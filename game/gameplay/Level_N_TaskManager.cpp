@@ -4,6 +4,7 @@
 
 #include "game/gameplay/GamePlay.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/saturating.hpp"
 
 void Level_N_TaskManager::on_first_frame() {
   if (!Instance.get()) Instance = engine::Handle<Level_N_TaskManager>(this);
@@ -20,7 +21,7 @@ void Level_N_TaskManager::Levels_Manager() {
   GamePlay* gameplay = GamePlay::Instance.get().get();
   if (!gameplay) return;
   if (auto* t = Level_Number_Text.get())
-    t->text = "Level Number: " + std::to_string(gameplay->currentLevelIndex + 1);
+    t->text = "Level Number: " + std::to_string(engine::saturating_add(gameplay->currentLevelIndex, 1));
 }
 
 void Level_N_TaskManager::Tasks_Manager() {

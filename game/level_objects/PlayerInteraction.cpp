@@ -7,6 +7,7 @@
 #include "game/level_objects/Hazards.hpp"
 #include "game/level_objects/SmallBehaviours.hpp"
 #include "game/level_objects/level_sounds.hpp"
+#include "platform/engine/saturating.hpp"
 #include "platform/engine/ui.hpp"
 #include "platform/fpskit/kit.hpp"
 #include "platform/input/touch_input.hpp"
@@ -48,7 +49,7 @@ void set_tag(const ObjectRef& o, const char* tag) {
 }
 
 void lower_power(engine::SceneObject& hit) {
-  if (auto* power = hit.get_component<Garage_Power>()) power->Power -= 1;
+  if (auto* power = hit.get_component<Garage_Power>()) power->Power = engine::saturating_sub(power->Power, 1);
 }
 
 }  // namespace
@@ -169,7 +170,7 @@ void PlayerInteraction::on_player_death(fpskit::FirstPersonPlayer&) {
 
 void PlayerInteraction::Dead_Level9() {
   int& defeated = fpskit::CharacterDamage::DeadCounter_Level9.get();
-  defeated += 1;
+  defeated = engine::saturating_add(defeated, 1);
   if (defeated != 3) return;
   GamePlay* gp = level_objects::gameplay();
   if (!gp) return;

@@ -1,6 +1,8 @@
 #include "game/level_objects/TextAnimated.hpp"
 
+#include "platform/engine/saturating.hpp"
 #include "platform/engine/ui.hpp"
+#include "platform/engine/utf8.hpp"
 
 void TextAnimated::on_first_frame() {
   lineCounter = 0;
@@ -21,11 +23,14 @@ engine::TimedSequence TextAnimated::AutoTypeLion1() {
   element->text.clear();
   // The line is copied: a scene change to `story` during typing does not cut it short.
   const std::string line = story[static_cast<std::size_t>(i)];
-  for (char c : line) {
-    ++Count;
+  // One character (not one byte) a step: a label read mid-line is always whole text.
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t length = engine::utf8_char_length(line, at);
+    Count = engine::saturating_add(Count, 1);
     // Appends to whatever the element holds now, so text written meanwhile stays in front.
     if (!element) co_return;
-    element->text += c;
+    element->text.append(line, at, length);
+    at += length;
     co_await engine::RealSeconds(waitTime2);
   }
 }

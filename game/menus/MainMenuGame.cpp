@@ -7,6 +7,7 @@
 #include "game/menus/menu_support.hpp"
 #include "game/saved_state/keys.hpp"
 #include "platform/engine/runtime.hpp"
+#include "platform/engine/saturating.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/input/touch_input.hpp"
 #include "platform/services/device.hpp"
@@ -46,7 +47,7 @@ void MainMenuGame::on_create() {
 void MainMenuGame::on_first_frame() {
   if (!Instance.get()) Instance = engine::Handle<MainMenuGame>(this);
   if (Prefs::get_int(key::kOneTime) == 0) {
-    Prefs::set_int(key::kUnlockLevelValue, Prefs::get_int(key::kUnlockLevelValue) + 1);
+    Prefs::set_int(key::kUnlockLevelValue, engine::saturating_add(Prefs::get_int(key::kUnlockLevelValue), 1));
     Prefs::set_int(key::kOneTime, 1);
   }
   Prefs::set_int(saved_state::unlock_bike_key(0), 1);

@@ -7,6 +7,7 @@
 #include "game/menus/menu_support.hpp"
 #include "game/saved_state/keys.hpp"
 #include "platform/engine/runtime.hpp"
+#include "platform/engine/saturating.hpp"
 
 namespace key = saved_state::key;
 using engine::Prefs;
@@ -47,7 +48,7 @@ void MainMenuGame::OnLevelClick(int LevelNumber) {
 }
 
 void MainMenuGame::NextLevelInterface(bool isIncrement) {
-  LevelIndex += isIncrement ? 1 : -1;
+  LevelIndex = engine::saturating_add(LevelIndex, isIncrement ? 1 : -1);
   for (auto& page : allButtonsSceneobject) show(page, false);
   show(element(allButtonsSceneobject, LevelIndex), true);
   if (LevelIndex == 0) {
@@ -104,8 +105,8 @@ void MainMenuGame::UnlockLevel() {
 }
 
 void MainMenuGame::WatchAdToUnlockLevel() {
-  WhichLevelLoad = WhichLevelLoad + 1;
-  Prefs::set_int(key::kSaveLevelValue, Prefs::get_int(key::kUnlockLevelValue) + 1);
+  WhichLevelLoad = engine::saturating_add(WhichLevelLoad, 1);
+  Prefs::set_int(key::kSaveLevelValue, engine::saturating_add(Prefs::get_int(key::kUnlockLevelValue), 1));
   Prefs::set_int(key::kUnlockLevelValue, Prefs::get_int(key::kSaveLevelValue));
   if (WhichLevelLoad >= 0) open_level_button(static_cast<std::size_t>(WhichLevelLoad.get()));
   WatchAdCompleteWatchAdOnOtherLevel();

@@ -10,6 +10,7 @@
 #include "game/menus/menu_support.hpp"
 #include "game/saved_state/keys.hpp"
 #include "platform/engine/runtime.hpp"
+#include "platform/engine/saturating.hpp"
 
 namespace key = saved_state::key;
 using engine::Prefs;
@@ -58,7 +59,7 @@ void MainMenuGame::show_vehicle_price() {
 }
 
 void MainMenuGame::BikeSelect(bool isIncrement) {
-  BikeMaterialNumber += isIncrement ? 1 : -1;
+  BikeMaterialNumber = engine::saturating_add(BikeMaterialNumber, isIncrement ? 1 : -1);
   const int n = BikeMaterialNumber;
   for (auto& car : AllCars) show(car, false);
   show(menus::element(AllCars, n), true);
@@ -101,7 +102,7 @@ void MainMenuGame::UnlockBike() {
     return;
   }
   show(PurchaseSceneObject, false);
-  EconomySystem::Coins = EconomySystem::Coins - PurchaseRate;
+  EconomySystem::Coins = engine::saturating_sub(EconomySystem::Coins, PurchaseRate);
   if (auto* economy = EconomySystem::Instance.get().get())
     menus::set_text(economy->CoinsText, std::to_string(EconomySystem::Coins.get()));
   // Stored in the same step: the coin display copies the stored balance every frame.

@@ -9,6 +9,7 @@
 #include "game/saved_state/keys.hpp"
 #include "platform/engine/rendering.hpp"
 #include "platform/engine/runtime.hpp"
+#include "platform/engine/saturating.hpp"
 #include "platform/services/device.hpp"
 
 namespace key = saved_state::key;
@@ -87,7 +88,7 @@ void PurchasingSelection::hide_all_vehicles() {
 }
 
 void PurchasingSelection::BikeSelect(bool isIncrement) {
-  BikeMaterialNumber += isIncrement ? 1 : -1;
+  BikeMaterialNumber = engine::saturating_add(BikeMaterialNumber, isIncrement ? 1 : -1);
   const int n = BikeMaterialNumber;
   hide_all_vehicles();
   show(menus::element(Scooters, n), true);
@@ -128,7 +129,7 @@ void PurchasingSelection::UnlockBike() {
     return;
   }
   show(PurchasedUI, false);
-  EconomySystem::Coins = EconomySystem::Coins - PurchaseRate;
+  EconomySystem::Coins = engine::saturating_sub(EconomySystem::Coins, PurchaseRate);
   if (auto* economy = EconomySystem::Instance.get().get())
     menus::set_text(economy->CoinsText, std::to_string(EconomySystem::Coins.get()));
   // Stored in the same step: the coin display copies the stored balance every frame.
@@ -180,7 +181,7 @@ engine::TimedSequence PurchasingSelection::SelectButtonForGameplay_Co() {
 void PurchasingSelection::SelectLevel() {
   // The event carries the choice made last time, read before this one is stored.
   Analytics::LogEvent("BikeSelection", "BikeSelected",
-                      static_cast<float>(Prefs::get_int(key::kSaveBikeValue) + 1));
+                      static_cast<float>(engine::saturating_add(Prefs::get_int(key::kSaveBikeValue), 1)));
   Prefs::set_int(key::kLevelSelection, isMainMenu ? 1 : 0);
   Prefs::set_int(key::kSaveBikeValue, BikeMaterialNumber);
   engine::Log::info(std::to_string(BikeMaterialNumber) + " : Bike Number");
@@ -207,7 +208,7 @@ engine::TimedSequence PurchasingSelection::NoInternetConnection_CO() {
 
 void PurchasingSelection::DoubleReward_Now() {
   Analytics::LogEvent("BikeSelection", "RewardGiven", 1);
-  const int balance = Prefs::get_int(key::kCoins) + kCoinsForVideo;
+  const int balance = engine::saturating_add(Prefs::get_int(key::kCoins), kCoinsForVideo);
   Prefs::set_int(key::kCoins, balance);
   engine::Log::info(std::to_string(balance));
   show(DoubleRewardConfirmation, false);

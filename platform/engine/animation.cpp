@@ -53,7 +53,7 @@ bool Animation::Play(const std::string& name) {
                          [&](const AnimationClip& c) { return c.name == name; });
   if (it == clips.end()) return false;
   if (!playing_) playing_animations().push_back(this);
-  playing_ = &*it;
+  playing_ = std::make_shared<const AnimationClip>(*it);
   time_ = 0.0f;
   return true;
 }
@@ -62,6 +62,10 @@ void Animation::Stop() {
   if (!playing_) return;
   playing_ = nullptr;
   std::erase(playing_animations(), this);
+}
+
+Animation::~Animation() {
+  Stop();
 }
 
 void Animation::on_enable() {
@@ -76,7 +80,7 @@ void Animation::on_destroy() {
 
 void Animation::advance(float dt) {
   if (!playing_ || !is_active_and_enabled() || dt <= 0.0f) return;
-  const AnimationClip* clip_now = playing_;
+  const std::shared_ptr<const AnimationClip> clip_now = playing_;  // kept whole while its events run
   float from = time_, to = time_ + dt;
   time_ = to;
   // The pose first, so the clip's events see the object where the clip has put it.

@@ -2,6 +2,7 @@
 // Clip animation and particle systems as the game drives them. A clip has a length and events at
 // times that call operations bound in scene data; playing a clip by name says whether a clip of
 // that name started. Clips run on scaled time, or on real time when marked so.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ class Animation : public Component {
         clip(o.clip),
         playAutomatically(o.playAutomatically),
         unscaledTime(o.unscaledTime) {}
+  // A component freed without its destroy step (one that was never created, on an object that
+  // was never active) still leaves the list of playing clips.
+  ~Animation() override;
 
   std::vector<AnimationClip> clips;
   std::string clip;               // the default clip
@@ -70,7 +74,9 @@ class Animation : public Component {
  private:
   void advance(float dt);
   void pose_at(const AnimationClip& clip, float time);
-  const AnimationClip* playing_ = nullptr;
+  // The playing clip is the animation's own copy, taken when it started: `clips` may be rewritten
+  // at any time (by a scene write, or by the clip's own events) without freeing what plays.
+  std::shared_ptr<const AnimationClip> playing_;
   float time_ = 0.0f;
 };
 

@@ -20,6 +20,10 @@ void trace_audio(const AudioSource& s, const char* op) {
 }
 }  // namespace
 
+AudioSource::~AudioSource() {
+  if (playing_) std::erase(playing_sources(), this);
+}
+
 void AudioSource::Play() {
   // Two requests in one frame (a result screen and its sound setting both asking, a door's
   // handler reached twice) are one sound, not two starts on top of each other.

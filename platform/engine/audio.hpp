@@ -27,6 +27,9 @@ class AudioSource : public Component {
         playOnAwake(o.playOnAwake), ignoreListenerPause(o.ignoreListenerPause),
         ignoreListenerVolume(o.ignoreListenerVolume), spatialBlend(o.spatialBlend),
         minDistance(o.minDistance), maxDistance(o.maxDistance) {}
+  // Freed without a disable step (never created, on an object never active): still leaves the
+  // list of playing sources.
+  ~AudioSource() override;
 
   std::string clip;        // a name the frontend maps to a sound
   bool loop = false;

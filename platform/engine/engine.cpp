@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -181,6 +182,21 @@ void Engine::guarded(const char* what, const Component* where, const std::functi
 }
 
 void Engine::set_time_scale(float scale) {
+  auto shown = [](float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return std::string(text);
+  };
+  if (std::isnan(scale)) {
+    Log::warning("Time scale must be a number; it stays " + shown(time_scale_));
+    return;
+  }
+  if (scale < 0.0f || scale > kMaxTimeScale) {
+    const float clamped = std::clamp(scale, 0.0f, kMaxTimeScale);
+    Log::warning("Time scale " + shown(scale) + " is outside 0.." + shown(kMaxTimeScale) +
+                 "; using " + shown(clamped));
+    scale = clamped;
+  }
   if (scale == time_scale_) return;
   time_scale_ = scale;
   trace_->emit("timescale", {{"value", scale}});
@@ -539,13 +555,14 @@ void Engine::load_now(std::string_view scene_name) {
   unload_scene();
   active_scene_ = name;
   trace_->emit("scene", {{"name", name}});
-  begin_build();
+  BuildScope build(*this);
   try {
     config_.builder(*this, name);
   } catch (const std::exception& e) {
     Log::error("Scene '" + name + "' couldn't be loaded: " + e.what());
+    return;  // the scope drops whatever was built
   }
-  end_build();
+  build.commit();
 }
 
 // ---------------------------------------------------------------------------------------

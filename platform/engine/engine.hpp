@@ -28,6 +28,7 @@ const char* to_string(Reachability r);
 
 // Builds the objects of one scene into the engine (the JSON loader, or a test's own builder).
 // Objects it creates stay dormant until the builder returns; then they wake in hierarchy order.
+// A builder refuses a scene by throwing; it never opens or closes the build itself.
 using SceneBuilder = std::function<void(Engine&, const std::string& scene_name)>;
 
 struct EngineConfig {
@@ -56,7 +57,11 @@ class Engine {
   float delta_time() const { return delta_time_; }
   float real_delta_time() const { return real_delta_time_; }
   float time_scale() const { return time_scale_; }
+  // Clamped to [0, kMaxTimeScale]: each frame runs time scale x frame time / kPhysicsStep
+  // physics steps, so an unbounded scale would make one frame never end. Not a number is
+  // refused and the scale kept. Both are reported in the log.
   void set_time_scale(float scale);
+  static constexpr float kMaxTimeScale = 100.0f;
   static constexpr double kPhysicsStep = 0.02;
 
   // ---- objects ----
@@ -87,6 +92,26 @@ class Engine {
   void end_build();
   // Drops everything built since begin_build, with no callbacks (a refused scene).
   void abort_build();
+
+  // One build bracket: opened on construction; commit() wakes what was built, and a scope left
+  // without commit (a refused scene, an exception) drops it. Each begin is matched exactly once.
+  class BuildScope {
+   public:
+    explicit BuildScope(Engine& engine) : engine_(engine) { engine_.begin_build(); }
+    ~BuildScope() {
+      if (open_) engine_.abort_build();
+    }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+    void commit() {
+      open_ = false;
+      engine_.end_build();
+    }
+
+   private:
+    Engine& engine_;
+    bool open_ = true;
+  };
 
   // ---- scenes ----
   void request_load(std::string_view scene_name);

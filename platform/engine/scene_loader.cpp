@@ -357,11 +357,9 @@ const json& SceneLibrary::document(const std::string& scene) {
 }
 
 void SceneLibrary::build(Engine& engine, const std::string& scene) {
+  // The caller owns the build bracket: throwing is how a refused scene is dropped.
   auto problems = build_scene_document(engine, document(scene), file_of(scene).string());
-  if (!problems.empty()) {
-    engine.abort_build();
-    throw SceneError(problems);
-  }
+  if (!problems.empty()) throw SceneError(problems);
 }
 
 std::vector<std::string> SceneLibrary::validate_file(const std::filesystem::path& file) {
@@ -376,10 +374,8 @@ std::vector<std::string> SceneLibrary::validate_file(const std::filesystem::path
   json doc = read_json(file, problems);
   if (!problems.empty()) return problems;
   Engine scratch;
-  scratch.begin_build();
-  problems = build_scene_document(scratch, doc, file.string());
-  scratch.abort_build();
-  return problems;
+  Engine::BuildScope never_woken(scratch);  // dropped unwoken: validating runs no game code
+  return build_scene_document(scratch, doc, file.string());
 }
 
 }  // namespace engine

@@ -40,7 +40,9 @@ class LoaderProbe : public engine::Component {
   std::vector<engine::ObjectRef> items;
   engine::BoundCalls onUse;
   std::vector<std::string> heard;
+  int count_at_create = -1;  // what the field held when the engine created the component
 
+  void on_create() override { count_at_create = count; }
   void Ping() { heard.push_back("Ping"); }
   void TakeInt(int v) { heard.push_back("TakeInt " + std::to_string(v)); }
   static void describe(engine::TypeBuilder<LoaderProbe>& t) {
@@ -292,6 +294,36 @@ TEST_F(SceneLoaderTest, LibraryRefusesABrokenSceneAndLoadsNothingOfIt) {
   EXPECT_TRUE(std::any_of(log_lines().begin(), log_lines().end(), [](const std::string& l) {
     return l.find("Scene 'Bad' couldn't be loaded") != std::string::npos;
   }));
+  fs::remove_all(dir);
+}
+
+TEST_F(SceneLoaderTest, AGoodSceneAfterARefusedOneIsBuiltBeforeItsComponentsAreCreated) {
+  fs::path dir = fs::temp_directory_path() / ("scene-bracket-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "scenes");
+  std::ofstream(dir / "build.json") << R"({"scenes": ["Good", "Bad"]})";
+  std::ofstream(dir / "scenes" / "Bad.json") << probe_scene({{"count", "x"}}).dump();
+  std::ofstream(dir / "scenes" / "Good.json") << probe_scene({{"count", 7}}).dump();
+  engine::SceneLibrary library(dir);
+  engine::EngineConfig config;
+  config.build_scenes = library.build_list();
+  config.builder = [&library](engine::Engine& e, const std::string& s) { library.build(e, s); };
+  engine::Engine own(std::move(config));
+  for (const char* scene : {"Bad", "Bad", "Good", "Bad", "Good"}) {
+    SCOPED_TRACE(scene);
+    own.load_now(scene);
+    own.step_frame(1.0 / 60.0);
+    if (std::string(scene) == "Bad") {
+      EXPECT_EQ(own.live_objects(), 0u);
+      continue;
+    }
+    engine::SceneObject* a = nullptr;
+    own.for_each_object([&](engine::SceneObject& o) {
+      if (o.name() == "A") a = &o;
+    });
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->get_component<LoaderProbe>()->count_at_create, 7)
+        << "the component was created before its fields were set";
+  }
   fs::remove_all(dir);
 }
 

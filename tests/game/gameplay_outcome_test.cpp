@@ -2,6 +2,8 @@
 // format, double coins, revive, the notices, the respawn and the last level's screens.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/TimerGame.hpp"
 #include "game/gameplay/text_formats.hpp"
@@ -165,6 +167,37 @@ TEST_F(GameplayOutcome, DoubleRewardCreditsTheCoinsAgainAndCountsToTheDoubledAmo
   EXPECT_EQ(gp().Final_Coins, 200);
   EXPECT_EQ(engine().prefs().get_int("Coins"), 210) << "twice the level's coins in all";
   EXPECT_EQ(coin_texts(100), counting(200, 4));
+}
+
+// Stored values near the 32-bit limits: a balance plus a level's reward, a doubled reward and the
+// level counters stop at the largest value instead of wrapping into a debt.
+TEST_F(GameplayOutcome, CoinsAndCountersNearTheLimitStopThereInsteadOfWrapping) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Case {
+    const char* name;
+    int coins_before, reward;
+    int coins_after_level, coins_after_double, final_after_double;
+  } cases[] = {
+      {"balance near the limit", kMax - 52, 100, kMax, kMax, 200},
+      {"reward near the limit", 10, kMax - 5, kMax, kMax, kMax},
+      {"ordinary", 10, 100, 110, 210, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine().prefs().set_int("Coins", c.coins_before);
+    engine().prefs().set_int("Level_Number", kMax);
+    customize_ = [&](engine::Engine& e) { gameplay_test::built_gameplay(e).Final_Coins = c.reward; };
+    play();
+    gp().LevelCompleteAction();
+    frames(200);
+    EXPECT_EQ(engine().prefs().get_int("Coins"), c.coins_after_level);
+    EXPECT_EQ(engine().prefs().get_int("Level_Number"), kMax);
+    gp().DoubleReward_Now();
+    EXPECT_EQ(engine().prefs().get_int("Coins"), c.coins_after_double);
+    EXPECT_EQ(gp().Final_Coins, c.final_after_double);
+    frames(120);  // the count-up reaches the doubled amount without passing the limit
+    EXPECT_EQ(text(gp().LevelCompleteCoinsText), "+" + gameplay::grouped_amount(c.final_after_double));
+  }
 }
 
 TEST_F(GameplayOutcome, CoinTextFormat) {
