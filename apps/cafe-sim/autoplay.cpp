@@ -26,13 +26,16 @@ constexpr int kStoryLevels = 10;
 constexpr double kSlice = 0.5;
 // Vehicle-screen indexes; index 0 is owned from the first start.
 constexpr int kVehicles = 4;
+// An opponent this near (on the floor plane) is within the bat's swing from the eye.
+constexpr float kStrikeDistance = 1.6f;
 
 const std::set<std::string, std::less<>>& player_commands() {
   // Player actions, waits and reads. Everything else (call, load, static, restart_app, the ad
-  // network's steering, a field or key write) would do what no player can.
+  // network's steering, a field or key write, placing the player with walk or aim) would do what
+  // no player can.
   static const std::set<std::string, std::less<>> commands = {
-      "click", "press", "axis", "key",   "aim",  "walk",   "frames", "seconds",
-      "until", "get",   "find", "field", "pref", "events", "scene",  "quit"};
+      "click", "press", "axis",  "key",  "frames", "seconds", "until",     "get",
+      "find",  "field", "pref",  "events", "scene", "player", "colliders", "quit"};
   return commands;
 }
 
@@ -41,21 +44,6 @@ std::string describe(const json& request) {
   for (const char* key : {"op", "object", "name", "key", "component", "scene", "arg", "value"})
     if (request.contains(key)) out += " " + request[key].dump();
   return out;
-}
-
-// The object a refused aim met instead of its target: "... the reach ray meets 'P' first".
-std::optional<std::string> blocker_of(const std::string& error) {
-  const std::string lead = "meets '";
-  auto at = error.find(lead);
-  if (at == std::string::npos) return std::nullopt;
-  auto start = at + lead.size();
-  auto end = error.find("' first", start);
-  if (end == std::string::npos) return std::nullopt;
-  return error.substr(start, end - start);
-}
-
-bool is_door_tag(const std::string& tag) {
-  return tag == "Door" || tag == "Door2" || tag == "DoorTheater";
 }
 
 std::string fixed1(double v) {
@@ -89,6 +77,7 @@ json Autoplay::try_send(const json& request) {
     throw std::logic_error("the autoplay sends only player actions and reads, not " +
                            request.dump());
   if (session_.finished()) throw AutoplayFailure(describe(request) + ": the game has already quit");
+  if (options_.on_request) options_.on_request(request);
   return session_.handle(request);
 }
 
@@ -227,6 +216,7 @@ void Autoplay::click(const std::string& address) {
 
 void Autoplay::hold(const std::string& axis, float value) {
   send({{"cmd", "axis"}, {"name", axis}, {"value", value}});
+  held_axes_[axis] = value;
 }
 
 void Autoplay::tap_axis(const std::string& axis) {
@@ -235,28 +225,6 @@ void Autoplay::tap_axis(const std::string& axis) {
   hold(axis, 1.0f);
   frames(1);
   hold(axis, 0.0f);
-}
-
-void Autoplay::aim(const std::string& address) {
-  // A closed door between the player and the target: open it, as a player walking up would.
-  for (int doors = 0;; ++doors) {
-    json r = try_send({{"cmd", "aim"}, {"object", address}});
-    if (r.value("ok", false)) return;
-    const std::string error = r.value("error", std::string("refused"));
-    auto blocker = blocker_of(error);
-    if (!blocker || doors >= 3 || !is_door_tag(get(*blocker).value("tag", "")) ||
-        *blocker == address)
-      throw AutoplayFailure("aim at '" + address + "': " + error);
-    json door = send({{"cmd", "aim"}, {"object", *blocker}});
-    (void)door;
-    tap_axis("Use");
-    // The door's opening clip runs about a second.
-    send({{"cmd", "seconds"}, {"s", 1.5}});
-  }
-}
-
-void Autoplay::walk(const std::string& address) {
-  send({{"cmd", "walk"}, {"object", address}});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -290,11 +258,16 @@ void Autoplay::enter_marker(const std::string& tag) {
   auto markers = active_objects("tag", tag);
   if (markers.empty())
     throw AutoplayFailure("no active marker tagged \"" + tag + "\" in this level");
-  walk(markers.front());
+  const std::string marker = markers.front();
+  const nav::Box area = collider_of(marker).box;
+  // The marker switches itself off when the player's body enters it.
+  walk_to([&] { return nav::Goal::inside(area, nav::Body{}); },
+          [&] { return !active(marker) || active("LevelComplete"); }, "the marker '" + marker + "'",
+          kObjectiveTimeout);
 }
 
 void Autoplay::use_object(const std::string& address) {
-  aim(address);
+  reach(address);
   tap_axis("Use");
 }
 
@@ -323,7 +296,7 @@ void Autoplay::wear_down(const std::string& tag, const std::string& axis) {
   if (targets.empty()) throw AutoplayFailure("nothing tagged \"" + tag + "\" in this level");
   for (const auto& target : targets) {
     if (!active(target)) continue;
-    aim(target);
+    reach(target);
     hold(axis, 1.0f);
     wait_active(target, false, kObjectiveTimeout);
     hold(axis, 0.0f);
@@ -341,18 +314,37 @@ void Autoplay::defeat(const std::string& opponent_component) {
   auto opponents = active_objects("component", opponent_component);
   if (opponents.empty())
     throw AutoplayFailure("no active " + opponent_component + " in this level");
+  // Every opponent is a moving body, not a wall on the map.
+  std::vector<std::string> bodies;
+  for (const auto& o : find("component", opponent_component)) bodies.push_back(o);
+  const double limit = game_seconds() + kObjectiveTimeout * static_cast<double>(opponents.size());
   for (const auto& opponent : opponents) {
-    wait_for(
-        "'" + opponent + "' to be defeated", kObjectiveTimeout,
-        [&] {
-          if (!active(opponent)) return true;
-          if (active("GameOver")) return true;
-          // Opponents move: keep the aim on them while the attack button is held.
-          aim(opponent);
-          hold("Fire", 1.0f);
-          return false;
-        },
-        1);
+    auto gone = [&] { return !active(opponent) || active("GameOver"); };
+    while (!gone()) {
+      if (game_seconds() > limit)
+        throw AutoplayFailure("timed out fighting '" + opponent + "'");
+      const glm::vec3 body = collider_of(opponent).centre();
+      const Sight s = sight();
+      const float apart = glm::distance(glm::vec2(body.x, body.z), glm::vec2(s.feet.x, s.feet.z));
+      if (apart > kStrikeDistance) {
+        // Close in; the opponent moves, so the goal follows it on every new path.
+        hold("Fire", 0.0f);
+        walk_to(
+            [&] { return nav::Goal::near(collider_of(opponent).centre(), kStrikeDistance - 0.3f); },
+            [&] {
+              if (gone()) return true;
+              const glm::vec3 b = collider_of(opponent).centre();
+              const glm::vec3 f = sight().feet;
+              return glm::distance(glm::vec2(b.x, b.z), glm::vec2(f.x, f.z)) < kStrikeDistance - 0.2f;
+            },
+            "'" + opponent + "'", kObjectiveTimeout, bodies);
+        continue;
+      }
+      // Face it and swing while the attack button is held.
+      look_at(body);
+      hold("Fire", 1.0f);
+      frames(2);
+    }
     hold("Fire", 0.0f);
     if (active("GameOver")) return;
   }
@@ -388,6 +380,10 @@ bool Autoplay::complete_level(int index) {
   if (index < 0 || index >= kStoryLevels)
     throw AutoplayFailure("level index " + std::to_string(index) + " is not a story level");
   await_controls();
+  // The game has just placed the player at the level's start: that is no walk.
+  last_feet_.reset();
+  held_axes_.clear();
+  opened_doors_.clear();
   if (options_.on_level) options_.on_level(LevelMoment::Start, index);
   plays[static_cast<std::size_t>(index)](*this);
   return outcome(kOutcomeTimeout);
@@ -399,6 +395,7 @@ LevelRun Autoplay::play_level() {
     throw AutoplayFailure("a level is played in \"Cafe\", not in '" + scene_name() + "'");
   run.index = field("GamePlay", "currentLevelIndex").get<int>();
   const double start = game_seconds();
+  const double walked_before = metres_walked_;
   const int coins_before = pref("Coins");
   for (run.attempts = 1;; ++run.attempts) {
     if (complete_level(run.index)) break;
@@ -409,6 +406,7 @@ LevelRun Autoplay::play_level() {
     restart_after_failure();
   }
   run.game_seconds = game_seconds() - start;
+  run.metres_walked = metres_walked_ - walked_before;
   run.coins = pref("Coins") - coins_before;
   run.task = get("Task_Descriptions_Text").value("text", "");
   if (options_.on_level) options_.on_level(LevelMoment::Complete, run.index);
@@ -556,7 +554,8 @@ AutoplaySummary Autoplay::run() {
                             " but the scene plays " + std::to_string(run.index));
     s.levels.push_back(run);
     line("level " + std::to_string(run.index + 1) + " | " + run.task + " | " +
-         fixed1(run.game_seconds) + " game s | +" + std::to_string(run.coins) + " coins" +
+         fixed1(run.game_seconds) + " game s | " + fixed1(run.metres_walked) + " m walked | +" +
+         std::to_string(run.coins) + " coins" +
          (run.attempts > 1 ? " | " + std::to_string(run.attempts) + " attempts" : ""));
     if (expected >= options_.last_level) break;
     next_level();

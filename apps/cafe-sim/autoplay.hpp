@@ -1,10 +1,12 @@
 #pragma once
 // The scripted player of `cafe-sim --autoplay`: plays the whole story the way a person would,
-// through the automation protocol's player actions only (click and press buttons, hold input
-// axes and keys, aim and walk the first-person player, wait) and its reads (objects, component
-// fields, preference keys, events, the scene). It never calls the game's operations directly and
-// never writes a field, a preference key or a static: every change it makes goes through what a
-// player can touch, so a run proves that the shipped scenes can be played from start to end.
+// through the automation protocol's player actions only (click and press buttons, hold the
+// stick, look and button axes and keys, wait) and its reads (objects, component fields,
+// preference keys, events, the scene, the player's own view and the colliders it can see). It
+// never calls the game's operations directly, never writes a field, a preference key or a
+// static, and never places the player (no `walk`, no `aim`): it walks with the stick along paths
+// found on a navigation grid of the level's solid colliders and turns the view to what it uses,
+// so a run proves that the shipped scenes can be played from start to end on foot.
 //
 //   runner::Session session(options);
 //   runner::Autoplay player(session, {.out = &std::cout});
@@ -16,6 +18,8 @@
 // lobby. Started on a data folder with saved progress it goes on from there.
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -23,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/cafe-sim/navigation.hpp"
 #include "apps/cafe-sim/runner.hpp"
 
 namespace runner {
@@ -39,6 +44,7 @@ struct LevelRun {
   double game_seconds = 0;  // unscaled game time from the level's load to its complete screen
   int coins = 0;            // what the completion credited to "Coins"
   int attempts = 1;         // 2 or more when the level was failed and restarted
+  double metres_walked = 0;  // horizontal distance the player covered on foot, all attempts
 };
 
 enum class LevelMoment { Start, Complete };
@@ -75,6 +81,8 @@ class Autoplay {
     std::function<void(LevelMoment, int index)> on_level;
     // Called each time the lobby shows, before the run presses Play; it may wait like on_level.
     std::function<void()> on_lobby;
+    // Sees every request before it is sent (tests check what the autoplay asks for).
+    std::function<void(const nlohmann::json&)> on_request;
   };
 
   explicit Autoplay(Session& session);
@@ -143,8 +151,43 @@ class Autoplay {
   void click(const std::string& address);
   void hold(const std::string& axis, float value);
   void tap_axis(const std::string& axis);
-  void aim(const std::string& address);
-  void walk(const std::string& address);
+
+  // ---- moving and looking with the controls (autoplay_walker.cpp) ----
+ public:
+  struct Sight {  // what the `player` read says
+    glm::vec3 feet{0.0f}, eye{0.0f};
+    float yaw = 0, pitch = 0;  // degrees; pitch up is negative
+    std::string reach_target;  // path of what the crosshair rests on, empty for nothing
+    float use_reach = 2, walk_speed = 4, look_speed = 120;
+    bool dead = false;
+  };
+  struct Seen {  // an object's collider as the `colliders` read gives it
+    std::string path, tag;
+    bool trigger = false;
+    nav::Box box;
+    glm::vec3 centre() const { return (box.min + box.max) * 0.5f; }
+  };
+
+ private:
+  Sight sight();
+  std::vector<Seen> colliders(bool triggers);
+  // The collider of an active object (or of one of its children); fails when there is none.
+  Seen collider_of(const std::string& address);
+  // A grid of the solid colliders now; doors count as passages (they are opened on the way) and
+  // the objects under `passable` (what is chased) are left out.
+  const nav::Grid& map(const std::vector<std::string>& passable = {});
+  // Walks with the stick to the goal, opening closed doors on the way, until `done` holds or the
+  // goal is reached (then true). `chase`: the goal is recomputed from that object every replan.
+  bool walk_to(const std::function<nav::Goal()>& goal, const std::function<bool()>& done,
+               const std::string& what, double timeout, const std::vector<std::string>& passable = {});
+  void stop_walking();
+  // Turns the view with the look axes until it points at `point` (within a degree).
+  void look_at(glm::vec3 point, double timeout = 3.0);
+  // Walks within reach of the object and looks at it until the crosshair rests on it.
+  void reach(const std::string& address, float reach_share = 0.75f);
+  void open_door(const Seen& door);
+  void track_walk(glm::vec3 feet);
+  void set_axis(const std::string& axis, float value);
 
   // The level strategies, from what the scene holds.
   void enter_marker(const std::string& tag);
@@ -166,6 +209,15 @@ class Autoplay {
   Options options_;
   double start_time_ = 0;
   bool started_ = false;
+  // Walking: the distance covered, where the last look was taken, the axes held, doors opened.
+  double metres_walked_ = 0;
+  std::optional<glm::vec3> last_feet_;
+  std::map<std::string, float> held_axes_;
+  std::set<std::string> opened_doors_;
+  // The last grid and the boxes it was built from.
+  std::optional<nav::Grid> grid_;
+  std::vector<nav::Box> grid_solids_;
+  float grid_feet_ = 0;
 };
 
 // `cafe-sim --autoplay`: runs the autoplay on a new session and prints its lines to `out` and a

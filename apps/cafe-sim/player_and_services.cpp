@@ -124,6 +124,55 @@ json Session::cmd_walk(const json& r) {
   return out;
 }
 
+json Session::cmd_player(const json&) {
+  // What a player sees of itself: where it stands, where it looks and what the crosshair is on.
+  fpskit::FirstPersonPlayer& player = the_player();
+  player.cast_reach_ray();
+  json out = player_state(player);
+  const engine::SceneObject* view = player.view.get();
+  const engine::Transform& rig = player.object().transform();
+  float pitch = view ? view->transform().local_euler_angles().x : rig.euler_angles().x;
+  if (pitch > 180.0f) pitch -= 360.0f;
+  out["ok"] = true;
+  out["yaw"] = rig.euler_angles().y;
+  out["pitch"] = pitch;
+  out["forward"] = vec(player.view_forward());
+  engine::SceneObject* hit = player.reach_target();
+  out["reach_target"] = hit ? json(hit->path()) : json(nullptr);
+  out["reach_distance"] = hit ? json(player.reach_distance()) : json(nullptr);
+  out["use_reach"] = player.useReach;
+  out["walk_speed"] = player.walkSpeed;
+  out["look_speed"] = player.lookSpeed;
+  out["hit_points"] = player.hitPoints;
+  out["dead"] = player.dead();
+  return out;
+}
+
+json Session::cmd_colliders(const json& r) {
+  // The world boxes of the active, enabled colliders, the player's own left out: solid ones
+  // only unless "triggers" is true; with "object", only those of that object and its children.
+  const bool triggers = r.contains("triggers") && flag(r, "triggers");
+  const engine::SceneObject* root = r.contains("object") ? &object_at(text(r, "object")) : nullptr;
+  const fpskit::FirstPersonPlayer* player = fpskit::FirstPersonPlayer::find();
+  json list = json::array();
+  engine().for_each_object([&](engine::SceneObject& o) {
+    if (player && in_subtree(&o, player->object())) return;
+    if (root && !in_subtree(&o, *root)) return;
+    for (auto& c : o.components()) {
+      auto* collider = dynamic_cast<engine::Collider*>(c.get());
+      if (!collider || !collider->is_active_and_enabled()) continue;
+      if (collider->isTrigger && !triggers) continue;
+      const engine::Bounds b = collider->world_bounds();
+      list.push_back({{"object", o.path()},
+                      {"tag", o.tag()},
+                      {"trigger", collider->isTrigger},
+                      {"min", vec(b.min)},
+                      {"max", vec(b.max)}});
+    }
+  });
+  return {{"ok", true}, {"colliders", std::move(list)}};
+}
+
 namespace {
 const char* show_name(services::AdBehaviour::Show s) {
   switch (s) {

@@ -247,6 +247,7 @@ const std::map<std::string, Session::Handler, std::less<>>& Session::builtins() 
       {"static", &Session::cmd_static},   {"pref", &Session::cmd_pref},
       {"axis", &Session::cmd_axis},       {"key", &Session::cmd_key},
       {"aim", &Session::cmd_aim},         {"walk", &Session::cmd_walk},
+      {"player", &Session::cmd_player},   {"colliders", &Session::cmd_colliders},
       {"network", &Session::cmd_network}, {"ads", &Session::cmd_ads},
       {"ad", &Session::cmd_ad},           {"events", &Session::cmd_events},
       {"scene", &Session::cmd_scene},     {"restart_app", &Session::cmd_restart_app},

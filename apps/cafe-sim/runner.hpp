@@ -149,6 +149,8 @@ class Session {
   nlohmann::json cmd_key(const nlohmann::json& r);
   nlohmann::json cmd_aim(const nlohmann::json& r);
   nlohmann::json cmd_walk(const nlohmann::json& r);
+  nlohmann::json cmd_player(const nlohmann::json& r);
+  nlohmann::json cmd_colliders(const nlohmann::json& r);
   nlohmann::json cmd_network(const nlohmann::json& r);
   nlohmann::json cmd_ads(const nlohmann::json& r);
   nlohmann::json cmd_ad(const nlohmann::json& r);

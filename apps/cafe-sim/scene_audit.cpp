@@ -6,6 +6,9 @@
 #include <string_view>
 #include <utility>
 
+#include "apps/cafe-sim/navigation.hpp"
+#include "game/gameplay/GamePlay.hpp"
+#include "game/menus/MainMenuGame.hpp"
 #include "game/register.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -14,6 +17,7 @@
 #include "platform/engine/scene_loader.hpp"
 #include "platform/engine/statics.hpp"
 #include "platform/engine/ui.hpp"
+#include "platform/fpskit/first_person_player.hpp"
 #include "platform/input/touch_controls.hpp"
 
 namespace runner {
@@ -161,6 +165,83 @@ class Auditor {
   std::set<std::string> tags_;
 };
 
+// The story levels' start markers, each checked in the level it starts: the scene as the game
+// has it once the level's container is on (its first frame run), with the walker's body at the
+// marker. Nothing solid may reach into the body, and a floor must hold it up.
+class SpawnAuditor {
+ public:
+  explicit SpawnAuditor(SceneAudit& report) : report_(report) {}
+
+  void level(const std::string& scene, engine::Engine& e, int index) {
+    GamePlay* gameplay = nullptr;
+    e.for_each_object([&](engine::SceneObject& o) {
+      if (!gameplay) gameplay = o.get_component<GamePlay>();
+    });
+    if (!gameplay) return;
+    const engine::ObjectRef markers[] = {
+        gameplay->LevelSpawnPosition0, gameplay->LevelSpawnPosition1, gameplay->LevelSpawnPosition2,
+        gameplay->LevelSpawnPosition3, gameplay->LevelSpawnPosition4, gameplay->LevelSpawnPosition5,
+        gameplay->LevelSpawnPosition6, gameplay->LevelSpawnPosition7, gameplay->LevelSpawnPosition8,
+        gameplay->LevelSpawnPosition9};
+    const engine::SceneObject* marker = markers[index].get();
+    if (!marker) return;  // the reference check reports it
+    ++report_.spawns;
+    const glm::vec3 feet = marker->transform().position();
+    const fpskit::FirstPersonPlayer* player = fpskit::FirstPersonPlayer::find();
+    nav::Body body;
+    if (player) {
+      // The body is the player's own collider's width and height, where the rig has one.
+      if (auto* box = player->object().get_component<engine::BoxCollider>()) {
+        body.radius = std::min(box->size.x, box->size.z) * 0.5f;
+        body.height = box->size.y;
+      }
+    }
+    bool floor = false;
+    std::vector<std::string> in_the_way;
+    e.for_each_object([&](engine::SceneObject& o) {
+      if (player && in_subtree(o, player->object())) return;
+      for (auto& c : o.components()) {
+        auto* collider = dynamic_cast<engine::Collider*>(c.get());
+        if (!collider || collider->isTrigger || !collider->is_active_and_enabled()) continue;
+        const engine::Bounds b = collider->world_bounds();
+        const nav::Box box{b.min, b.max};
+        if (nav::overlaps_body(box, feet, body)) in_the_way.push_back(o.path());
+        if (nav::supports(box, feet, body)) floor = true;
+      }
+    });
+    const std::string where = scene + ": level index " + std::to_string(index) + " starts at '" +
+                              marker->path() + "' " + describe(feet);
+    for (auto& path : in_the_way)
+      report_.problems.push_back(where + ", inside the solid collider of '" + path + "'");
+    if (!floor) report_.problems.push_back(where + ", with no floor under it");
+  }
+
+ private:
+  static bool in_subtree(const engine::SceneObject& o, const engine::SceneObject& root) {
+    for (const engine::SceneObject* p = &o; p; p = p->parent())
+      if (p == &root) return true;
+    return false;
+  }
+  static std::string describe(glm::vec3 p) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+    return buf;
+  }
+  SceneAudit& report_;
+};
+
+constexpr int kStoryLevels = 10;
+
+// A run of its own, as the game starts it: statics at their initial values (set them after
+// this), every scene of the build list built from the library.
+engine::EngineConfig fresh_run(engine::SceneLibrary& library) {
+  engine::StaticRegistry::reset_all();
+  engine::EngineConfig config;
+  config.build_scenes = library.build_list();
+  config.builder = [&library](engine::Engine& e, const std::string& s) { library.build(e, s); };
+  return config;
+}
+
 }  // namespace
 
 SceneAudit audit_scenes(const std::filesystem::path& content) {
@@ -176,16 +257,22 @@ SceneAudit audit_scenes(const std::filesystem::path& content) {
       report.problems.insert(report.problems.end(), problems.begin(), problems.end());
       continue;
     }
-    // A run of its own, as the game starts it: statics at their initial values, the scene built
-    // and created (its controllers' creation steps run), nothing stepped yet.
-    engine::StaticRegistry::reset_all();
-    engine::EngineConfig config;
-    config.build_scenes = library.build_list();
-    config.builder = [&library](engine::Engine& e, const std::string& s) { library.build(e, s); };
-    engine::Engine e(std::move(config));
+    // The scene built and created (its controllers' creation steps run), nothing stepped yet.
+    engine::Engine e(fresh_run(library));
     e.load_now(scene);
     ++report.scenes;
     auditor.scene(scene, e);
+    // The start markers, level by level, in a run of each level.
+    if (scene != "Cafe") continue;
+    SpawnAuditor spawns(report);
+    for (int index = 0; index < kStoryLevels; ++index) {
+      engine::EngineConfig config = fresh_run(library);
+      MainMenuGame::WhichLevelLoad = index;
+      engine::Engine level(std::move(config));
+      level.load_now(scene);
+      level.step_frame();
+      spawns.level(scene, level, index);
+    }
   }
   engine::StaticRegistry::reset_all();
   engine::Log::set_sink(std::move(previous));
@@ -203,7 +290,8 @@ int run_audit(const std::filesystem::path& content, std::ostream& out) {
   }
   for (auto& p : report.problems) out << p << '\n';
   out << "audit: " << report.scenes << " scenes, " << report.references << " references, "
-      << report.buttons << " buttons, " << report.tags << " compared tags: "
+      << report.buttons << " buttons, " << report.tags << " compared tags, " << report.spawns
+      << " level starts: "
       << (report.problems.empty() ? std::string("ok")
                                   : std::to_string(report.problems.size()) + " problems")
       << '\n';

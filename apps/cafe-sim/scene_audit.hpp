@@ -7,7 +7,9 @@
 //   - every button has an onClick binding, a component on its object that listens to it in code,
 //     or a TouchAxisButton on its object (an on-screen control: the touch-input layer holds its
 //     axis while a finger is on it);
-//   - every tag that the rules compare is carried by some object of some scene.
+//   - every tag that the rules compare is carried by some object of some scene;
+//   - every story level's start marker, in a run of that level, leaves the walker's body clear of
+//     every solid collider and stands on a floor.
 // Each scene is loaded into an engine of its own, as the game loads it, before anything plays.
 #include <filesystem>
 #include <ostream>
@@ -22,6 +24,7 @@ struct SceneAudit {
   int references = 0;  // references checked
   int buttons = 0;
   int tags = 0;  // tags the rules compare
+  int spawns = 0;  // story levels' start markers checked
 };
 
 // Throws engine::SceneError when the content's build list cannot be read.

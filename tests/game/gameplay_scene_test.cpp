@@ -150,3 +150,24 @@ TEST_F(CafeScene, WalkingIntoTheFirstMarkerCompletesTheLevelAndCreditsTheCoinsOn
 }
 
 }  // namespace
+
+namespace {
+
+// The shared story world (apartment, street, cafe) stands in the story levels only: the levels
+// from index 10 have their own places, where its walls would stand in the way.
+TEST_F(CafeScene, TheStoryWorldStandsInTheStoryLevelsOnly) {
+  struct Case {
+    int index;
+    bool stands;
+  } cases[] = {{0, true}, {2, true}, {9, true}, {10, false}, {14, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level index " + std::to_string(c.index));
+    start_level(c.index);
+    EXPECT_EQ(active("Story_World"), c.stands);
+    EXPECT_EQ(active("Cafe Floor"), c.stands);
+    // The house looks follow the world: neither shows its walls outside it.
+    EXPECT_EQ(active("Old_House") || active("New_House"), c.stands);
+  }
+}
+
+}  // namespace

@@ -28,6 +28,7 @@ TEST(SceneAuditTest, TheShippedScenesPass) {
   EXPECT_EQ(report.scenes, 3);
   EXPECT_GT(report.references, 0);
   EXPECT_GT(report.buttons, 0);
+  EXPECT_EQ(report.spawns, 10) << "every story level's start is checked";
   EXPECT_TRUE(report.problems.empty()) << joined(report);
 }
 
@@ -50,6 +51,15 @@ TEST(SceneAuditTest, EachFaultOfAnEditedSceneIsReported) {
        "the Button of 'ControlsCanvas/TouchControlPanel/UseButton' has no onClick binding"},
       {"a compared tag that no object carries", "Cafe.json", R"("tag": "Body",)", "",
        "no object of any scene is tagged \"Body\""},
+      {"a level start inside the closed cafe door", "Cafe.json",
+       R"({"name": "LevelSpawnPosition2", "position": [0, 0, -8])",
+       R"({"name": "LevelSpawnPosition2", "position": [0.2, 0, -4.4])",
+       "level index 2 starts at 'LevelSpawnPosition2' (0.20, 0.00, -4.40), inside the solid "
+       "collider of 'Levels_Container[2]/CafeDoor'"},
+      {"a level start with no floor under it", "Cafe.json",
+       R"({"name": "LevelSpawnPosition1", "position": [0, 0, -18])",
+       R"({"name": "LevelSpawnPosition1", "position": [0, 0, -48])",
+       "level index 1 starts at 'LevelSpawnPosition1' (0.00, 0.00, -48.00), with no floor under it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -138,17 +138,19 @@ class AutoplayProcess {
 struct LevelLine {
   int number;
   std::string task;
+  double metres;
   int coins;
 };
 
-// "level 3 | <task> | 3.6 game s | +100 coins"
+// "level 3 | <task> | 3.6 game s | 6.4 m walked | +100 coins"
 std::vector<LevelLine> level_lines(const std::vector<std::string>& lines) {
   static const std::regex pattern(
-      R"(^level (\d+) \| (.*) \| [0-9.]+ game s \| \+(-?\d+) coins.*$)");
+      R"(^level (\d+) \| (.*) \| [0-9.]+ game s \| ([0-9.]+) m walked \| \+(-?\d+) coins.*$)");
   std::vector<LevelLine> out;
   for (auto& l : lines) {
     std::smatch m;
-    if (std::regex_match(l, m, pattern)) out.push_back({std::stoi(m[1]), m[2], std::stoi(m[3])});
+    if (std::regex_match(l, m, pattern))
+      out.push_back({std::stoi(m[1]), m[2], std::stod(m[3]), std::stoi(m[4])});
   }
   return out;
 }
@@ -194,6 +196,8 @@ TEST(AutoplayStory, FromAFreshFolderPlaysAllTenLevelsBuysAVehicleAndQuits) {
     EXPECT_EQ(levels[i].number, static_cast<int>(i) + 1);
     EXPECT_EQ(levels[i].task, kTasks[i]);
     EXPECT_GT(levels[i].coins, 0) << "level " << i + 1 << " credited no coins";
+    // Every goal stands away from its level's start: the player got there on foot.
+    EXPECT_GT(levels[i].metres, 1.0) << "level " << i + 1 << " was finished without walking";
     credited += levels[i].coins;
   }
 
