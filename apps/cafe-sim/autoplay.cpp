@@ -384,6 +384,9 @@ bool Autoplay::complete_level(int index) {
   last_feet_.reset();
   held_axes_.clear();
   opened_doors_.clear();
+  level_index_ = index;
+  level_metres_ = 0;
+  walking_shown_ = false;
   if (options_.on_level) options_.on_level(LevelMoment::Start, index);
   plays[static_cast<std::size_t>(index)](*this);
   return outcome(kOutcomeTimeout);

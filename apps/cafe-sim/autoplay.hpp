@@ -47,7 +47,9 @@ struct LevelRun {
   double metres_walked = 0;  // horizontal distance the player covered on foot, all attempts
 };
 
-enum class LevelMoment { Start, Complete };
+// Start: the controls are back after the opening; Walking: the player has walked a few metres
+// into the level (once per level); Complete: the complete screen shows.
+enum class LevelMoment { Start, Walking, Complete };
 
 struct AutoplaySummary {
   // The store as the run found it (after the menu's first frame).
@@ -75,8 +77,7 @@ class Autoplay {
     // complete screen (benchmarks and soaks that need the session afterwards).
     bool finish = true;
     int attempts_per_level = 3;  // a failed level is restarted this often before giving up
-    // Called when a level's controls are back after its opening and when its complete screen
-    // shows, with the level index; the desktop frontend takes its
+    // Called at each LevelMoment of a level, with the level index; the desktop frontend takes its
     // pictures here. It may wait (play frames) through the session.
     std::function<void(LevelMoment, int index)> on_level;
     // Called each time the lobby shows, before the run presses Play; it may wait like on_level.
@@ -173,8 +174,8 @@ class Autoplay {
   std::vector<Seen> colliders(bool triggers);
   // The collider of an active object (or of one of its children); fails when there is none.
   Seen collider_of(const std::string& address);
-  // A grid of the solid colliders now; doors count as passages (they are opened on the way) and
-  // the objects under `passable` (what is chased) are left out.
+  // A grid of the solid colliders now; closed doors count as passages (they are opened on the
+  // way) and the objects under `passable` (what is chased) are left out.
   const nav::Grid& map(const std::vector<std::string>& passable = {});
   // Walks with the stick to the goal, opening closed doors on the way, until `done` holds or the
   // goal is reached (then true). `chase`: the goal is recomputed from that object every replan.
@@ -211,6 +212,9 @@ class Autoplay {
   bool started_ = false;
   // Walking: the distance covered, where the last look was taken, the axes held, doors opened.
   double metres_walked_ = 0;
+  int level_index_ = -1;           // the level being played
+  double level_metres_ = 0;        // walked in it so far
+  bool walking_shown_ = false;     // its Walking moment has been called
   std::optional<glm::vec3> last_feet_;
   std::map<std::string, float> held_axes_;
   std::set<std::string> opened_doors_;

@@ -23,6 +23,7 @@ constexpr int kStuckLimit = 4;            // stuck this often in one walk fails 
 constexpr float kLookTolerance = 0.75f;   // degrees
 constexpr float kPlacementJump = 1.0f;    // a move this long between two looks was the game's
 constexpr double kWalkTimeout = 60.0;     // game seconds for one walk
+constexpr double kWalkingMoment = 3.0;    // metres into a level for its Walking moment
 
 glm::vec3 to_vec(const json& v) {
   return {v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>()};
@@ -101,7 +102,8 @@ Autoplay::Seen Autoplay::collider_of(const std::string& address) {
 const nav::Grid& Autoplay::map(const std::vector<std::string>& passable) {
   std::vector<nav::Box> solids;
   for (auto& seen : colliders(false)) {
-    if (is_door(seen.tag)) continue;
+    // A closed door is a way through (it is opened on the way); an opened leaf is in the way.
+    if (is_door(seen.tag) && !opened_doors_.count(seen.path)) continue;
     if (std::any_of(passable.begin(), passable.end(),
                     [&](const std::string& p) { return under(seen.path, p); }))
       continue;
@@ -132,9 +134,16 @@ void Autoplay::stop_walking() {
 void Autoplay::track_walk(glm::vec3 feet) {
   if (last_feet_) {
     const float step = glm::distance(flat(*last_feet_), flat(feet));
-    if (step < kPlacementJump) metres_walked_ += step;
+    if (step < kPlacementJump) {
+      metres_walked_ += step;
+      level_metres_ += step;
+    }
   }
   last_feet_ = feet;
+  if (!walking_shown_ && level_metres_ >= kWalkingMoment && options_.on_level) {
+    walking_shown_ = true;
+    options_.on_level(LevelMoment::Walking, level_index_);
+  }
 }
 
 void Autoplay::look_at(glm::vec3 point, double timeout) {

@@ -47,6 +47,8 @@ int play_story(Frontend& frontend, const std::filesystem::path& pictures, std::o
         session.handle({{"cmd", "seconds"}, {"s", 0.1}});
       }
       take("level-" + number + "-start.png");
+    } else if (moment == runner::LevelMoment::Walking) {
+      take("level-" + number + "-walking.png");
     } else {
       // The complete screen counts its coins up over the next seconds; the picture shows the sum.
       session.handle({{"cmd", "seconds"}, {"s", 2.5}});
