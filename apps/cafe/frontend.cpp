@@ -279,16 +279,9 @@ Picture Frontend::render() {
   add_hud_cues(ui, view);
   renderer_->draw_ui(ui.items, ui.screen);
   renderer_->draw_ui(control_items(), s);
-  if (engine().reachability() == engine::Reachability::NotReachable) {
-    UiItem note;
-    note.kind = UiItem::Kind::Text;
-    note.rect = Rect{8, 4, 260, 22};
-    note.align = UiItem::Align::Left;
-    note.text = "Offline (F9 to reconnect)";
-    note.font_size = 14;
-    note.color = {1.0f, 0.55f, 0.45f, 1.0f};
-    renderer_->draw_ui({note}, s);
-  }
+  if (engine().reachability() == engine::Reachability::NotReachable)
+    renderer_->draw_ui(Notices::offline_banner(s), s);
+  renderer_->draw_ui(notices_.items(s, clock_), s);
   if (services::RatePopup::showing()) renderer_->draw_ui(rate_popup_items(s), s);
   renderer_->draw_ui(ads_.items(s, clock_), s);
   return renderer_->read_pixels();
@@ -396,7 +389,12 @@ void Frontend::release(int id, glm::vec2 p) {
     // A click is a press and a release on the same button, as on a phone.
     UiFrame ui = current_ui();
     PointerHit hit = pointer_hit(ui, p);
-    if (hit.button == b && b->interactable) b->Click();
+    if (hit.button == b && b->interactable) {
+      b->Click();
+    } else if (hit.button == b) {
+      // A button that cannot act still answers the press.
+      if (auto r = screen_rect(b->object(), ui.screen)) notices_.refused(b->object(), *r, clock_);
+    }
   }
 }
 

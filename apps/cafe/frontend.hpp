@@ -15,6 +15,7 @@
 
 #include "apps/cafe-sim/runner.hpp"
 #include "apps/cafe/ad_overlay.hpp"
+#include "apps/cafe/notices.hpp"
 #include "apps/cafe/player_input.hpp"
 #include "apps/cafe/renderer.hpp"
 #include "apps/cafe/ui_layout.hpp"
@@ -87,6 +88,7 @@ class Frontend {
   // A press and release at a point in interface units, through the same path as the mouse.
   void tap(glm::vec2 point);
   const AdOverlay& ads() const { return ads_; }
+  const Notices& notices() const { return notices_; }
   double shake_until() const { return shake_until_; }
 
  private:
@@ -111,6 +113,7 @@ class Frontend {
   PlayerInput input_;
   TouchControlsPresence touch_controls_;
   AdOverlay ads_;
+  Notices notices_;
   double clock_ = 0.0;  // real seconds the window has run
   double shake_until_ = -1.0;
   bool mouse_captured_ = false;

@@ -1,3 +1,4 @@
+#include "game/cues/DisabledNotice.hpp"
 #include "game/cues/LevelGoals.hpp"
 #include "game/cues/UseCue.hpp"
 #include "game/register.hpp"
@@ -10,5 +11,6 @@ void register_cues_types() {
   r.add<UseCue>();
   r.add<LevelGoals>();
   r.add<HudOverlay>();
+  r.add<DisabledNotice>();
 }
 }  // namespace game

@@ -84,7 +84,15 @@ void MainMenuGame::on_frame() {
   // The back key counts only while the lobby itself is switched on, even under the loading
   // screen that Play opens over it.
   engine::SceneObject* lobby = LobbyPanel.get();
-  if (lobby && lobby->active_self() && input::TouchInput::get_key(input::key::kEscape)) {
+  const bool back_held = input::TouchInput::get_key(input::key::kEscape);
+  const bool back_pressed = back_held && !back_key_held_;
+  back_key_held_ = back_held;
+  if (lobby && lobby->active_self() && back_pressed && engine::is_active(ExitPopUp)) {
+    // A second press of the back key answers the exit question with "No", as phones expect.
+    // (A phone's back key, like the window's Escape, is down for one frame per press.)
+    show(ExitPopUp, false);
+    ExitSound();
+  } else if (lobby && lobby->active_self() && back_held) {
     const int sound = Prefs::get_int(key::kSound);
     if (sound == 0 && exitsound) {
       menus::play(TapSound);

@@ -126,6 +126,7 @@ class MainMenuGame : public engine::Component {
   int temp = 0;        // highlighted level button
   int LevelIndex = 0;  // shown page of level buttons
   bool exitsound = true;
+  bool back_key_held_ = false;  // the back key as it was on the last frame
   bool isBackPressed = false;
   bool isFinalButtonPress = false;
   ObjectRef icon_ad_canvas_;  // the object tagged "Icon Ad", found once and kept while it lives

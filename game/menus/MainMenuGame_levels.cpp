@@ -101,6 +101,11 @@ void MainMenuGame::SelectLevel() {
 }
 
 void MainMenuGame::UnlockLevel() {
+  if (!engine::Application::online()) {
+    // Without a network no video can play: say so instead of doing nothing.
+    show(NoInternetConnection, true);
+    return;
+  }
   menus::request_rewarded(*this, &MainMenuGame::WatchAdToUnlockLevel, &MainMenuGame::RewardCancel);
 }
 

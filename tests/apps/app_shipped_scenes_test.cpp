@@ -243,6 +243,68 @@ TEST_F(ShippedScenesTest, TheLevelsOwnControlsHoldTheAxesAndAreNotDrawnTwice) {
   EXPECT_TRUE(frontend_->control_items().empty());
 }
 
+TEST_F(ShippedScenesTest, TouchControlsHideForKeysAndMouseAndComeBackAtTheFirstTouch) {
+  ask({{"cmd", "static"}, {"name", "MainMenuGame.WhichLevelLoad"}, {"value", 2}});
+  ask({{"cmd", "load"}, {"scene", "Cafe"}});
+  ask({{"cmd", "until"}, {"object", "TouchControlPanel"}, {"active", true}, {"timeout", 10}});
+  ask({{"cmd", "seconds"}, {"s", 1.5}});
+  const double frame = 1.0 / 60.0;
+  auto drawn = [&](const std::string& name) {
+    for (const auto& item : frontend_->current_ui().items)
+      for (auto* o = item.object; o; o = o->parent())
+        if (o->name() == name) return true;
+    return false;
+  };
+  auto send = [&](SDL_Event e) {
+    frontend_->handle_event(e);
+    frontend_->frame(frame);
+  };
+  const auto use = *cafe_app::screen_rect(at("UseButton"), frontend_->screen());
+  ASSERT_TRUE(drawn("UseButton") && drawn("Joystick")) << "a new player sees the touch controls";
+
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_w;
+  send(key);
+  key.type = SDL_KEYUP;
+  send(key);
+  EXPECT_FALSE(drawn("UseButton"));
+  EXPECT_FALSE(drawn("Joystick"));
+  EXPECT_TRUE(at("UseButton").active_in_hierarchy()) << "the game's own controls stay on";
+  // A click where the hidden Use button sits is a shot, not a held Use.
+  const float k = frontend_->ui_scale();
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.x = static_cast<int>(use.center().x * k);
+  click.button.y = static_cast<int>(use.center().y * k);
+  send(click);
+  EXPECT_EQ(input::TouchInput::get_axis("Use"), 0.0f);
+  click.type = SDL_MOUSEBUTTONUP;
+  send(click);
+  // The keys still stand in for the hidden controls.
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_e;
+  send(key);
+  EXPECT_EQ(input::TouchInput::get_axis("Use"), 1.0f);
+  key.type = SDL_KEYUP;
+  send(key);
+
+  // The first touch brings them back, and that finger holds the control it landed on.
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  finger.tfinger.fingerId = 3;
+  finger.tfinger.x = use.center().x / frontend_->screen().x;
+  finger.tfinger.y = use.center().y / frontend_->screen().y;
+  send(finger);
+  EXPECT_TRUE(drawn("UseButton"));
+  EXPECT_TRUE(drawn("Joystick"));
+  EXPECT_EQ(input::TouchInput::get_axis("Use"), 1.0f);
+  finger.type = SDL_FINGERUP;
+  send(finger);
+  EXPECT_EQ(input::TouchInput::get_axis("Use"), 0.0f);
+}
+
 // The offscreen story: the scripted player plays all ten levels in the window and leaves a
 // picture of each level's start and complete screen. A start picture shows the task bar with its
 // letters; a complete picture shows the complete panel's banner, not the dialogs over it.

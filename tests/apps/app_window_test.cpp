@@ -54,7 +54,8 @@ json lobby_scene() {
                                            "anchoredPosition": [-40, 40], "sizeDelta": [220, 70]}},
       {"type": "Image", "fields": {"color": [0.1, 0.3, 0.95, 1]}},
       {"type": "Button", "fields": {"interactable": false,
-                                    "onClick": [{"target": "TitleBar", "op": "set_active", "arg": false}]}}]}
+                                    "onClick": [{"target": "TitleBar", "op": "set_active", "arg": false}]}},
+      {"type": "DisabledNotice", "fields": {"text": "Opens at level 3"}}]}
   ]})");
 }
 
@@ -173,6 +174,26 @@ TEST_F(WindowTest, AClickOnADrawnButtonPressesIt) {
   // And the next picture no longer shows the bar.
   cafe_app::Picture p = frontend_->render();
   EXPECT_FALSE(close_to(p.at(10, 10), {0.1f, 0.1f, 0.3f}));
+}
+
+TEST_F(WindowTest, AButtonThatCannotActSaysWhyWhenPressed) {
+  frontend_->render();
+  const cafe_app::Rect shop = pixel_rect("Shop");
+  push_click(shop.center());
+  EXPECT_TRUE(named("TitleBar").active_self());
+  const auto notice = frontend_->notices().items(frontend_->screen(), 0.0);
+  bool says = false;
+  for (const auto& item : notice) says = says || item.text == "Opens at level 3";
+  EXPECT_TRUE(says) << "the button's notice is shown";
+  // The notice is drawn in the picture, by the button, and goes after a while.
+  const cafe_app::Rect s = *cafe_app::screen_rect(named("Shop"), frontend_->screen());
+  cafe_app::Picture p = frontend_->render();
+  const float k = frontend_->ui_scale();
+  const cafe_app::Rect above{s.x * k, (s.y - 46) * k, s.w * k, 40 * k};
+  EXPECT_GT(bright_pixels(p, above), 40) << "no notice text over the button";
+  for (int i = 0; i < 150; ++i) frontend_->frame(1.0 / 60.0);
+  EXPECT_TRUE(frontend_->notices().items(frontend_->screen(), 2.5).empty());
+  EXPECT_EQ(bright_pixels(frontend_->render(), above), 0);
 }
 
 TEST_F(WindowTest, ScreenshotAndTapCommandsWorkThroughTheProtocol) {

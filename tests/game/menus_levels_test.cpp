@@ -214,6 +214,19 @@ TEST_F(LevelSelectionTest, RewardedUnlockWithoutAVideoChangesNothing) {
   EXPECT_EQ(open_count(), 2);
 }
 
+TEST_F(LevelSelectionTest, RewardedUnlockOfflineSaysSoOverTheLevelSelection) {
+  open_level_selection(2);
+  wait_for_ads_to_load();
+  engine().set_reachability(engine::Reachability::NotReachable);
+  press("WatchAdOnLevelSelection_Btn");
+  frames(2);
+  EXPECT_TRUE(active("NoInternetConnection")) << "the notice is on screen over the level buttons";
+  EXPECT_EQ(count_ad_op("show", "rewarded"), 0);
+  EXPECT_EQ(pref("UnlockLevelValue"), 2);
+  press("NoInternetConnectionCloseButton");
+  EXPECT_FALSE(active("NoInternetConnection"));
+}
+
 TEST_F(LevelSelectionTest, RewardArrivingAfterTheMenuWasLeftIsDropped) {
   network().set_behaviour({.show = services::AdBehaviour::Show::Manual});
   open_level_selection(2);

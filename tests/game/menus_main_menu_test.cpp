@@ -169,6 +169,36 @@ TEST_F(MainMenuTest, BackKeyShowsTheExitPopUpAndPlaysTheTapSoundOnceUntilReArmed
   EXPECT_EQ(plays_of(tap), before + 2);
 }
 
+TEST_F(MainMenuTest, ASecondPressOfTheBackKeyClosesTheExitPopUp) {
+  start_accepted_menu();
+  // A phone's back key (and the window's Escape) is down for one frame per press.
+  auto back_press = [&] {
+    hold_back_key(true);
+    frames(1);
+    hold_back_key(false);
+    frames(1);
+  };
+  // Over the lobby and over the vehicle panel that opens on top of it.
+  for (const char* over : {"LobbyPanel", "VehiclePanel"}) {
+    SCOPED_TRACE(over);
+    if (std::string(over) == "VehiclePanel") press("VehiclePanelButton");
+    ASSERT_TRUE(active(over));
+    back_press();
+    ASSERT_TRUE(active("ExitPopUp"));
+    frames(30);
+    EXPECT_TRUE(active("ExitPopUp")) << "the question waits for an answer";
+    back_press();
+    EXPECT_FALSE(active_self("ExitPopUp")) << "the second press closes it";
+    frames(30);
+    EXPECT_FALSE(active_self("ExitPopUp"));
+    back_press();
+    EXPECT_TRUE(active("ExitPopUp")) << "a third press asks again";
+    press("ExitNoButton");
+    frames(1);
+    EXPECT_FALSE(active_self("ExitPopUp"));
+  }
+}
+
 TEST_F(MainMenuTest, BackKeyWithSoundOffMutesTheTapSound) {
   start_accepted_menu();
   set_pref("Sound", 1);
