@@ -12,7 +12,7 @@
 
 #include "apps/cafe/audio_out.hpp"
 #include "apps/cafe/hud_cues.hpp"
-#include "apps/cafe/line_server.hpp"
+#include "apps/cafe/automation_port.hpp"
 #include "apps/cafe/png_writer.hpp"
 #include "apps/cafe/scene_view.hpp"
 #include "platform/engine/engine.hpp"
@@ -110,17 +110,6 @@ std::vector<UiItem> rate_popup_items(glm::vec2 screen) {
   text(rate, "Rate", 22);
   return out;
 }
-
-struct Frontend::Pending {
-  int client = 0;
-  json id;
-  enum class Kind { Frames, Seconds, UntilActive, UntilScene } kind = Kind::Frames;
-  long frames_left = 0;
-  double seconds_left = 0.0;
-  double timeout_left = 0.0;
-  std::string object, scene;
-  bool active = true;
-};
 
 Frontend::Frontend(FrontendOptions options) : options_(std::move(options)) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -495,107 +484,19 @@ void Frontend::handle_event(const SDL_Event& e) {
   }
 }
 
-void Frontend::serve_automation(LineServer& server, std::vector<Pending>& waiting, double dt) {
-  auto frame_reply = [&](const Pending& p) {
-    json scene = session_->handle({{"cmd", "scene"}});
-    json r = {{"ok", true},
-              {"frame", scene.value("frame", 0)},
-              {"scene", scene.value("name", "")},
-              {"timescale", scene.value("timescale", 1.0)}};
-    if (!p.id.is_null()) r["id"] = p.id;
-    return r;
-  };
-  // Waits first: they count the frame that just passed.
-  for (auto it = waiting.begin(); it != waiting.end();) {
-    Pending& p = *it;
-    bool done = false;
-    json reply;
-    switch (p.kind) {
-      case Pending::Kind::Frames:
-        done = --p.frames_left <= 0;
-        break;
-      case Pending::Kind::Seconds:
-        p.seconds_left -= dt;
-        done = p.seconds_left <= 1e-9;
-        break;
-      case Pending::Kind::UntilActive: {
-        json got = session_->handle({{"cmd", "get"}, {"object", p.object}});
-        const bool active = got.value("ok", false) && got.value("active", false);
-        done = active == p.active;
-        break;
-      }
-      case Pending::Kind::UntilScene:
-        done = engine().active_scene_name() == p.scene;
-        break;
-    }
-    if (done) {
-      reply = frame_reply(p);
-    } else if (p.kind == Pending::Kind::UntilActive || p.kind == Pending::Kind::UntilScene) {
-      p.timeout_left -= dt;
-      if (p.timeout_left <= 0.0) {
-        done = true;
-        reply = {
-            {"ok", false},
-            {"error", "timed out waiting for " +
-                          (p.kind == Pending::Kind::UntilScene ? "scene " + p.scene : p.object)}};
-        if (!p.id.is_null()) reply["id"] = p.id;
-      }
-    }
-    if (done) {
-      if (server.connected(p.client)) server.send(p.client, reply.dump());
-      it = waiting.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (auto& line : server.poll()) {
-    json request = json::parse(line.text, nullptr, false);
-    if (request.is_object() && request.contains("cmd") && request["cmd"].is_string()) {
-      const std::string cmd = request["cmd"];
-      Pending p;
-      p.client = line.client;
-      p.id = request.value("id", json());
-      bool wait = true;
-      if (cmd == "frames" && request.value("n", json()).is_number_integer() &&
-          request["n"].get<long>() >= 0) {
-        p.kind = Pending::Kind::Frames;
-        p.frames_left = request["n"].get<long>();
-      } else if (cmd == "seconds" && request.value("s", json()).is_number() &&
-                 request["s"].get<double>() >= 0) {
-        p.kind = Pending::Kind::Seconds;
-        p.seconds_left = request["s"].get<double>();
-      } else if (cmd == "until" && request.contains("object") && request["object"].is_string()) {
-        p.kind = Pending::Kind::UntilActive;
-        p.object = request["object"];
-        p.active = request.value("active", true);
-        p.timeout_left = request.value("timeout", 10.0);
-      } else if (cmd == "until" && request.contains("scene") && request["scene"].is_string()) {
-        p.kind = Pending::Kind::UntilScene;
-        p.scene = request["scene"];
-        p.timeout_left = request.value("timeout", 10.0);
-      } else {
-        wait = false;
-      }
-      if (wait) {
-        if (p.kind == Pending::Kind::Frames && p.frames_left == 0)
-          server.send(line.client, frame_reply(p).dump());
-        else
-          waiting.push_back(p);
-        continue;
-      }
-    }
-    server.send(line.client, session_->handle_line(line.text).dump());
-    if (session_->finished()) quit_ = true;
-  }
-}
-
 int Frontend::run_window(std::optional<int> automation_port) {
-  std::unique_ptr<LineServer> server;
+  std::unique_ptr<AutomationPort> port;
   if (automation_port) {
-    server = std::make_unique<LineServer>(*automation_port);
-    std::cerr << "cafe: automation on 127.0.0.1:" << server->port() << "\n";
+    port = std::make_unique<AutomationPort>(*automation_port, session_->options().data, *session_);
+    std::cerr << "cafe: automation on 127.0.0.1:" << port->port() << ", token " << port->token()
+              << "\n";
+    if (port->token_file_problem().empty()) {
+      std::cerr << "cafe: the token is in " << port->token_file().string() << "\n";
+    } else {
+      std::cerr << "cafe: the token could not be written to " << port->token_file().string()
+                << " (" << port->token_file_problem() << ")\n";
+    }
   }
-  std::vector<Pending> waiting;
   Uint64 last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   while (!quit_ && !session_->finished()) {
@@ -607,7 +508,7 @@ int Frontend::run_window(std::optional<int> automation_port) {
     const double dt = std::clamp((now - last) / freq, 1.0 / 1000.0, 0.1);
     last = now;
     frame(dt);
-    if (server) serve_automation(*server, waiting, dt);
+    if (port) port->serve(dt);
     if (quit_ || session_->finished()) break;
     render();
     present();

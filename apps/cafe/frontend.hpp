@@ -26,7 +26,6 @@ struct SDL_Window;
 namespace cafe_app {
 
 class AudioOut;
-class LineServer;
 
 struct FrontendOptions {
   runner::Options run;
@@ -59,8 +58,9 @@ class Frontend {
   engine::Engine& engine();
 
   // Plays in real time until the window closes or the game quits; with a port, also answers
-  // the automation protocol on 127.0.0.1:port (frames then advance in real time: "frames",
-  // "seconds" and "until" reply once that much play has passed). Returns the exit code.
+  // the automation protocol on 127.0.0.1:port (see AutomationPort: clients say hello with the
+  // token first; "frames", "seconds" and "until" reply once that much play has passed).
+  // Returns the exit code.
   int run_window(std::optional<int> automation_port);
   // Answers requests from `in` as cafe-sim does (frames advance only when asked), plus
   // "screenshot". Returns the exit code.
@@ -92,7 +92,6 @@ class Frontend {
   double shake_until() const { return shake_until_; }
 
  private:
-  struct Pending;  // an automation reply that waits for play to pass
   void install_hooks();
   void sync_screen();
   bool controls_shown();
@@ -100,7 +99,6 @@ class Frontend {
   void release(int id, glm::vec2 p);
   nlohmann::json screenshot_command(const nlohmann::json& request);
   nlohmann::json tap_command(const nlohmann::json& request);
-  void serve_automation(LineServer& server, std::vector<Pending>& waiting, double dt);
 
   FrontendOptions options_;
   SDL_Window* window_ = nullptr;

@@ -17,6 +17,7 @@
 #include "platform/engine/ui.hpp"
 #include "platform/services/device.hpp"
 #include "tests/apps/app_content.hpp"
+#include "tests/apps/port_client.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -265,21 +266,13 @@ TEST_F(WindowTest, TheAutomationPortAnswersWhileTheWindowPlays) {
     ::close(s);
   }
   std::vector<json> replies;
+  const std::string data = frontend_->session().options().data.string();
   std::thread client([&] {
-    int fd = -1;
-    for (int tries = 0; tries < 200 && fd < 0; ++tries) {
-      fd = ::socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      a.sin_port = htons(static_cast<std::uint16_t>(port));
-      if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-        ::close(fd);
-        fd = -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    }
-    if (fd < 0) return;
+    cafe_test::PortClient port_client(port);
+    if (!port_client.connected()) return;
+    // The window writes its token before it listens.
+    auto hello = port_client.hello(cafe_test::read_token(data), 5000);
+    if (!hello || (*hello)["ok"] != true) return;
     const std::string lines[] = {
         R"({"cmd":"scene","id":1})",
         R"({"cmd":"frames","n":5,"id":2})",
@@ -288,23 +281,13 @@ TEST_F(WindowTest, TheAutomationPortAnswersWhileTheWindowPlays) {
         R"({"cmd":"click","object":"Play","id":4})",
         R"({"cmd":"until","object":"TitleBar","active":false,"timeout":2,"id":5})",
         R"({"cmd":"quit","id":6})"};
-    std::string buffer;
     for (const auto& l : lines) {
-      std::string out = l + "\n";
-      ::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
       // One reply per request, in order.
-      while (buffer.find('\n') == std::string::npos) {
-        char b[4096];
-        ssize_t n = ::recv(fd, b, sizeof(b), 0);
-        if (n <= 0) break;
-        buffer.append(b, static_cast<std::size_t>(n));
-      }
-      auto nl = buffer.find('\n');
-      if (nl == std::string::npos) break;
-      replies.push_back(json::parse(buffer.substr(0, nl), nullptr, false));
-      buffer.erase(0, nl + 1);
+      if (!port_client.send_raw(l + "\n")) break;
+      auto reply = port_client.read(10000);
+      if (!reply) break;
+      replies.push_back(*reply);
     }
-    ::close(fd);
   });
   EXPECT_EQ(frontend_->run_window(port), 0);
   client.join();

@@ -1,0 +1,292 @@
+#include "apps/cafe/automation_port.hpp"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "apps/cafe-sim/protocol_util.hpp"
+#include "apps/cafe-sim/runner.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/object.hpp"
+
+namespace cafe_app {
+namespace {
+
+using nlohmann::json;
+using runner::Refusal;
+
+// The runner's own bounds for a wait, so a typo cannot park a reply for days.
+constexpr long kMaxFrames = 10'000'000;
+constexpr double kMaxSeconds = 1e6;
+
+bool same_token(const std::string& a, const std::string& b) {
+  // Compared in full whatever the first difference, so the time taken tells nothing.
+  unsigned char diff = a.size() == b.size() ? 0 : 1;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    diff |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
+  }
+  return diff == 0;
+}
+
+double duration(const json& r, const char* key, std::optional<double> fallback) {
+  const double v = runner::detail::number(r, key, fallback);
+  if (v < 0) throw Refusal(std::string("\"") + key + "\" cannot be negative");
+  if (v > kMaxSeconds) throw Refusal(std::string("\"") + key + "\" is at most 1000000 seconds");
+  return v;
+}
+
+// Writes the token beside the player's data, readable by the player's account only. It is
+// written under a private name and renamed, so a reader never sees half a token.
+std::string write_token_file(const std::filesystem::path& file, const std::string& token) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  std::filesystem::path temporary = file;
+  temporary += ".new-" + std::to_string(::getpid());
+  std::filesystem::remove(temporary, ec);
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return std::strerror(errno);
+  const std::string text = token + "\n";
+  const bool written = ::fchmod(fd, 0600) == 0 &&
+                       ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const std::string why = written ? "" : std::strerror(errno);
+  ::close(fd);
+  if (!written) {
+    std::filesystem::remove(temporary, ec);
+    return why;
+  }
+  std::filesystem::rename(temporary, file, ec);
+  if (ec) {
+    std::filesystem::remove(temporary, ec);
+    return ec.message();
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string make_automation_token() {
+  unsigned char bytes[16];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error(std::string("no random source for the automation token: ") +
+                               std::strerror(errno));
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  static const char* digits = "0123456789abcdef";
+  std::string token;
+  for (unsigned char b : bytes) {
+    token += digits[b >> 4];
+    token += digits[b & 15];
+  }
+  return token;
+}
+
+AutomationPort::AutomationPort(int port, const std::filesystem::path& data_folder,
+                               runner::Session& session, LineServerLimits limits)
+    : session_(session),
+      server_(port, limits),
+      token_(make_automation_token()),
+      token_file_(data_folder / "automation.token") {
+  token_file_problem_ = write_token_file(token_file_, token_);
+}
+
+AutomationPort::~AutomationPort() {
+  // A token left behind would only mislead: the next start makes a new one.
+  std::ifstream in(token_file_);
+  std::string written;
+  std::getline(in, written);
+  if (written == token_) {
+    std::error_code ec;
+    std::filesystem::remove(token_file_, ec);
+  }
+}
+
+std::size_t AutomationPort::pending_waits() const {
+  std::size_t n = 0;
+  for (const auto& [id, client] : clients_) n += client.waits.size();
+  return n;
+}
+
+json AutomationPort::frame_reply(const json& id, long waited) {
+  engine::Engine& e = session_.engine();
+  json r = {{"ok", true},
+            {"frame", e.frame()},
+            {"scene", e.active_scene_name()},
+            {"timescale", e.time_scale()},
+            {"waited", waited}};
+  if (!id.is_null()) r["id"] = id;
+  return r;
+}
+
+void AutomationPort::serve(double dt) {
+  for (auto id : server_.take_gone()) clients_.erase(id);
+  if (!session_.finished()) advance_waits(dt);
+  for (auto& line : server_.poll()) {
+    if (session_.finished()) break;
+    // A client dropped earlier in this poll (its replies piled up) is not served further.
+    if (!server_.connected(line.client)) continue;
+    answer(line.client, clients_[line.client], line.text);
+  }
+  // Pending waits die with their client: nothing is kept for a connection that is gone.
+  for (auto id : server_.take_gone()) clients_.erase(id);
+  for (auto id : server_.client_ids()) clients_.try_emplace(id);
+  for (auto it = clients_.begin(); it != clients_.end();) {
+    Client& client = it->second;
+    client.age += dt;
+    if (!client.greeted && client.age > kHelloSeconds) server_.close(it->first);
+    if (!server_.connected(it->first)) {
+      it = clients_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  server_.take_gone();
+}
+
+void AutomationPort::answer(LineServer::ClientId id, Client& client, const std::string& line) {
+  const json request = json::parse(line, nullptr, false);
+  const bool is_hello = request.is_object() && request.contains("cmd") &&
+                        request["cmd"] == "hello";
+  if (is_hello || !client.greeted) {
+    const bool good = is_hello && request.contains("token") && request["token"].is_string() &&
+                      same_token(request["token"].get<std::string>(), token_);
+    json reply = good ? json{{"ok", true}, {"hello", "cafe"}}
+                      : json{{"ok", false},
+                             {"error",
+                              "the first request must be {\"cmd\":\"hello\",\"token\":\"...\"} "
+                              "with the token from " +
+                                  token_file_.string()}};
+    if (request.is_object() && request.contains("id")) reply["id"] = request["id"];
+    server_.send(id, reply.dump());
+    if (!good) {
+      server_.close(id);
+      return;
+    }
+    client.greeted = true;
+    server_.trust(id);
+    return;
+  }
+  if (take_wait(id, client, request)) return;
+  server_.send(id, session_.handle_line(line).dump());
+}
+
+bool AutomationPort::take_wait(LineServer::ClientId id, Client& client, const json& request) {
+  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+    return false;
+  }
+  const std::string& cmd = request["cmd"].get_ref<const std::string&>();
+  if (cmd != "frames" && cmd != "seconds" && cmd != "until") return false;
+  Wait wait;
+  wait.id = request.contains("id") ? request["id"] : json();
+  try {
+    if (cmd == "frames") {
+      if (request.contains("n") &&
+          (!request["n"].is_number_integer() || request["n"].get<long long>() < 0 ||
+           request["n"].get<long long>() > kMaxFrames)) {
+        throw Refusal("\"n\" must be a whole number of frames from 0 to " +
+                      std::to_string(kMaxFrames));
+      }
+      wait.kind = Wait::Kind::Frames;
+      wait.frames_left = request.contains("n") ? request["n"].get<long>() : 1;
+    } else if (cmd == "seconds") {
+      wait.kind = Wait::Kind::Seconds;
+      wait.seconds_left = duration(request, "s", std::nullopt);
+    } else {
+      wait.timeout = wait.timeout_left = duration(request, "timeout", 10.0);
+      if (request.contains("scene")) {
+        wait.kind = Wait::Kind::UntilScene;
+        wait.scene = runner::detail::text(request, "scene");
+      } else if (request.contains("object")) {
+        wait.kind = Wait::Kind::UntilActive;
+        wait.object = runner::detail::text(request, "object");
+        wait.active = request.contains("active") ? runner::detail::flag(request, "active") : true;
+      } else {
+        throw Refusal("until needs \"scene\", or \"object\" with \"active\"");
+      }
+    }
+    if (client.waits.size() >= kMaxWaitsPerClient) {
+      throw Refusal("too many waits pending: at most " + std::to_string(kMaxWaitsPerClient) +
+                    " per connection");
+    }
+  } catch (const Refusal& e) {
+    json reply = {{"ok", false}, {"error", e.what()}};
+    if (!wait.id.is_null()) reply["id"] = wait.id;
+    server_.send(id, reply.dump());
+    return true;
+  }
+  if (wait.kind == Wait::Kind::Frames && wait.frames_left == 0) {
+    server_.send(id, frame_reply(wait.id, 0).dump());
+    return true;
+  }
+  client.waits.push_back(std::move(wait));
+  return true;
+}
+
+void AutomationPort::advance_waits(double dt) {
+  for (auto& [id, client] : clients_) {
+    for (auto it = client.waits.begin(); it != client.waits.end();) {
+      Wait& w = *it;
+      ++w.waited;
+      bool done = false;
+      switch (w.kind) {
+        case Wait::Kind::Frames:
+          done = --w.frames_left <= 0;
+          break;
+        case Wait::Kind::Seconds:
+          w.seconds_left -= dt;
+          done = w.seconds_left <= 1e-9;
+          break;
+        case Wait::Kind::UntilActive: {
+          // A missing object counts as inactive: it may be created, or destroyed, while waiting.
+          bool active = false;
+          try {
+            active = session_.object_at(w.object).active_in_hierarchy();
+          } catch (const Refusal&) {
+          }
+          done = active == w.active;
+          break;
+        }
+        case Wait::Kind::UntilScene:
+          done = session_.engine().active_scene_name() == w.scene;
+          break;
+      }
+      json reply;
+      if (done) {
+        reply = frame_reply(w.id, w.waited);
+      } else if (w.kind == Wait::Kind::UntilActive || w.kind == Wait::Kind::UntilScene) {
+        w.timeout_left -= dt;
+        if (w.timeout_left <= 0.0) {
+          done = true;
+          reply = {{"ok", false},
+                   {"error", "timed out after " + std::to_string(w.timeout) +
+                                 " s waiting for " +
+                                 (w.kind == Wait::Kind::UntilScene
+                                      ? "scene '" + w.scene + "'"
+                                      : "'" + w.object + "' " +
+                                            (w.active ? "active" : "inactive"))}};
+          if (!w.id.is_null()) reply["id"] = w.id;
+        }
+      }
+      if (done) {
+        server_.send(id, reply.dump());
+        it = client.waits.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+}
+
+}  // namespace cafe_app
