@@ -128,6 +128,18 @@ std::vector<float> wiper(int rate) {
   });
 }
 
+// A small engine ticking over: firing pulses at 36 Hz with their harmonics, shaped by a soft
+// clip. Every part repeats a whole number of times in the clip, so it loops without a seam.
+std::vector<float> engine_idle(int rate) {
+  const double f0 = 36.0;
+  return make(2.0, rate, [f0](double t) {
+    double pulses = 0.0;
+    for (int k = 1; k <= 8; ++k) pulses += std::sin(kTau * k * f0 * t + 0.7 * k) / k;
+    const double throb = 0.75 + 0.25 * std::sin(kTau * f0 / 2 * t);
+    return 0.6 * std::tanh(1.8 * pulses) * throb;
+  });
+}
+
 // The player going down: a falling, fading tone.
 std::vector<float> dead(int rate) {
   double phase = 0.0;
@@ -144,7 +156,7 @@ std::optional<std::vector<float>> synthesise_clip(const std::string& recipe, int
   static const std::map<std::string, std::vector<float> (*)(int)> recipes = {
       {"footstep", footstep}, {"coin_tick", coin_tick}, {"fire_crackle", fire_crackle},
       {"punch", punch},       {"hit", hit},             {"wiper", wiper},
-      {"dead", dead}};
+      {"dead", dead},         {"engine_idle", engine_idle}};
   auto it = recipes.find(recipe);
   if (it == recipes.end() || rate <= 0) return std::nullopt;
   return it->second(rate);

@@ -9,7 +9,7 @@
 namespace cafe_app {
 
 // The recipe's samples, or nothing for a name that is no recipe. Recipes: "footstep",
-// "coin_tick", "fire_crackle" (a seamless loop), "punch", "hit", "wiper", "dead".
+// "coin_tick", "fire_crackle" and "engine_idle" (seamless loops), "punch", "hit", "wiper", "dead".
 std::optional<std::vector<float>> synthesise_clip(const std::string& recipe, int rate);
 
 }  // namespace cafe_app

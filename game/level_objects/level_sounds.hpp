@@ -34,4 +34,14 @@ inline void play_if_sound_on(GamePlay::AudioRef GamePlay::*which) {
   if (sound_on()) play(gameplay_sound(which));
 }
 
+// The same, heard from `where`: a shared sound (one door sound for every door) moves to the
+// object that makes it, so a source the scene places in the world comes from that door.
+inline void play_if_sound_on_at(GamePlay::AudioRef GamePlay::*which, glm::vec3 where) {
+  if (!sound_on()) return;
+  if (engine::AudioSource* source = gameplay_sound(which)) {
+    source->transform().set_position(where);
+    source->Play();
+  }
+}
+
 }  // namespace level_objects

@@ -24,7 +24,7 @@ inline void toggle_request(engine::SceneObject& object, bool is_open, const Togg
   auto sound = is_open ? row.close_sound : row.open_sound;
   if (row.sound_only_if_clip_started && !started) return;
   if (sound)
-    play_if_sound_on(sound);
+    play_if_sound_on_at(sound, object.transform().position());
   else if (auto* own = object.get_component<engine::AudioSource>(); own && sound_on())
     own->Play();  // a cupboard has no controller sound; its scene may give it its own creak
 }

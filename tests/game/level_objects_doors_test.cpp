@@ -164,6 +164,26 @@ TEST_F(DoorsTest, ACupboardSoundsThroughItsOwnSourceWhenItHasOne) {
   EXPECT_EQ(play_count(open_sound) + play_count(closed_sound), 0);
 }
 
+TEST_F(DoorsTest, TheSharedDoorAndDrawerSoundsComeFromTheObjectToggled) {
+  // One door sound serves every door: it is heard from the door that moves.
+  DoorScript& near = door();
+  near.object().transform().set_position({2, 0, 5});
+  DoorScript& far = door();
+  far.object().transform().set_position({-8, 0, 20});
+  auto& source = gp().Door_Open_Sound.get()->object();
+  near.Door_Handler();
+  EXPECT_EQ(source.transform().position(), glm::vec3(2, 0, 5));
+  frames(1);
+  far.Door_Handler();
+  EXPECT_EQ(source.transform().position(), glm::vec3(-8, 0, 20));
+  EXPECT_EQ(play_count(open_sound), 2);
+
+  engine::SceneObject& o = make("Drawer");
+  o.transform().set_position({4, 1, -3});
+  o.add_component<MorgueCabinetHandler>()->Cabard_Handler();
+  EXPECT_EQ(gp().Drawer_Open_Sound.get()->transform().position(), glm::vec3(4, 1, -3));
+}
+
 struct ColourCase {
   engine::Color colour;
   const char* door_name;  // "" = not recognised
