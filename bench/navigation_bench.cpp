@@ -8,16 +8,13 @@
 #include <vector>
 
 #include "apps/cafe-sim/navigation.hpp"
+#include "apps/cafe-sim/protocol_util.hpp"
 #include "apps/cafe-sim/runner.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-glm::vec3 to_vec(const json& v) {
-  return {v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>()};
-}
 
 // The solid boxes of "Cafe" at level index 4 (the garbage level), as the autoplay reads them.
 std::vector<nav::Box> cafe_solids() {
@@ -33,7 +30,7 @@ std::vector<nav::Box> cafe_solids() {
     session.handle({{"cmd", "load"}, {"scene", "Cafe"}});
     session.handle({{"cmd", "seconds"}, {"s", 0.5}});
     const json reply = session.handle({{"cmd", "colliders"}});
-    for (const auto& c : reply["colliders"]) boxes.push_back({to_vec(c["min"]), to_vec(c["max"])});
+    for (const auto& c : reply["colliders"]) boxes.push_back({runner::detail::vec3_of(c["min"]), runner::detail::vec3_of(c["max"])});
   }
   fs::remove_all(data);
   return boxes;

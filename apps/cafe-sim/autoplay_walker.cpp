@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "apps/cafe-sim/autoplay.hpp"
+#include "apps/cafe-sim/protocol_util.hpp"
 
 namespace runner {
 
@@ -25,13 +26,9 @@ constexpr float kPlacementJump = 1.0f;    // a move this long between two looks 
 constexpr double kWalkTimeout = 60.0;     // game seconds for one walk
 constexpr double kWalkingMoment = 3.0;    // metres into a level for its Walking moment
 
-glm::vec3 to_vec(const json& v) {
-  return {v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>()};
-}
-
 Autoplay::Seen seen_of(const json& c) {
   return {c["object"].get<std::string>(), c.value("tag", ""), c.value("trigger", false),
-          nav::Box{to_vec(c["min"]), to_vec(c["max"])}};
+          nav::Box{detail::vec3_of(c["min"]), detail::vec3_of(c["max"])}};
 }
 
 glm::vec2 flat(glm::vec3 p) {
@@ -73,8 +70,8 @@ bool crosses(glm::vec2 a, glm::vec2 b, const nav::Box& box, float grow) {
 Autoplay::Sight Autoplay::sight() {
   const json r = send({{"cmd", "player"}});
   Sight s;
-  s.feet = to_vec(r["position"]);
-  s.eye = to_vec(r["eye"]);
+  s.feet = detail::vec3_of(r["position"]);
+  s.eye = detail::vec3_of(r["eye"]);
   s.yaw = r.value("yaw", 0.0f);
   s.pitch = r.value("pitch", 0.0f);
   s.reach_target = r["reach_target"].is_string() ? r["reach_target"].get<std::string>() : "";

@@ -35,6 +35,11 @@ inline nlohmann::json vec(glm::vec3 v) {
   return nlohmann::json::array({tidy(v.x), tidy(v.y), tidy(v.z)});
 }
 
+// A reply's [x, y, z] back as a vector.
+inline glm::vec3 vec3_of(const nlohmann::json& v) {
+  return {v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>()};
+}
+
 inline const std::string& text(const nlohmann::json& r, const char* key) {
   if (!r.contains(key)) throw Refusal(std::string("the request needs \"") + key + "\"");
   if (!r[key].is_string() || r[key].get_ref<const std::string&>().empty())

@@ -2,43 +2,19 @@
 // all ten levels with the stick, the look axes and the buttons, and no request of the whole run
 // places the player (neither `walk` nor `aim`); every level's goal is reached by walking.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 
 #include "apps/cafe-sim/autoplay.hpp"
-#include "apps/cafe-sim/runner.hpp"
+#include "tests/game/session_fixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
-class FreshFolder {
- public:
-  FreshFolder() {
-    static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() /
-            ("cafe-on-foot-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fs::remove_all(path_);
-  }
-  ~FreshFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 TEST(AutoplayOnFoot, FinishesTheStoryWithTheControlsAloneAndNeverPlacesThePlayer) {
-  FreshFolder data;
-  runner::Options options;
-  options.data = data.path();
-  options.echo_log = false;
-  runner::Session session(options);
+  game_test::FreshSession run("on-foot");
   std::map<std::string, int> commands;
   std::map<std::string, int> axes;
   runner::Autoplay::Options play;
@@ -47,7 +23,7 @@ TEST(AutoplayOnFoot, FinishesTheStoryWithTheControlsAloneAndNeverPlacesThePlayer
     ++commands[cmd];
     if (cmd == "axis") ++axes[r.value("name", "")];
   };
-  runner::Autoplay player(session, play);
+  runner::Autoplay player(run.session(), play);
   const runner::AutoplaySummary summary = player.run();
 
   ASSERT_EQ(summary.levels.size(), 10u);
