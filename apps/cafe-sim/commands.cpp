@@ -8,6 +8,7 @@
 #include "platform/engine/audio.hpp"
 #include "platform/engine/codec.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/json_limits.hpp"
 #include "platform/engine/prefs.hpp"
 #include "platform/engine/reflect.hpp"
 #include "platform/engine/rendering.hpp"
@@ -274,7 +275,7 @@ json Session::cmd_call(const json& r) {
         "call needs \"component\" (and optionally \"object\"), or \"object\" for set_active");
   }
   if (r.contains("arg") && !engine::decode_arg(r["arg"], call.arg))
-    throw Refusal("\"arg\" must be a bool, an int, a float or a text");
+    throw Refusal("\"arg\" must be a bool, a 32-bit int, a finite float or a text");
   if (std::string problem = engine::check_call(call); !problem.empty()) throw Refusal(problem);
   run_game_code([&call] { call.invoke(); });
   return {{"ok", true}, {"object", call.target->path()}};
@@ -309,11 +310,12 @@ json Session::cmd_load(const json& r) {
   engine::Engine& e = engine();
   const auto& list = e.build_scenes();
   if (r.contains("scene") && r["scene"].is_number_integer()) {
-    int index = r["scene"].get<int>();
-    if (index < 0 || index >= static_cast<int>(list.size()))
-      throw Refusal("no scene with build index " + std::to_string(index));
-    e.request_load(index);
-    return {{"ok", true}, {"scene", list[static_cast<std::size_t>(index)]}};
+    // Compared as the number written: 4294967298 is not build index 2.
+    auto index = engine::json_int32(r["scene"]);
+    if (!index || *index < 0 || *index >= static_cast<int>(list.size()))
+      throw Refusal("no scene with build index " + r["scene"].dump());
+    e.request_load(*index);
+    return {{"ok", true}, {"scene", list[static_cast<std::size_t>(*index)]}};
   }
   const std::string& scene = text(r, "scene");
   if (std::find(list.begin(), list.end(), scene) == list.end())
@@ -443,11 +445,9 @@ json Session::cmd_pref(const json& r) {
   engine::PreferenceStore& prefs = engine().prefs();
   const std::string& key = text(r, "key");
   if (r.contains("value")) {
-    const json& v = r["value"];
-    if (!v.is_number_integer() || v.get<long long>() < std::numeric_limits<int>::min() ||
-        v.get<long long>() > std::numeric_limits<int>::max())
-      throw Refusal("a preference value is a 32-bit whole number");
-    prefs.set_int(key, v.get<int>());
+    auto v = engine::json_int32(r["value"]);
+    if (!v) throw Refusal("a preference value is a 32-bit whole number");
+    prefs.set_int(key, *v);
   }
   bool present = prefs.has_key(key);
   return {{"ok", true},

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     if (cl.demo) {
       for (const auto& request : runner::demo_script()) {
         if (session.finished()) break;
-        std::cout << "> " << request.dump() << '\n' << session.handle(request).dump() << '\n';
+        std::cout << "> " << request.dump() << '\n' << runner::reply_line(session.handle(request)) << '\n';
       }
       return 0;
     }

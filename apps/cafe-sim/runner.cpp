@@ -10,6 +10,7 @@
 #include "game/register.hpp"
 #include "game/saved_state/keys.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/json_limits.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/network.hpp"
 #include "platform/engine/prefs.hpp"
@@ -207,7 +208,7 @@ void Session::record_event(const engine::TraceEvent& e) {
   } else if (!e.data.is_null()) {
     j["data"] = e.data;
   }
-  if (trace_out_.is_open()) trace_out_ << j.dump() << '\n';
+  if (trace_out_.is_open()) trace_out_ << reply_line(j) << '\n';
   events_.push_back(std::move(j));
   while (events_.size() > options_.events_kept) {
     events_.pop_front();
@@ -285,10 +286,30 @@ json Session::handle(const json& request) {
   return reply;
 }
 
-json Session::handle_line(std::string_view line) {
+json parse_request(std::string_view line) {
+  if (line.size() > kMaxRequestBytes)
+    throw Refusal("the request line is longer than " + std::to_string(kMaxRequestBytes) + " bytes");
+  // Checked on the text, before a value exists: copying or printing a value nested thousands
+  // deep would exhaust the stack.
+  if (engine::json_nesting_depth(line) > engine::kMaxJsonDepth)
+    throw Refusal("the request is nested deeper than " + std::to_string(engine::kMaxJsonDepth) +
+                  " levels");
   json request = json::parse(line, nullptr, false);
-  if (request.is_discarded())
-    return {{"ok", false}, {"error", "malformed request: not a JSON value"}};
+  if (request.is_discarded()) throw Refusal("malformed request: not a JSON value");
+  return request;
+}
+
+std::string reply_line(const json& reply) {
+  return reply.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+json Session::handle_line(std::string_view line) {
+  json request;
+  try {
+    request = parse_request(line);
+  } catch (const Refusal& e) {
+    return {{"ok", false}, {"error", e.what()}};
+  }
   return handle(request);
 }
 
@@ -306,11 +327,12 @@ json Session::frame_state() {
 namespace {
 
 std::uint64_t frame_count(const json& r, const char* key, std::uint64_t fallback) {
-  // Long enough for any scripted session, short enough that a typo cannot hang a tester's run.
-  constexpr std::uint64_t kMaxFrames = 10'000'000;
+  // kMaxFrames: long enough for any scripted session, short enough that a typo cannot hang a
+  // tester's run.
   if (!r.contains(key)) return fallback;
   const json& v = r[key];
-  if (!v.is_number_integer() || v.get<long long>() < 0)
+  // Unsigned first: 2^64-1 read as a signed number would look like -1.
+  if (!v.is_number_unsigned() && (!v.is_number_integer() || v.get<std::int64_t>() < 0))
     throw Refusal(std::string("\"") + key + "\" must be a whole number of frames, 0 or more");
   auto n = v.get<std::uint64_t>();
   if (n > kMaxFrames)
@@ -323,9 +345,12 @@ std::uint64_t frame_count(const json& r, const char* key, std::uint64_t fallback
 
 std::uint64_t Session::frames_for(double real_seconds) const {
   if (real_seconds < 0) throw Refusal("a duration cannot be negative");
-  if (real_seconds > 1e6) throw Refusal("a duration is at most 1000000 seconds");
   // A small tolerance keeps 0.5 s at 30 frames despite the binary fraction of 1/60.
-  return static_cast<std::uint64_t>(std::ceil(real_seconds / options_.frame_seconds - 1e-6));
+  const double frames = std::ceil(real_seconds / options_.frame_seconds - 1e-6);
+  if (frames > static_cast<double>(kMaxFrames))
+    throw Refusal("a duration of " + std::to_string(real_seconds) + " s is more than " +
+                  std::to_string(kMaxFrames) + " frames");
+  return static_cast<std::uint64_t>(frames);
 }
 
 json Session::cmd_frames(const json& r) {
@@ -353,7 +378,8 @@ json Session::cmd_scene(const json&) {
 json Session::cmd_events(const json& r) {
   std::uint64_t since = 0;
   if (r.contains("since")) {
-    if (!r["since"].is_number_integer() || r["since"].get<long long>() < 0)
+    if (!r["since"].is_number_unsigned() &&
+        (!r["since"].is_number_integer() || r["since"].get<std::int64_t>() < 0))
       throw Refusal("\"since\" must be a whole number, 0 or more");
     since = r["since"].get<std::uint64_t>();
   }
@@ -477,12 +503,31 @@ std::vector<json> demo_script() {
   };
 }
 
+namespace {
+
+// Reads up to the next newline, keeping at most `limit` + 1 bytes: a longer line is still read to
+// its end (so the next request starts where it should) but never held whole in memory.
+bool read_bounded_line(std::istream& in, std::string& line, std::size_t limit) {
+  line.clear();
+  std::streambuf* buf = in.rdbuf();
+  bool any = false;
+  for (int c = buf->sbumpc(); c != std::char_traits<char>::eof(); c = buf->sbumpc()) {
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() <= limit) line.push_back(static_cast<char>(c));
+  }
+  in.setstate(std::ios::eofbit);
+  return any;
+}
+
+}  // namespace
+
 int serve(Session& session, std::istream& in, std::ostream& out) {
   std::string line;
-  while (!session.finished() && std::getline(in, line)) {
+  while (!session.finished() && read_bounded_line(in, line, kMaxRequestBytes)) {
     std::size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos || line[first] == '#') continue;
-    out << session.handle_line(line).dump() << '\n' << std::flush;
+    out << reply_line(session.handle_line(line)) << '\n' << std::flush;
   }
   return 0;
 }

@@ -156,7 +156,13 @@ void AutomationPort::serve(double dt) {
 }
 
 void AutomationPort::answer(LineServer::ClientId id, Client& client, const std::string& line) {
-  const json request = json::parse(line, nullptr, false);
+  // Bounded like every request: a line nested too deep is never built, so copying its id cannot
+  // exhaust the stack; the session's refusal says why.
+  json request(json::value_t::discarded);
+  try {
+    request = runner::parse_request(line);
+  } catch (const Refusal&) {
+  }
   const bool is_hello = request.is_object() && request.contains("cmd") &&
                         request["cmd"] == "hello";
   if (is_hello || !client.greeted) {

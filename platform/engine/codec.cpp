@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/engine/json_limits.hpp"
 #include "platform/engine/object.hpp"
 
 namespace engine {
@@ -33,9 +34,13 @@ json encode_color(const Color& c) { return json::array({c.r, c.g, c.b, c.a}); }
 
 bool decode_color(const json& j, Color& c) {
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-    for (auto& x : j)
-      if (!x.is_number()) return false;
-    c = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+    float rgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      auto v = json_float32(j[i]);
+      if (!v) return false;
+      rgba[i] = *v;
+    }
+    c = {rgba[0], rgba[1], rgba[2], rgba[3]};
     return true;
   }
   if (j.is_string()) {
@@ -53,17 +58,24 @@ bool decode_color(const json& j, Color& c) {
 
 bool decode_vec3(const json& j, glm::vec3& v) {
   if (!j.is_array() || j.size() != 3) return false;
-  for (auto& x : j)
-    if (!x.is_number()) return false;
-  v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+  auto x = json_float32(j[0]), y = json_float32(j[1]), z = json_float32(j[2]);
+  if (!x || !y || !z) return false;
+  v = {*x, *y, *z};
   return true;
 }
 
 bool decode_arg(const json& j, OpArg& arg) {
   if (j.is_null()) arg = std::monostate{};
   else if (j.is_boolean()) arg = j.get<bool>();
-  else if (j.is_number_integer()) arg = j.get<int>();
-  else if (j.is_number()) arg = j.get<float>();
+  else if (j.is_number_integer()) {
+    auto i = json_int32(j);
+    if (!i) return false;
+    arg = *i;
+  } else if (j.is_number()) {
+    auto f = json_float32(j);
+    if (!f) return false;
+    arg = *f;
+  }
   else if (j.is_string()) arg = j.get<std::string>();
   else return false;
   return true;
@@ -80,18 +92,21 @@ json encode_arg(const OpArg& arg) {
 std::string check_call(const BoundCall& call) {
   SceneObject* target = call.target.get();
   if (!target) return "the call to '" + call.op + "' has no target object";
+  const bool has_arg = !std::holds_alternative<std::monostate>(call.arg);
+  const bool flag_arg = !has_arg || std::holds_alternative<bool>(call.arg);
   if (call.component.empty()) {
-    if (call.op == "set_active") return "";
+    if (call.op == "set_active")
+      return flag_arg ? "" : "set_active takes true or false, not " + encode_arg(call.arg).dump();
     return "unknown object operation '" + call.op + "' (objects have set_active)";
   }
   const TypeInfo* type = Registry::instance().find(call.component);
   if (!type) return "unknown component type '" + call.component + "' in a bound call";
   if (!target->get_component(call.component))
     return "the target '" + target->path() + "' has no " + call.component;
-  if (call.op == "set_enabled") return "";
+  if (call.op == "set_enabled")
+    return flag_arg ? "" : "set_enabled takes true or false, not " + encode_arg(call.arg).dump();
   const OpInfo* op = type->find_op(call.op);
   if (!op) return "unknown operation " + call.component + "." + call.op;
-  bool has_arg = !std::holds_alternative<std::monostate>(call.arg);
   if (op->arg == ArgKind::None && has_arg) return call.component + "." + call.op + " takes no argument";
   if (op->arg == ArgKind::String && has_arg && !std::holds_alternative<std::string>(call.arg))
     return call.component + "." + call.op + " takes a string argument";
@@ -131,14 +146,20 @@ void decode_value(const FieldType& type, void* address, const json& value, Decod
                   const std::string& where) {
   auto wrong = [&] { error(ctx, where, std::string("expected ") + kind_name(type.kind) + ", got " + value.dump()); };
   switch (type.kind) {
-    case FieldKind::Int:
+    case FieldKind::Int: {
       if (!value.is_number_integer()) return wrong();
-      *static_cast<int*>(address) = value.get<int>();
+      auto v = json_int32(value);
+      if (!v) return error(ctx, where, "expected a 32-bit whole number, got " + value.dump());
+      *static_cast<int*>(address) = *v;
       return;
-    case FieldKind::Float:
+    }
+    case FieldKind::Float: {
       if (!value.is_number()) return wrong();
-      *static_cast<float*>(address) = value.get<float>();
+      auto v = json_float32(value);
+      if (!v) return error(ctx, where, "expected a finite 32-bit number, got " + value.dump());
+      *static_cast<float*>(address) = *v;
       return;
+    }
     case FieldKind::Bool:
       if (!value.is_boolean()) return wrong();
       *static_cast<bool*>(address) = value.get<bool>();
@@ -151,8 +172,10 @@ void decode_value(const FieldType& type, void* address, const json& value, Decod
       if (!decode_color(value, *static_cast<Color*>(address))) wrong();
       return;
     case FieldKind::Vec2: {
-      if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) return wrong();
-      *static_cast<glm::vec2*>(address) = {value[0].get<float>(), value[1].get<float>()};
+      if (!value.is_array() || value.size() != 2) return wrong();
+      auto x = json_float32(value[0]), y = json_float32(value[1]);
+      if (!x || !y) return wrong();
+      *static_cast<glm::vec2*>(address) = {*x, *y};
       return;
     }
     case FieldKind::Vec3:
@@ -199,7 +222,9 @@ void decode_value(const FieldType& type, void* address, const json& value, Decod
     case FieldKind::Enum: {
       int* v = static_cast<int*>(address);
       if (value.is_number_integer()) {
-        *v = value.get<int>();
+        auto i = json_int32(value);
+        if (!i) return wrong();
+        *v = *i;
         return;
       }
       if (value.is_string()) {

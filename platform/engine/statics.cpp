@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/json_limits.hpp"
 #include "platform/engine/object.hpp"
 
 namespace engine {
@@ -20,9 +21,16 @@ bool parse_as(std::string_view text, T& out) {
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!j.is_string()) return false;
   } else if constexpr (std::is_same_v<T, int>) {
-    if (!j.is_number_integer()) return false;
+    // Whole numbers outside 32 bits are refused, never wrapped.
+    auto v = json_int32(j);
+    if (!v) return false;
+    out = *v;
+    return true;
   } else {
-    if (!j.is_number()) return false;
+    auto v = json_float32(j);
+    if (!v) return false;
+    out = *v;
+    return true;
   }
   out = j.get<T>();
   return true;

@@ -1,0 +1,152 @@
+// The protocol's bounds, each out-of-bounds request a row: refused with a message that says which
+// bound, never wrapped, cut or left to exhaust the stack, the clock or the memory, and the run
+// answers the next request as before.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/scenarios/runner_fixture.hpp"
+#include "tests/scenarios/sim_client.hpp"
+
+namespace {
+
+using cafe_test::FixtureContent;
+using cafe_test::SimClient;
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+SimClient::Options on_fixture(const FixtureContent& content) {
+  SimClient::Options o;
+  o.content = content.path();
+  return o;
+}
+
+// `inner` wrapped in `depth` arrays: "[[[...inner...]]]".
+std::string nested(std::size_t depth, const std::string& inner = "1") {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+TEST(RunnerBounds, OutOfBoundsRequestsAreRefusedAndTheRunGoesOn) {
+  FixtureContent content;
+  SimClient sim(on_fixture(content));
+  struct Case {
+    std::string name;
+    std::string line;
+    const char* error;
+  };
+  const std::string too_deep = "nested deeper than 64";
+  const Case cases[] = {
+      {"an id nested 50,000 deep", R"({"cmd":"scene","id":)" + nested(50000) + "}", "nested deeper than 64"},
+      {"a press argument nested deep", R"({"cmd":"press","op":"Animation.Play","arg":)" + nested(50000) + "}",
+       "nested deeper than 64"},
+      {"a static value nested deep",
+       R"({"cmd":"static","name":"MainMenuGame.WhichLevelLoad","value":)" + nested(65) + "}",
+       "nested deeper than 64"},
+      {"objects nested deep", std::string(R"({"cmd":"scene","id":)") + [] {
+         std::string s;
+         for (int i = 0; i < 100; ++i) s += R"({"a":)";
+         s += "1";
+         for (int i = 0; i < 100; ++i) s += "}";
+         return s;
+       }() + "}",
+       "nested deeper than 64"},
+      {"a line over 1 MiB", R"({"cmd":"scene","id":")" + std::string(1100000, 'x') + "\"}",
+       "longer than 1048576 bytes"},
+      {"seconds past the frame cap", R"({"cmd":"seconds","s":1000000})", "more than 10000000 frames"},
+      {"an until timeout past the frame cap",
+       R"({"cmd":"until","object":"Later","active":true,"timeout":1000000})", "more than 10000000 frames"},
+      {"frames past the cap", R"({"cmd":"frames","n":10000001})", "more than 10000000 frames"},
+      {"frames of 2^64-1", R"({"cmd":"frames","n":18446744073709551615})", "more than 10000000 frames"},
+      {"a text timeout", R"({"cmd":"until","object":"Later","active":true,"timeout":"5"})",
+       "\"timeout\" must be a number"},
+      {"a text active", R"({"cmd":"until","object":"Later","active":"yes"})",
+       "\"active\" must be true or false"},
+      {"a pref of 2^64-1", R"({"cmd":"pref","key":"Coins","value":18446744073709551615})",
+       "32-bit whole number"},
+      {"a pref below 32 bits", R"({"cmd":"pref","key":"Coins","value":-2147483649})", "32-bit whole number"},
+      {"a build index past 32 bits", R"({"cmd":"load","scene":4294967298})", "no scene with build index 4294967298"},
+      {"a negative build index past 32 bits", R"({"cmd":"load","scene":-4294967294})",
+       "no scene with build index -4294967294"},
+      {"set_active with a text", R"({"cmd":"call","object":"Canvas/Panel","op":"set_active","arg":"on"})",
+       "set_active takes true or false"},
+      {"an int field past 32 bits", R"({"cmd":"field","component":"Text","name":"fontSize","value":4294967296})",
+       "a 32-bit whole number"},
+      {"a float field past the float range",
+       R"({"cmd":"field","component":"Slider","name":"maxValue","value":1e39})", "a finite 32-bit number"},
+      {"a static past 32 bits", R"({"cmd":"static","name":"MainMenuGame.WhichLevelLoad","value":4294967298})",
+       "cannot be set to 4294967298"},
+      {"an int argument past 32 bits", R"({"cmd":"call","component":"Animation","op":"Play","arg":4294967298})",
+       "\"arg\" must be a bool, a 32-bit int, a finite float or a text"},
+      {"an axis past the float range", R"({"cmd":"axis","name":"Use","value":1e39})", "must be finite"},
+      {"a since past 64 bits", R"({"cmd":"events","since":-1})", "\"since\" must be a whole number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json reply = sim.send_line(c.line);
+    EXPECT_EQ(reply["ok"], false) << reply.dump().substr(0, 300);
+    EXPECT_THAT(reply.value("error", ""), HasSubstr(c.error));
+    json alive = sim.send({{"cmd", "scene"}});
+    EXPECT_EQ(alive["ok"], true) << "the run stopped answering after the request";
+  }
+  // Nothing refused was half done: no frames ran, the values are as they were.
+  EXPECT_EQ(sim.send({{"cmd", "scene"}})["frame"], 0);
+  EXPECT_EQ(sim.pref("Coins")["present"], false);
+  EXPECT_EQ(sim.static_value("MainMenuGame.WhichLevelLoad")["value"], 0);
+  EXPECT_EQ(sim.field("Text", "fontSize", "Canvas/OpenButton")["value"], 24);
+  // Just inside the bounds is accepted.
+  EXPECT_EQ(sim.send_line(R"({"cmd":"scene","id":)" + nested(63) + "}")["ok"], true);
+  EXPECT_EQ(sim.send_line(R"({"cmd":"pref","key":"Coins","value":2147483647})")["value"], 2147483647);
+  EXPECT_EQ(sim.send_line(R"({"cmd":"pref","key":"Coins","value":-2147483648})")["value"], -2147483648LL);
+  EXPECT_EQ(sim.quit(), 0);
+}
+
+// A label typed out a character at a time holds whole characters after every frame, so reading
+// it mid-line is always a reply (the runner once ended with "incomplete UTF-8 string").
+TEST(RunnerBounds, ALabelTypedOutIsWholeTextAtEveryFrame) {
+  FixtureContent content;
+  const std::string line = "Caf\xc3\xa9 \xe2\x98\x95 \xf0\x9f\x8e\xae ok";  // 2-, 3- and 4-byte characters
+  json story = json::array({line});
+  while (story.size() < 19) story.push_back("-");  // the component holds 19 lines
+  content.folder().write("scenes/MainMenu.json",
+                         json{{"objects",
+                               {{{"name", "Typer"},
+                                 {"components",
+                                  {{{"type", "Text"}},
+                                   {{"type", "TextAnimated"},
+                                    {"fields",
+                                     {{"waitTime1", 0.05}, {"waitTime2", 0.0}, {"story", story}}}}}}}}}}
+                             .dump());
+  SimClient sim(on_fixture(content));
+  std::string shown;
+  for (int frame = 0; frame < 40 && shown != line; ++frame) {
+    SCOPED_TRACE(frame);
+    json reply = sim.get("Typer");
+    ASSERT_EQ(reply["ok"], true) << reply;
+    shown = reply["text"].get<std::string>();
+    EXPECT_EQ(line.compare(0, shown.size(), shown), 0) << "typed text is a start of the line";
+    sim.frames(1);
+  }
+  EXPECT_EQ(shown, line);
+  EXPECT_EQ(sim.field("TextAnimated", "Count")["value"], 11) << "eleven characters, not 17 bytes";
+  EXPECT_EQ(sim.quit(), 0);
+}
+
+// The time scale stays in 0..100 however the game sets it; one frame of 1/60 s then runs at most
+// 100 / 60 / 0.02 physics steps and returns.
+TEST(RunnerBounds, TheGamesTimeScaleSetterIsClamped) {
+  SimClient sim;
+  sim.load_level(0);
+  struct Case {
+    double asked, used;
+  } cases[] = {{1e30, 100}, {100, 100}, {2.5, 2.5}, {-3, 0}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    ASSERT_EQ(sim.call("GamePlay", "SettingTimeScale", c.asked)["ok"], true);
+    EXPECT_EQ(sim.send({{"cmd", "scene"}})["timescale"], c.used);
+    EXPECT_EQ(sim.frames(1)["ok"], true) << "the frame ends";
+  }
+  EXPECT_EQ(sim.quit(), 0);
+}
+
+}  // namespace
