@@ -17,10 +17,17 @@ class Log {
   static void info(std::string_view text) { write(LogLevel::Info, text); }
   static void warning(std::string_view text) { write(LogLevel::Warning, text); }
   static void error(std::string_view text) { write(LogLevel::Error, text); }
+  // Sinks get the text with its control characters escaped (see escaped), so a key or a text
+  // from a file or a request can neither start a line of its own nor steer a terminal.
   static void write(LogLevel level, std::string_view text);
 
   // Replaces the sink; returns the previous one so a scope can restore it.
   static Sink set_sink(Sink sink);
 };
+
+// The text with newlines, tabs and carriage returns written as \n, \t and \r, and every other
+// control character (C0, DEL and the C1 controls that terminals also obey) as \xHH or \u00HH.
+// Printable text, UTF-8 included, is unchanged.
+std::string escaped(std::string_view text);
 
 }  // namespace engine

@@ -1,12 +1,20 @@
 #include "platform/services/local_analytics.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <fstream>
+#include <optional>
 #include <random>
 
 #include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
 #include "platform/engine/trace.hpp"
 
 namespace services {
@@ -35,6 +43,91 @@ std::string utc_timestamp() {
   std::snprintf(millis, sizeof millis, ".%03dZ", static_cast<int>(ms % 1000));
   return std::string(date) + millis;
 }
+
+// The analytics file, opened without waiting on anything: a FIFO with no reader, a device or a
+// folder in its place is refused instead of blocking the writer (and with it quit).
+class AnalyticsFile {
+ public:
+  explicit AnalyticsFile(std::filesystem::path path) : path_(std::move(path)) {}
+  ~AnalyticsFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  AnalyticsFile(const AnalyticsFile&) = delete;
+  AnalyticsFile& operator=(const AnalyticsFile&) = delete;
+
+  // Appends the lines (each ending in a newline) whole: a write the disk refuses half-way is
+  // cut back, so no torn line is left for the next event to be glued onto. Returns why not.
+  std::optional<std::string> append(const std::string& lines) {
+    if (fd_ < 0) {
+      if (auto problem = open()) return problem;
+    }
+    const off_t before = ::lseek(fd_, 0, SEEK_END);
+    std::size_t done = 0;
+    while (done < lines.size()) {
+      const ssize_t n = ::write(fd_, lines.data() + done, lines.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      const std::string why = n < 0 ? std::strerror(errno) : "nothing was written";
+      if (before >= 0 && ::ftruncate(fd_, before) != 0) {
+        // Could not cut it back: the next open finds the torn line and drops it.
+      }
+      // Opened afresh for the next batch (the disk may have room again by then).
+      ::close(fd_);
+      fd_ = -1;
+      return why;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::optional<std::string> open() {
+    constexpr int kFlags = O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC;
+    // Read access lets a torn last line be found; a file that only allows writing is appended to
+    // as it is.
+    fd_ = ::open(path_.c_str(), O_RDWR | kFlags, 0644);
+    if (fd_ < 0 && errno == EACCES) fd_ = ::open(path_.c_str(), O_WRONLY | kFlags, 0644);
+    if (fd_ < 0) return std::string(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd_);
+      fd_ = -1;
+      return std::string("it is not a regular file");
+    }
+    // Regular files never block; the flag only guarded the open.
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    drop_torn_line(st.st_size);
+    return std::nullopt;
+  }
+
+  // A line cut short by an earlier run (a full disk, a kill mid-write) is removed, so the file
+  // holds whole lines only.
+  void drop_torn_line(off_t size) {
+    if (size <= 0) return;
+    char last = '\n';
+    if (::pread(fd_, &last, 1, size - 1) != 1 || last == '\n') return;
+    off_t end = size;
+    char chunk[4096];
+    while (end > 0) {
+      const off_t start = std::max<off_t>(0, end - static_cast<off_t>(sizeof chunk));
+      const ssize_t n = ::pread(fd_, chunk, static_cast<std::size_t>(end - start), start);
+      if (n <= 0) return;
+      for (ssize_t i = n - 1; i >= 0; --i) {
+        if (chunk[i] == '\n') {
+          if (::ftruncate(fd_, start + i + 1) != 0) return;
+          return;
+        }
+      }
+      end = start;
+    }
+    if (::ftruncate(fd_, 0) != 0) return;
+  }
+
+  std::filesystem::path path_;
+  int fd_ = -1;
+};
 
 }  // namespace
 
@@ -100,8 +193,9 @@ bool LocalAnalytics::wait_written() {
   return !failed_;
 }
 
-void LocalAnalytics::writer_loop(std::filesystem::path file) {
-  std::ofstream out;
+void LocalAnalytics::writer_loop(std::filesystem::path path) {
+  AnalyticsFile file(path);
+  bool reported = false;
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
@@ -109,22 +203,24 @@ void LocalAnalytics::writer_loop(std::filesystem::path file) {
     batch.swap(queue_);
     bool stop = stopping_;
     lock.unlock();
-    bool ok = true;
+    std::optional<std::string> problem;
     if (!batch.empty()) {
-      if (!out.is_open()) out.open(file, std::ios::app);
+      std::string lines;
       // Texts come from the game as they are; invalid UTF-8 is replaced rather than thrown on.
-      for (auto& event : batch)
-        out << event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-      out.flush();
-      ok = out.good();
-      if (!ok) {
-        // A failed stream stays failed: reopen for the next batch rather than losing the rest.
-        out.close();
-        out.clear();
+      for (auto& event : batch) {
+        lines += event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        lines += '\n';
+      }
+      problem = file.append(lines);
+      // Said once a run: the game goes on without its analytics file, not ten times a second.
+      if (problem && !reported) {
+        reported = true;
+        engine::Log::error("Analytics file " + path.string() + " cannot be written (" +
+                           *problem + "); events of this run may be lost");
       }
     }
     lock.lock();
-    if (!ok) failed_ = true;
+    if (problem) failed_ = true;
     done_ += batch.size();
     written_.notify_all();
     if (stop && queue_.empty()) break;

@@ -4,6 +4,10 @@
 //   {"session":"5f0c...","ts":"2024-05-01T12:00:00.123Z","type":"design","id":"MainMenu:RateUs:1"}
 // The main thread only queues the line; a writer thread appends it, so a slow disk never stalls a
 // frame. close() (the runner calls it at quit and before a restart) writes everything queued.
+// The file must be a regular file (a FIFO, a device or a folder there is refused without
+// blocking); each batch of lines is written whole or not at all, and a line torn by an earlier
+// run is dropped when the file is opened. A file that cannot be written is reported once in the
+// log and the game goes on.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
