@@ -81,9 +81,11 @@ std::vector<UiItem> goal_marker_items(const SceneView& view, glm::vec2 screen, g
     // crosshair under it.
     glm::vec2 centre = at - glm::vec2(0.0f, kMarkerRadius + 6.0f);
     const Rect zone = crosshair_clear_zone(screen);
-    Rect box{centre.x - kMarkerRadius, centre.y - kMarkerRadius, kMarkerRadius * 2,
-             kMarkerRadius * 2};
-    if (overlaps(box, zone)) centre.y = zone.y - kMarkerRadius - 2.0f;
+    // The whole marker: the distance over the disc, the pointer under it.
+    auto extent = [](glm::vec2 c) {
+      return Rect{c.x - 40.0f, c.y - kMarkerRadius - 22.0f, 80.0f, kMarkerRadius * 2 + 38.0f};
+    };
+    if (overlaps(extent(centre), zone)) centre.y = zone.y - 2.0f - (kMarkerRadius + 16.0f);
     out.push_back(disc(centre, kMarkerRadius + 3.0f, kOutline));
     out.push_back(disc(centre, kMarkerRadius, color));
     out.push_back(label(Rect{centre.x - 12.0f, centre.y + kMarkerRadius - 2.0f, 24.0f, 16.0f},

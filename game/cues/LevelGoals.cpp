@@ -2,12 +2,22 @@
 
 #include <limits>
 
+#include "platform/engine/physics.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 
 namespace {
 
 bool live(const engine::ObjectRef& o) {
   return o && o->active_in_hierarchy() && !o->pending_destroy();
+}
+
+// Where the marker points: the middle of what the player walks to and uses (the collider of a
+// door's leaf, a person's body), not the object's origin at the hinge or the feet.
+glm::vec3 aim_point(const engine::SceneObject& target) {
+  const auto* collider = target.get_component_in_children<engine::Collider>();
+  if (!collider || !collider->enabled()) return target.transform().position();
+  const engine::Bounds b = collider->world_bounds();
+  return (b.min + b.max) * 0.5f;
 }
 
 }  // namespace
@@ -36,7 +46,7 @@ std::optional<LevelGoals::Goal> LevelGoals::goal_from(glm::vec3 from) const {
       }
     }
     if (!best) continue;
-    return Goal{best, best->transform().position(), static_cast<int>(i)};
+    return Goal{best, aim_point(*best), static_cast<int>(i)};
   }
   return std::nullopt;
 }

@@ -70,7 +70,10 @@ class LevelGoalsTest : public LevelObjectsTest {
   LevelGoalsTest() {
     level = &make("Levels_Container[2]");
     door = &make("CafeDoor", level);
-    door->transform().set_position({0, 1, 5});
+    door->transform().set_position({0, 0, 5});  // the hinge, at the floor
+    engine::SceneObject& leaf = make("CafeDoor Leaf", door);
+    leaf.transform().set_local_position({0.5f, 0, 0});
+    leaf.add_component<engine::BoxCollider>()->center = {0, 1, 0};
     door_open = &make("CafeDoor Open", door);
     door_open->set_active(false);
     // Step 2: two things that only count, near and far, and one the player can use, farther.
@@ -98,7 +101,8 @@ class LevelGoalsTest : public LevelObjectsTest {
 
 TEST_F(LevelGoalsTest, TheGoalFollowsTheStepsAndPrefersWhatCanBeUsedNow) {
   EXPECT_EQ(goal(), door);
-  EXPECT_EQ(LevelGoals::current({0, 0, 0})->position, glm::vec3(0, 1, 5));
+  EXPECT_EQ(LevelGoals::current({0, 0, 0})->position, glm::vec3(0.5f, 1, 5))
+      << "the marker points at the middle of the door's leaf, not at its hinge";
   door_open->set_active(true);  // the door's open leaf: step 1 is done
   EXPECT_EQ(goal(), usable_box) << "a usable objective comes before nearer ones that only count";
   EXPECT_EQ(LevelGoals::current({0, 0, 0})->step, 1);
