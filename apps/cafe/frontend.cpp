@@ -356,7 +356,9 @@ void Frontend::press(int id, glm::vec2 p, bool mouse_left) {
     down_[id] = d;
     return;
   }
-  if (hit.hit()) {
+  // While the player plays, a plain picture of the HUD (the crosshair in the middle, the health
+  // bar) takes no press: a click there is a shot or a look drag, as anywhere on the view.
+  if (hit.hit() && (hit.button || hit.slider || !shown)) {
     d.button = engine::Handle<engine::Button>(hit.button);
     d.slider = engine::Handle<engine::Slider>(hit.slider);
     d.slider_rect = hit.slider_rect;
