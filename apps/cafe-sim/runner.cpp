@@ -40,15 +40,20 @@ std::string join_lines(const std::vector<std::string>& lines) {
   return out;
 }
 
+// A settings file: a regular file within the content bounds. An empty one is refused too, as a
+// settings file that sets nothing is a mistake, not a choice.
 std::string read_text(const std::filesystem::path& file, std::vector<std::string>& problems) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    problems.push_back(file.string() + ": cannot be read");
+  std::string problem;
+  std::optional<std::string> text = engine::read_content_file(file, problem);
+  if (!text) {
+    problems.push_back(file.string() + ": " + problem);
     return {};
   }
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  if (text->find_first_not_of(" \t\r\n") == std::string::npos) {
+    problems.push_back(file.string() + ": is empty; it must hold one JSON object of settings");
+    return {};
+  }
+  return *text;
 }
 
 }  // namespace
@@ -79,7 +84,7 @@ Session::Session(Options options)
     problems.push_back(settings_path.string() + ": must hold one JSON object of settings");
   if (!options_.settings_file.empty()) {
     std::string overrides = read_text(options_.settings_file, problems);
-    if (!overrides.empty() && !engine::Settings::merge_json(overrides))
+    if (problems.empty() && !engine::Settings::merge_json(overrides))
       problems.push_back(options_.settings_file.string() +
                          ": must hold one JSON object of settings");
   }

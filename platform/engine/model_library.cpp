@@ -1,21 +1,31 @@
 #include "platform/engine/model_library.hpp"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
+
+#include "platform/engine/json_limits.hpp"
 
 namespace engine {
 
 std::vector<std::string> ModelLibrary::load(const std::filesystem::path& manifest) {
-  std::vector<std::string> problems;
   const std::string where = manifest.string() + ": ";
-  std::ifstream in(manifest);
-  if (!in) return {where + "cannot be read"};
-  nlohmann::json doc;
+  std::string problem;
+  std::optional<std::string> text = read_content_file(manifest, problem);
+  std::optional<nlohmann::json> parsed;
+  if (text) parsed = parse_bounded_json(*text, problem);
+  if (!parsed) return {where + problem};
+  const nlohmann::json& doc = *parsed;
+  // A value of the wrong type (a number where a text belongs) is the manifest's fault, said as
+  // such with the file's name, never the JSON library's bare message.
   try {
-    doc = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
-    return {where + "not valid JSON: " + e.what()};
+    return read_entries(doc, where);
+  } catch (const nlohmann::json::exception& e) {
+    return {where + "a value has the wrong type: " + e.what()};
   }
+}
+
+std::vector<std::string> ModelLibrary::read_entries(const nlohmann::json& doc, const std::string& where) {
+  std::vector<std::string> problems;
   if (!doc.is_object() || !doc.contains("models") || !doc["models"].is_array())
     return {where + "needs \"models\": [ ... ]"};
   catalogs = doc.value("catalogs", std::string());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ class ModelLibrary {
   bool empty() const { return entries_.empty(); }
 
  private:
+  std::vector<std::string> read_entries(const nlohmann::json& doc, const std::string& where);
   std::map<std::string, ModelEntry> entries_;
 };
 

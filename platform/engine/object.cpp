@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
 #include "platform/engine/reflect.hpp"
 
 namespace engine {
@@ -193,6 +194,12 @@ void SceneObject::set_active(bool active) {
 
 void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
   if (parent == parent_ || parent == this) return;
+  // A parent below this object would close a loop: both would drop out of the hierarchy.
+  for (SceneObject* up = parent; up; up = up->parent_)
+    if (up == this) {
+      Log::error("'" + parent->name() + "' is below '" + name_ + "' and cannot become its parent");
+      return;
+    }
   glm::vec3 pos = transform_.position();
   glm::quat rot = transform_.rotation();
   if (parent_)

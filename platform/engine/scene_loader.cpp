@@ -1,5 +1,6 @@
 #include "platform/engine/scene_loader.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -7,6 +8,7 @@
 
 #include "platform/engine/codec.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/json_limits.hpp"
 #include "platform/engine/model_library.hpp"
 #include "platform/engine/physics.hpp"
 #include "platform/engine/reflect.hpp"
@@ -24,18 +26,35 @@ std::string join(const std::vector<std::string>& lines) {
   return out.str();
 }
 
+// Reads and parses one content file within the content bounds; every problem names the file.
 json read_json(const std::filesystem::path& file, std::vector<std::string>& problems) {
-  std::ifstream in(file);
-  if (!in) {
-    problems.push_back(file.string() + ": cannot be read");
+  std::string problem;
+  std::optional<std::string> text = read_content_file(file, problem);
+  std::optional<json> doc;
+  if (text) doc = parse_bounded_json(*text, problem);
+  if (!doc) {
+    problems.push_back(file.string() + ": " + problem);
     return nullptr;
   }
-  try {
-    return json::parse(in);
-  } catch (const json::parse_error& e) {
-    problems.push_back(file.string() + ": not valid JSON: " + e.what());
-    return nullptr;
-  }
+  return std::move(*doc);
+}
+
+// An include names a file inside the scene file's folder: a relative path without "..", and no
+// link that leads out of the folder. Returns the problem, or "" when the path may be read.
+std::string include_problem(const std::filesystem::path& folder, const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path relative(name);
+  if (name.empty() || relative.is_absolute()) return "must be a relative path inside the scene's folder";
+  for (const auto& part : relative)
+    if (part == "..") return "must be a path inside the scene's folder (no '..')";
+  std::error_code ec;
+  const fs::path base = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder, ec);
+  if (ec) return "cannot be resolved";
+  const fs::path target = fs::weakly_canonical(base / relative, ec);
+  if (ec) return "cannot be resolved";
+  auto [end, unused] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+  if (end != base.end()) return "leads outside the scene's folder";
+  return "";
 }
 
 struct Builder {
@@ -133,9 +152,10 @@ struct Builder {
       else obj.set_tag(o["tag"].get<std::string>());
     }
     if (o.contains("layer")) {
-      if (!o["layer"].is_number_integer() || o["layer"].get<int>() < 0 || o["layer"].get<int>() > 31)
+      auto layer = json_int32(o["layer"]);
+      if (!o["layer"].is_number_integer() || !layer || *layer < 0 || *layer > 31)
         problem(label, "\"layer\" must be an integer 0..31");
-      else obj.set_layer(o["layer"].get<int>());
+      else obj.set_layer(*layer);
     }
     if (o.contains("active")) {
       if (!o["active"].is_boolean()) problem(label, "\"active\" must be true or false");
@@ -165,6 +185,22 @@ struct Builder {
       for (std::size_t i = 0; i < o["children"].size(); ++i)
         create(o["children"][i], &obj, label + " child " + std::to_string(i));
     }
+  }
+
+  // The problem of making `parent` the parent of `child`: itself, or one of its own descendants
+  // (the names of the loop, in order); "" when there is none.
+  static std::string parent_loop(SceneObject& child, SceneObject& parent) {
+    if (&parent == &child) return "is its own parent";
+    std::vector<std::string> chain{child.name()};
+    for (SceneObject* up = &parent; up; up = up->parent()) {
+      chain.push_back(up->name());
+      if (up == &child) {
+        std::string text;
+        for (auto& name : chain) text += (text.empty() ? "'" : " -> '") + name + "'";
+        return "parent loop: " + text;
+      }
+    }
+    return "";
   }
 
   SceneObject* find(const std::string& id) {
@@ -281,6 +317,10 @@ struct Builder {
         problem("include", "each include is a file name relative to the scene file");
         continue;
       }
+      if (std::string why = include_problem(folder, inc.get<std::string>()); !why.empty()) {
+        problem("include '" + inc.get<std::string>() + "'", why);
+        continue;
+      }
       std::vector<std::string> read_problems;
       json frag = read_json(folder / inc.get<std::string>(), read_problems);
       for (auto& p : read_problems) problems.push_back(file + ": include: " + p);
@@ -299,8 +339,22 @@ struct Builder {
         create((*part)["objects"][i], nullptr, "object " + std::to_string(i));
     for (auto& [obj, parent_id] : flat_parents) {
       SceneObject* p = find(parent_id);
-      if (!p) problem("object '" + obj->name() + "'", "dangling parent '" + parent_id + "'");
-      else obj->set_parent(p, false);
+      if (!p) {
+        problem("object '" + obj->name() + "'", "dangling parent '" + parent_id + "'");
+      } else if (std::string loop = parent_loop(*obj, *p); !loop.empty()) {
+        problem("object '" + obj->name() + "'", loop);
+      } else {
+        obj->set_parent(p, false);
+      }
+    }
+    for (auto& [o, obj] : created) {
+      std::size_t depth = 1;
+      for (SceneObject* up = obj->parent(); up; up = up->parent()) ++depth;
+      if (depth > kMaxObjectDepth) {
+        problem(describe_object(*o, obj->name()),
+                "is nested deeper than " + std::to_string(kMaxObjectDepth) + " objects");
+        break;  // one line: every object below it would say the same
+      }
     }
     for (auto& [o, obj] : created) components(*o, *obj);
     for (auto& p : pending_fields) fields(p);
@@ -320,7 +374,12 @@ SceneError::SceneError(std::vector<std::string> problems)
 std::vector<std::string> build_scene_document(Engine& engine, const json& doc, const std::string& file) {
   Builder b(engine, file);
   b.folder = std::filesystem::path(file).parent_path();
-  b.run(doc);
+  try {
+    b.run(doc);
+  } catch (const nlohmann::json::exception& e) {
+    // A shape the checks above did not foresee: still the file's problem, said with its name.
+    b.problems.push_back(file + ": a value has the wrong type: " + e.what());
+  }
   return std::move(b.problems);
 }
 
@@ -336,11 +395,30 @@ std::vector<std::string> load_models_of(const std::filesystem::path& content) {
 SceneLibrary::SceneLibrary(std::filesystem::path content) : content_(std::move(content)) {
   std::vector<std::string> problems = load_models_of(content_);
   if (!problems.empty()) throw SceneError(problems);
+  const std::string file = (content_ / "build.json").string();
   json build = read_json(content_ / "build.json", problems);
   if (!problems.empty()) throw SceneError(problems);
-  if (!build.contains("scenes") || !build["scenes"].is_array())
-    throw SceneError({(content_ / "build.json").string() + ": needs \"scenes\": [names by build index]"});
-  for (auto& s : build["scenes"]) build_list_.push_back(s.get<std::string>());
+  if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array())
+    throw SceneError({file + ": needs \"scenes\": [names by build index]"});
+  for (std::size_t i = 0; i < build["scenes"].size(); ++i) {
+    const json& name = build["scenes"][i];
+    const std::string where = file + ": scenes[" + std::to_string(i) + "]: ";
+    if (!name.is_string())
+      problems.push_back(where + "a scene is named by a text, not " + name.dump());
+    else if (!plain_scene_name(name.get<std::string>()))
+      problems.push_back(where + "'" + name.get<std::string>() +
+                         "' is not a plain scene name (no '/', '\\', '..' or control characters)");
+    else
+      build_list_.push_back(name.get<std::string>());
+  }
+  if (!problems.empty()) throw SceneError(problems);
+}
+
+bool SceneLibrary::plain_scene_name(std::string_view name) {
+  if (name.empty() || name.find("..") != std::string_view::npos) return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+  return true;
 }
 
 std::filesystem::path SceneLibrary::file_of(const std::string& scene) const {
@@ -357,6 +435,9 @@ const json& SceneLibrary::document(const std::string& scene) {
 }
 
 void SceneLibrary::build(Engine& engine, const std::string& scene) {
+  // Only a scene of the build list is ever read, so no name can lead to another file.
+  if (std::find(build_list_.begin(), build_list_.end(), scene) == build_list_.end())
+    throw SceneError({"'" + scene + "' is not in the build list"});
   // The caller owns the build bracket: throwing is how a refused scene is dropped.
   auto problems = build_scene_document(engine, document(scene), file_of(scene).string());
   if (!problems.empty()) throw SceneError(problems);

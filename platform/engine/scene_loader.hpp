@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,9 @@ namespace engine {
 class Engine;
 struct Material;
 struct Sprite;
+
+// Objects nest at most this deep, counting nested children and flat parents together.
+inline constexpr std::size_t kMaxObjectDepth = 64;
 
 class SceneError : public std::runtime_error {
  public:
@@ -33,6 +37,9 @@ class SceneLibrary {
   explicit SceneLibrary(std::filesystem::path content);
 
   const std::vector<std::string>& build_list() const { return build_list_; }
+  // A name that can only mean a file directly in scenes/: not empty, no '/', '\\', '..' or
+  // control characters.
+  static bool plain_scene_name(std::string_view name);
   std::filesystem::path file_of(const std::string& scene) const;
   // Builds the scene into the engine (inside the engine's build bracket). Throws SceneError.
   void build(Engine& engine, const std::string& scene);

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/json_limits.hpp"
+
 namespace engine {
 namespace {
 nlohmann::json& values() {
@@ -11,15 +13,19 @@ nlohmann::json& values() {
 }  // namespace
 
 bool Settings::load_json(std::string_view text) {
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return false;
+  std::string problem;
+  auto parsed = parse_bounded_json(text, problem);
+  if (!parsed || !parsed->is_object()) return false;
+  nlohmann::json j = std::move(*parsed);
   values() = std::move(j);
   return true;
 }
 
 bool Settings::merge_json(std::string_view text) {
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return false;
+  std::string problem;
+  auto parsed = parse_bounded_json(text, problem);
+  if (!parsed || !parsed->is_object()) return false;
+  const nlohmann::json& j = *parsed;
   for (auto& [k, v] : j.items()) values()[k] = v;
   return true;
 }

@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/scenarios/runner_fixture.hpp"
@@ -147,6 +151,51 @@ TEST(RunnerBounds, TheGamesTimeScaleSetterIsClamped) {
     EXPECT_EQ(sim.frames(1)["ok"], true) << "the frame ends";
   }
   EXPECT_EQ(sim.quit(), 0);
+}
+
+// --settings names one file holding one JSON object; anything else stops the start with the
+// file's name and why.
+TEST(RunnerBounds, ASettingsFileThatIsNotOneJsonObjectStopsTheStart) {
+  struct Case {
+    const char* name;
+    std::function<std::filesystem::path(const cafe_test::TempFolder&)> settings;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a folder",
+       [](const cafe_test::TempFolder& d) {
+         std::filesystem::create_directories(d.path() / "settings.d");
+         return d.path() / "settings.d";
+       },
+       "settings.d: is a folder, not a file"},
+      {"an empty file", [](const cafe_test::TempFolder& d) { return d.write("empty.json", ""); },
+       "empty.json: is empty"},
+      {"a blank file", [](const cafe_test::TempFolder& d) { return d.write("blank.json", " \n\t\n"); },
+       "blank.json: is empty"},
+      {"nested too deep",
+       [](const cafe_test::TempFolder& d) { return d.write("deep.json", R"({"a":)" + nested(100) + "}"); },
+       "deep.json: must hold one JSON object of settings"},
+      {"a FIFO",
+       [](const cafe_test::TempFolder& d) {
+         ::mkfifo((d.path() / "pipe.json").c_str(), 0600);
+         return d.path() / "pipe.json";
+       },
+       "pipe.json: is not a regular file"},
+      {"missing", [](const cafe_test::TempFolder& d) { return d.path() / "nowhere.json"; },
+       "nowhere.json: cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureContent content;
+    cafe_test::TempFolder data, settings;
+    cafe_test::SimResult r = cafe_test::run_sim(
+        {"--content", content.path(), "--data", data.path().string(), "--settings",
+         c.settings(settings).string()},
+        "{\"cmd\":\"scene\"}\n", std::chrono::seconds(30));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_THAT(r.err, HasSubstr(c.message));
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 }  // namespace
