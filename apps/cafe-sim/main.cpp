@@ -7,6 +7,23 @@
 #include "apps/cafe-sim/autoplay.hpp"
 #include "apps/cafe-sim/runner.hpp"
 #include "apps/cafe-sim/scene_audit.hpp"
+#include "apps/cafe-sim/shutdown_signals.hpp"
+
+namespace {
+
+// The exit status of a run the request loop ended: a signal that ended it shows as 128 + its
+// number, as a shell reports a process the signal killed; the quit steps and the save still run
+// (the session's destructor, before main returns).
+int ended_by_signal(int status) {
+  if (const int signal_number = runner::shutdown_signal()) {
+    std::fprintf(stderr, "cafe-sim: signal %d: ending the run as quit does\n", signal_number);
+    return 128 + signal_number;
+  }
+  if (status != 0) std::fprintf(stderr, "cafe-sim: stdout was closed: ending the run as quit does\n");
+  return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   runner::CommandLine cl;
@@ -32,6 +49,7 @@ int main(int argc, char** argv) {
   if (!cl.validate.empty()) return runner::validate_files(cl.validate, std::cout);
   if (audit) return runner::run_audit(cl.options.content, std::cout);
 
+  runner::install_shutdown_signals();
   try {
     runner::Session session(cl.options);
     if (autoplay) return runner::run_autoplay(session, std::cout, std::cerr);
@@ -48,9 +66,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cafe-sim: cannot read the script %s\n", cl.script.c_str());
         return 2;
       }
-      return runner::serve(session, script, std::cout);
+      return ended_by_signal(runner::serve(session, script, std::cout));
     }
-    return runner::serve(session, std::cin, std::cout);
+    return ended_by_signal(runner::serve(session, std::cin, std::cout));
   } catch (const runner::StartupError& e) {
     std::fprintf(stderr, "cafe-sim: the game cannot start:\n");
     for (const auto& p : e.problems()) std::fprintf(stderr, "  %s\n", p.c_str());

@@ -1,4 +1,5 @@
 #include "apps/cafe-sim/runner.hpp"
+#include "apps/cafe-sim/shutdown_signals.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -529,10 +530,13 @@ bool read_bounded_line(std::istream& in, std::string& line, std::size_t limit) {
 
 int serve(Session& session, std::istream& in, std::ostream& out) {
   std::string line;
-  while (!session.finished() && read_bounded_line(in, line, kMaxRequestBytes)) {
+  while (!session.finished() && !shutdown_signal() &&
+         read_bounded_line(in, line, kMaxRequestBytes)) {
     std::size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos || line[first] == '#') continue;
     out << reply_line(session.handle_line(line)) << '\n' << std::flush;
+    // Nobody reads the replies any more (a closed pipe): the run ends as quit ends it.
+    if (!out) return 1;
   }
   return 0;
 }

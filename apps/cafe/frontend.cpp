@@ -13,6 +13,7 @@
 #include "apps/cafe/audio_out.hpp"
 #include "apps/cafe/hud_cues.hpp"
 #include "apps/cafe/automation_port.hpp"
+#include "apps/cafe-sim/shutdown_signals.hpp"
 #include "apps/cafe/png_writer.hpp"
 #include "apps/cafe/scene_view.hpp"
 #include "platform/engine/engine.hpp"
@@ -501,7 +502,8 @@ int Frontend::run_window(std::optional<int> automation_port) {
   }
   Uint64 last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  while (!quit_ && !session_->finished()) {
+  // A signal (the terminal closed, a kill) ends the run as closing the window does.
+  while (!quit_ && !session_->finished() && !runner::shutdown_signal()) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(e);
     if (quit_) break;

@@ -7,6 +7,7 @@
 
 #include "apps/cafe/frontend.hpp"
 #include "apps/cafe/story.hpp"
+#include "apps/cafe-sim/shutdown_signals.hpp"
 
 int main(int argc, char** argv) {
   cafe_app::CafeCommandLine cl;
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     cl.frontend.sound = false;
     cl.frontend.run.echo_log = false;
   }
+  runner::install_shutdown_signals();
   try {
     cafe_app::Frontend frontend(cl.frontend);
     if (cl.autoplay) return cafe_app::play_story(frontend, cl.screenshots, std::cout, std::cerr);
@@ -48,7 +50,10 @@ int main(int argc, char** argv) {
       }
       return frontend.run_script(in, std::cout);
     }
-    return frontend.run_window(cl.automation_port);
+    const int status = frontend.run_window(cl.automation_port);
+    // The run has ended as quit ends it; the status still tells that a signal asked for it.
+    if (const int signal_number = runner::shutdown_signal()) return 128 + signal_number;
+    return status;
   } catch (const cafe_app::WindowUnavailable& e) {
     // A distinct code, so a script can fall back to the headless runner.
     std::cerr << "cafe: the window cannot open: " << e.what() << "\n";
