@@ -266,13 +266,22 @@ TEST_F(WindowTest, TheAutomationPortAnswersWhileTheWindowPlays) {
     ::close(s);
   }
   std::vector<json> replies;
+  std::string gave_up;
   const std::string data = frontend_->session().options().data.string();
   std::thread client([&] {
+    // A client that cannot go on closes the window, so the test fails instead of hanging.
+    auto give_up = [&](std::string why) {
+      gave_up = std::move(why);
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    };
     cafe_test::PortClient port_client(port);
-    if (!port_client.connected()) return;
+    if (!port_client.connected()) return give_up("cannot connect");
     // The window writes its token before it listens.
     auto hello = port_client.hello(cafe_test::read_token(data), 5000);
-    if (!hello || (*hello)["ok"] != true) return;
+    if (!hello) return give_up("no answer to hello");
+    if ((*hello)["ok"] != true) return give_up("hello refused: " + hello->dump());
     const std::string lines[] = {
         R"({"cmd":"scene","id":1})",
         R"({"cmd":"frames","n":5,"id":2})",
@@ -291,7 +300,7 @@ TEST_F(WindowTest, TheAutomationPortAnswersWhileTheWindowPlays) {
   });
   EXPECT_EQ(frontend_->run_window(port), 0);
   client.join();
-  ASSERT_EQ(replies.size(), 7u);
+  ASSERT_EQ(replies.size(), 7u) << gave_up;
   EXPECT_TRUE(replies[0]["ok"]);
   const long start = replies[0]["frame"];
   EXPECT_TRUE(replies[1]["ok"]);
