@@ -631,7 +631,7 @@ void SceneRenderer::draw(const SceneView& view, glm::vec2 shake) {
   const glm::vec3 sun = glm::pow(glm::max(view.light_color, glm::vec3(0.0f)), glm::vec3(2.2f)) * 1.1f;
   glUniform3fv(u("u_sun_color"), 1, glm::value_ptr(sun));
   const glm::vec3 sky = glm::pow(glm::vec3(view.sky_top.r, view.sky_top.g, view.sky_top.b), glm::vec3(2.2f));
-  const glm::vec3 sky_lin = glm::mix(glm::vec3(0.32f), sky, 0.35f) * (view.has_sun ? 0.9f : 1.0f);
+  const glm::vec3 sky_lin = glm::mix(glm::vec3(0.42f), sky, 0.35f);
   const glm::vec3 ground_lin = sky_lin * 0.55f;
   glUniform3fv(u("u_sky"), 1, glm::value_ptr(sky_lin));
   glUniform3fv(u("u_ground"), 1, glm::value_ptr(ground_lin));

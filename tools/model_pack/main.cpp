@@ -6,7 +6,7 @@
 // For each model: read the OBJ (and its MTL and textures) from the catalog's zip with assimp;
 // keep triangles only (some files hold line "faces"); apply the catalog's rotation; scale it to
 // the catalog's width, height and depth and centre it on its bounds; mirror it into the game's
-// left-handed world; simplify it to the triangle budget with meshoptimizer; write OUT_DIR/<id>.mesh
+// left-handed world (its front still along +z); simplify it to the triangle budget with meshoptimizer; write OUT_DIR/<id>.mesh
 // and its textures (at most 512 pixels a side) and a line in OUT_DIR/index.json, which records
 // creator, catalog and triangle counts for the credits and the tests.
 #include <assimp/IOStream.hpp>
@@ -194,12 +194,13 @@ Converted convert(ZipArchive& zip, const CatalogEntry& entry, const engine::Mode
   }
   if (parts.empty() || c.source_triangles == 0) throw std::runtime_error(model.id + ": no triangles");
 
-  // Scale to the catalog's size, centre on the bounds, and mirror z: the catalog's models face
-  // +z in a right-handed world; the game's world is left-handed, and its objects face -z.
+  // Scale to the catalog's size, centre on the bounds, and mirror x: the catalog's models face
+  // +z in a right-handed world; the game's world is left-handed, and its objects look along +z,
+  // so a model's front stays at +z (a person looks where its object looks).
   const glm::vec3 extent = glm::max(hi - lo, glm::vec3(1e-6f));
   const glm::vec3 scale = model.size / extent;
   const glm::vec3 centre = (lo + hi) * 0.5f;
-  const glm::vec3 mirror(1.0f, 1.0f, -1.0f);
+  const glm::vec3 mirror(-1.0f, 1.0f, 1.0f);
 
   int texture_count = 0;
   std::map<std::string, std::string> written;  // source path -> file: parts share a texture
