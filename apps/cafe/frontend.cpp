@@ -251,7 +251,7 @@ void Frontend::frame(double real_dt) {
   reap_children();
 }
 
-Picture Frontend::render() {
+void Frontend::draw() {
   const glm::ivec2 px = pixels();
   glm::vec2 shake(0.0f);
   if (clock_ < shake_until_) {
@@ -260,7 +260,7 @@ Picture Frontend::render() {
              a * std::cos(static_cast<float>(clock_) * 70.0f)};
   }
   renderer_->begin_frame(px, ui_scale(), shake);
-  if (session_->finished()) return renderer_->read_pixels();
+  if (session_->finished()) return;
   const glm::vec2 s = screen();
   const SceneView view =
       build_scene_view(engine(), static_cast<float>(px.x) / static_cast<float>(px.y));
@@ -274,6 +274,10 @@ Picture Frontend::render() {
   renderer_->draw_ui(notices_.items(s, clock_), s);
   if (services::RatePopup::showing()) renderer_->draw_ui(rate_popup_items(s), s);
   renderer_->draw_ui(ads_.items(s, clock_), s);
+}
+
+Picture Frontend::render() {
+  draw();
   return renderer_->read_pixels();
 }
 
@@ -514,7 +518,7 @@ int Frontend::run_window(std::optional<int> automation_port) {
     frame(dt);
     if (port) port->serve(dt);
     if (quit_ || session_->finished()) break;
-    render();
+    draw();  // the interactive window never needs its pixels back: reading them stalls the frame
     present();
     const double spent = (SDL_GetPerformanceCounter() - now) / freq;
     if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));

@@ -71,6 +71,8 @@ class Frontend {
   void frame(double real_dt);  // input, one engine step, sound
   // Draws the current state into the window's back buffer and returns its pixels.
   Picture render();
+  void draw();  // the same without reading the pixels back
+  Renderer& renderer() { return *renderer_; }
   void present();
   // Writes the current picture as a PNG (parent folders created). Returns the error, if any.
   std::optional<std::string> write_screenshot(const std::filesystem::path& file);

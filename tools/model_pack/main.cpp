@@ -253,12 +253,21 @@ Converted convert(ZipArchive& zip, const CatalogEntry& entry, const engine::Mode
     info.index_count = static_cast<std::uint32_t>(kept.size());
     c.mesh.parts.push_back(info);
   }
-  c.mesh.bounds_min = glm::vec3(1e30f);
-  c.mesh.bounds_max = glm::vec3(-1e30f);
+  // Simplifying drops outlying tips (a leaf, a hand), which shrinks the bounds: the kept
+  // triangles are fitted to the catalog's size once more, since that size is what colliders use.
+  glm::vec3 kept_lo(1e30f), kept_hi(-1e30f);
   for (const auto& v : c.mesh.vertices) {
-    c.mesh.bounds_min = glm::min(c.mesh.bounds_min, v.position);
-    c.mesh.bounds_max = glm::max(c.mesh.bounds_max, v.position);
+    kept_lo = glm::min(kept_lo, v.position);
+    kept_hi = glm::max(kept_hi, v.position);
   }
+  const glm::vec3 refit = model.size / glm::max(kept_hi - kept_lo, glm::vec3(1e-6f));
+  const glm::vec3 kept_centre = (kept_lo + kept_hi) * 0.5f;
+  for (auto& v : c.mesh.vertices) {
+    v.position = (v.position - kept_centre) * refit;
+    v.normal = glm::normalize(v.normal / refit);
+  }
+  c.mesh.bounds_min = -model.size * 0.5f;
+  c.mesh.bounds_max = model.size * 0.5f;
   return c;
 }
 

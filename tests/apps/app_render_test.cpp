@@ -1,0 +1,160 @@
+// The window's 3D picture of a small known scene, checked by regions and colours (no golden
+// images): a lit red box, the shadow a slab casts under the sun, a lamp that visibly lights the
+// wall beside it when it is switched on, the sky above, and boxes that share one instanced draw
+// while one behind the camera is not drawn at all. Plus the people's walking bob and hit
+// reaction, and the procedural textures every scene material names.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
+
+#include "apps/cafe/character_pose.hpp"
+#include "apps/cafe/frontend.hpp"
+#include "apps/cafe/procedural_textures.hpp"
+#include "apps/cafe/scene_view.hpp"
+#include "tests/apps/app_content.hpp"
+#include "tests/support/test_engine.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+json lit_room() {
+  return json::parse(R"({
+  "name": "MainMenu",
+  "skybox": "Sky",
+  "materials": [{"id": "Sky", "color": [0.4, 0.6, 0.95, 1]},
+                {"id": "Red", "color": [0.85, 0.1, 0.1, 1]},
+                {"id": "Grey", "color": [0.6, 0.6, 0.6, 1]},
+                {"id": "White", "color": [0.9, 0.9, 0.9, 1]}],
+  "objects": [
+    {"id": "Main Camera", "name": "Main Camera", "position": [0, 2, -6], "euler": [12, 0, 0],
+     "components": [{"type": "Camera", "fields": {"fieldOfView": 60}}]},
+    {"name": "Sun", "euler": [90, 0, 0], "components": [{"type": "Light", "fields": {"intensity": 1.0}}]},
+    {"name": "Floor", "position": [0, -0.1, 0],
+     "components": [{"type": "MeshRenderer", "fields": {"size": [20, 0.2, 20], "material": "Grey"}}]},
+    {"name": "Box", "position": [0, 0.5, 0],
+     "components": [{"type": "MeshRenderer", "fields": {"size": [1, 1, 1], "material": "Red"}}]},
+    {"name": "Slab", "position": [-2.5, 2.6, 0],
+     "components": [{"type": "MeshRenderer", "fields": {"size": [1.6, 0.1, 1.6], "material": "White"}}]},
+    {"name": "Wall", "position": [0, 2, 4],
+     "components": [{"type": "MeshRenderer", "fields": {"size": [12, 4, 0.2], "material": "White"}}]},
+    {"name": "Behind", "position": [0, 1, -12],
+     "components": [{"type": "MeshRenderer", "fields": {"size": [1, 1, 1], "material": "Red"}}]},
+    {"name": "Lamp", "active": false, "position": [2.5, 1.2, 3.2],
+     "components": [{"type": "Light", "fields": {"type": "Point", "range": 2.5, "color": [1, 0.7, 0.3], "intensity": 2}}]}
+  ]})");
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    content_ = std::make_unique<cafe_test::AppContent>(lit_room());
+    frontend_ = std::make_unique<cafe_app::Frontend>(content_->options());
+    frontend_->session().handle({{"cmd", "frames"}, {"n", 2}});
+  }
+  void TearDown() override { frontend_.reset(); }
+
+  // Where a world point lands in the window's pixels.
+  glm::ivec2 pixel_of(glm::vec3 world) {
+    const glm::ivec2 px = frontend_->pixels();
+    const auto view = cafe_app::build_scene_view(frontend_->engine(), static_cast<float>(px.x) / px.y);
+    const glm::vec4 clip = view.projection * view.view * glm::vec4(world, 1.0f);
+    const glm::vec3 ndc = glm::vec3(clip) / clip.w;
+    return {static_cast<int>((ndc.x + 1) * 0.5f * px.x), static_cast<int>((1 - ndc.y) * 0.5f * px.y)};
+  }
+  // The mean brightness (0-255) of a 5x5 patch around a world point.
+  float brightness(const cafe_app::Picture& p, glm::vec3 world) {
+    const glm::ivec2 c = pixel_of(world);
+    float sum = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        auto v = p.at(c.x + dx, c.y + dy);
+        sum += (v.r + v.g + v.b) / 3.0f;
+      }
+    return sum / 25.0f;
+  }
+
+  std::unique_ptr<cafe_test::AppContent> content_;
+  std::unique_ptr<cafe_app::Frontend> frontend_;
+};
+
+TEST_F(RenderTest, TheBoxIsRedTheSkyBlueAndTheSlabsShadowDark) {
+  const cafe_app::Picture p = frontend_->render();
+  const glm::ivec2 box = pixel_of({0, 0.5f, -0.5f});
+  const auto red = p.at(box.x, box.y);
+  EXPECT_GT(red.r, 110);
+  EXPECT_GT(red.r, red.g + 60);
+  EXPECT_GT(red.r, red.b + 60);
+  const auto sky = p.at(p.width / 2, 3);
+  EXPECT_GT(sky.b, sky.r + 20) << "the sky at the top of the picture";
+  const float shadow = brightness(p, {-2.5f, 0.0f, 0.0f});
+  const float sunlit = brightness(p, {2.5f, 0.0f, 0.0f});
+  EXPECT_GT(sunlit, shadow + 35) << "sunlit floor " << sunlit << ", under the slab " << shadow;
+}
+
+TEST_F(RenderTest, ALampSwitchedOnLightsTheWallBesideIt) {
+  const cafe_app::Picture off = frontend_->render();
+  cafe_test::object_named(frontend_->engine(), "Lamp").set_active(true);
+  const cafe_app::Picture on = frontend_->render();
+  const glm::vec3 near_lamp(2.5f, 1.2f, 3.89f), far_away(-4.5f, 3.0f, 3.89f);
+  EXPECT_GT(brightness(on, near_lamp), brightness(off, near_lamp) + 25);
+  EXPECT_NEAR(brightness(on, far_away), brightness(off, far_away), 4.0f) << "beyond its range the lamp lights nothing";
+  const auto warm = on.at(pixel_of(near_lamp).x, pixel_of(near_lamp).y);
+  EXPECT_GT(warm.r, warm.b + 20) << "the lamp's light is warm";
+}
+
+TEST_F(RenderTest, BoxesShareOneInstancedDrawAndWhatIsBehindTheEyeIsNotDrawn) {
+  frontend_->render();
+  const auto& stats = frontend_->renderer().scene_stats();
+  EXPECT_EQ(stats.draw_calls, 1) << "five boxes of one mesh without textures";
+  EXPECT_EQ(stats.culled, 1) << "the box behind the camera";
+  EXPECT_EQ(stats.triangles, 4 * 12) << "the four boxes in view, twelve triangles each";
+}
+
+TEST(CharacterPose, StandingStillUnhitIsNoPose) {
+  const glm::mat4 m = cafe_app::pose_matrix({1, 0, 2}, {0, 0, 1}, 0.0f, -1.0f);
+  EXPECT_EQ(m, glm::mat4(1.0f));
+}
+
+TEST(CharacterPose, AWalkerBobsWithItsStepsAndAHitRocksItBackUntilItRecovers) {
+  const glm::vec3 at(0, 0, 0), forward(0, 0, 1);
+  const glm::vec3 head(0, 1.7f, 0);
+  auto moved = [&](float walked, float since_hit) {
+    return glm::vec3(cafe_app::pose_matrix(at, forward, walked, since_hit) * glm::vec4(head, 1.0f)) - head;
+  };
+  EXPECT_NEAR(moved(0.35f, -1).y, 0.05f, 0.01f) << "mid-step the body is up";
+  EXPECT_NEAR(moved(0.7f, -1).y, 0.0f, 0.01f) << "at the footfall it is down";
+  EXPECT_LT(moved(0.0f, 0.0f).z, -0.3f) << "just hit, the head goes back (against its facing)";
+  EXPECT_LT(std::abs(moved(0.0f, 0.3f).z), std::abs(moved(0.0f, 0.0f).z)) << "it recovers";
+  EXPECT_NEAR(glm::length(moved(0.0f, 0.7f)), 0.0f, 1e-5f) << "and stands straight again";
+}
+
+// Every texture a shipped material names is one the window makes.
+TEST(ProceduralTextures, EveryTextureTheScenesNameIsMade) {
+  std::vector<std::pair<std::string, std::string>> named;
+  std::function<void(const json&, const std::string&)> walk = [&](const json& j, const std::string& file) {
+    if (j.is_object()) {
+      if (j.contains("id") && j.contains("texture") && j["texture"].is_string()) named.emplace_back(j["texture"], file);
+      for (const auto& [_, v] : j.items()) walk(v, file);
+    } else if (j.is_array()) {
+      for (const auto& v : j) walk(v, file);
+    }
+  };
+  for (const auto& e : std::filesystem::recursive_directory_iterator(cafe_test::AppContent::shipped() / "scenes"))
+    if (e.path().extension() == ".json") {
+      std::ifstream in(e.path());
+      walk(json::parse(in), e.path().string());
+    }
+  ASSERT_FALSE(named.empty());
+  for (const auto& [texture, file] : named)
+    EXPECT_EQ(cafe_app::procedural_texture(texture).size(),
+              static_cast<std::size_t>(cafe_app::kProceduralTextureSize * cafe_app::kProceduralTextureSize * 4))
+        << file << " names texture '" << texture << "'";
+  EXPECT_TRUE(cafe_app::procedural_texture("no such texture").empty());
+}
+
+}  // namespace
