@@ -1,4 +1,5 @@
 #include "apps/cafe/renderer.hpp"
+#include "apps/cafe/gl_program.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -92,35 +93,7 @@ Renderer::~Renderer() {
 }
 
 GLuint Renderer::compile(const char* vertex, const char* fragment) {
-  auto stage = [&](GLenum kind, const char* body) {
-    GLuint s = glCreateShader(kind);
-    const char* sources[] = {shader_preamble(gles_), body};
-    glShaderSource(s, 2, sources, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      char log[2048];
-      glGetShaderInfoLog(s, sizeof(log), nullptr, log);
-      throw std::runtime_error(std::string("shader: ") + log);
-    }
-    return s;
-  };
-  GLuint vs = stage(GL_VERTEX_SHADER, vertex), fs = stage(GL_FRAGMENT_SHADER, fragment);
-  GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(p, sizeof(log), nullptr, log);
-    throw std::runtime_error(std::string("shader link: ") + log);
-  }
-  return p;
+  return compile_program(gles_, vertex, fragment);
 }
 
 void Renderer::begin_frame(glm::ivec2 pixels, float ui_scale, glm::vec2 shake) {

@@ -1,4 +1,5 @@
 #include "apps/cafe/scene_renderer.hpp"
+#include "apps/cafe/gl_program.hpp"
 
 #include <algorithm>
 #include <array>
@@ -305,31 +306,7 @@ SceneRenderer::~SceneRenderer() {
 }
 
 GLuint SceneRenderer::compile(const char* vertex, const char* fragment) {
-  auto stage = [&](GLenum kind, const char* body) {
-    GLuint s = glCreateShader(kind);
-    const char* sources[] = {shader_preamble(gles_), body};
-    glShaderSource(s, 2, sources, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      char log[2048];
-      glGetShaderInfoLog(s, sizeof(log), nullptr, log);
-      throw std::runtime_error(std::string("scene shader: ") + log);
-    }
-    return s;
-  };
-  GLuint vs = stage(GL_VERTEX_SHADER, vertex), fs = stage(GL_FRAGMENT_SHADER, fragment);
-  GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) throw std::runtime_error("scene shader does not link");
-  return p;
+  return compile_program(gles_, vertex, fragment);
 }
 
 SceneRenderer::GpuMesh SceneRenderer::upload(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices) {

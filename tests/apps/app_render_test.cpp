@@ -16,6 +16,7 @@
 #include "apps/cafe/procedural_textures.hpp"
 #include "apps/cafe/scene_view.hpp"
 #include "tests/apps/app_content.hpp"
+#include "tests/support/scene_files.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -136,19 +137,9 @@ TEST(CharacterPose, AWalkerBobsWithItsStepsAndAHitRocksItBackUntilItRecovers) {
 // Every texture a shipped material names is one the window makes.
 TEST(ProceduralTextures, EveryTextureTheScenesNameIsMade) {
   std::vector<std::pair<std::string, std::string>> named;
-  std::function<void(const json&, const std::string&)> walk = [&](const json& j, const std::string& file) {
-    if (j.is_object()) {
-      if (j.contains("id") && j.contains("texture") && j["texture"].is_string()) named.emplace_back(j["texture"], file);
-      for (const auto& [_, v] : j.items()) walk(v, file);
-    } else if (j.is_array()) {
-      for (const auto& v : j) walk(v, file);
-    }
-  };
-  for (const auto& e : std::filesystem::recursive_directory_iterator(cafe_test::AppContent::shipped() / "scenes"))
-    if (e.path().extension() == ".json") {
-      std::ifstream in(e.path());
-      walk(json::parse(in), e.path().string());
-    }
+  cafe_test::for_each_scene_object(cafe_test::AppContent::shipped() / "scenes", [&](const json& j, const std::string& file) {
+    if (j.contains("id") && j.contains("texture") && j["texture"].is_string()) named.emplace_back(j["texture"], file);
+  });
   ASSERT_FALSE(named.empty());
   for (const auto& [texture, file] : named)
     EXPECT_EQ(cafe_app::procedural_texture(texture).size(),

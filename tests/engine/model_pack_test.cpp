@@ -13,6 +13,7 @@
 
 #include "platform/engine/model_file.hpp"
 #include "platform/engine/model_library.hpp"
+#include "tests/support/scene_files.hpp"
 
 namespace {
 
@@ -42,20 +43,10 @@ json pack_index() {
 // Every "model" a scene file's renderers name, with the file that names it.
 std::vector<std::pair<std::string, std::string>> models_named_by_scenes() {
   std::vector<std::pair<std::string, std::string>> out;
-  std::function<void(const json&, const std::string&)> walk = [&](const json& j, const std::string& file) {
-    if (j.is_object()) {
-      if (j.value("type", std::string()) == "MeshRenderer" && j.contains("fields") && j["fields"].contains("model"))
-        out.emplace_back(j["fields"]["model"].get<std::string>(), file);
-      for (const auto& [_, v] : j.items()) walk(v, file);
-    } else if (j.is_array()) {
-      for (const auto& v : j) walk(v, file);
-    }
-  };
-  for (const auto& e : fs::recursive_directory_iterator("content/scenes"))
-    if (e.path().extension() == ".json") {
-      std::ifstream in(e.path());
-      walk(json::parse(in), e.path().string());
-    }
+  cafe_test::for_each_scene_object("content/scenes", [&](const json& j, const std::string& file) {
+    if (j.value("type", std::string()) == "MeshRenderer" && j.contains("fields") && j["fields"].contains("model"))
+      out.emplace_back(j["fields"]["model"].get<std::string>(), file);
+  });
   return out;
 }
 
