@@ -23,10 +23,13 @@ glm::vec3 aim_point(const engine::SceneObject& target) {
 }  // namespace
 
 void LevelGoals::Step::describe(engine::StructBuilder<Step>& s) {
-  s.field("targets", &Step::targets).field("doneWhenActive", &Step::doneWhenActive);
+  s.field("targets", &Step::targets)
+      .field("doneWhenActive", &Step::doneWhenActive)
+      .field("via", &Step::via);
 }
 
-std::optional<LevelGoals::Goal> LevelGoals::goal_from(glm::vec3 from) const {
+std::optional<LevelGoals::Goal> LevelGoals::goal_from(glm::vec3 from) {
+  passed_.resize(steps.size(), 0);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const Step& step = steps[i];
     if (live(step.doneWhenActive)) continue;
@@ -46,6 +49,20 @@ std::optional<LevelGoals::Goal> LevelGoals::goal_from(glm::vec3 from) const {
       }
     }
     if (!best) continue;
+    // On the way there, the next via point that is not passed yet (by the floor plan: height
+    // does not count).
+    std::size_t& passed = passed_[i];
+    while (passed < step.via.size()) {
+      const engine::ObjectRef& point = step.via[passed];
+      if (!point) {
+        ++passed;
+        continue;
+      }
+      const glm::vec3 d = point->transform().position() - from;
+      if (glm::length(glm::vec2(d.x, d.z)) > passedWithin)
+        return Goal{point.get(), point->transform().position(), static_cast<int>(i)};
+      ++passed;
+    }
     return Goal{best, aim_point(*best), static_cast<int>(i)};
   }
   return std::nullopt;
@@ -59,6 +76,7 @@ std::optional<LevelGoals::Goal> LevelGoals::current(glm::vec3 from) {
 
 void LevelGoals::on_enable() {
   serving_ = engine::Handle<LevelGoals>(this);
+  passed_.clear();  // a level played again leads the way again
 }
 
 void LevelGoals::on_disable() {
@@ -66,7 +84,7 @@ void LevelGoals::on_disable() {
 }
 
 void LevelGoals::describe(engine::TypeBuilder<LevelGoals>& t) {
-  t.field("steps", &LevelGoals::steps);
+  t.field("steps", &LevelGoals::steps).field("passedWithin", &LevelGoals::passedWithin);
 }
 
 void HudOverlay::describe(engine::TypeBuilder<HudOverlay>& t) {

@@ -6,7 +6,9 @@
 // HUD draws a marker toward it and puts it on the minimap.
 //
 // A step is done once none of its objects is active any more (picked up, put out, reached), or
-// once its `doneWhenActive` object is (the open leaf of a door).
+// once its `doneWhenActive` object is (the open leaf of a door). Where walls stand between the
+// player and a step's objects, the designer adds `via` points (a doorway): the marker leads to
+// each in turn until the player has come within `passedWithin` metres of it.
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
@@ -22,17 +24,20 @@ class LevelGoals : public engine::Component {
   struct Step {
     std::vector<engine::ObjectRef> targets;
     engine::ObjectRef doneWhenActive;
+    std::vector<engine::ObjectRef> via;
     static void describe(engine::StructBuilder<Step>& s);
   };
   std::vector<Step> steps;
+  float passedWithin = 1.2f;
 
   struct Goal {
     engine::SceneObject* target = nullptr;
     glm::vec3 position{0.0f};
     int step = 0;  // 0-based index into `steps`
   };
-  // This level's goal for a player standing at `from`; none once every step is done.
-  std::optional<Goal> goal_from(glm::vec3 from) const;
+  // This level's goal for a player standing at `from`; none once every step is done. Via
+  // points the player stands at count as passed from then on.
+  std::optional<Goal> goal_from(glm::vec3 from);
   // The goal of the level being played (the newest LevelGoals active in the scene).
   static std::optional<Goal> current(glm::vec3 from);
 
@@ -42,6 +47,7 @@ class LevelGoals : public engine::Component {
 
  private:
   static inline engine::Static<engine::Handle<LevelGoals>> serving_{"LevelGoals.serving"};
+  std::vector<std::size_t> passed_;  // per step: how many of its via points were passed
 };
 
 // Marks an interface element that the frontend draws itself: the minimap inside its rectangle,

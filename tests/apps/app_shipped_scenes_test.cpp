@@ -305,6 +305,64 @@ TEST_F(ShippedScenesTest, TouchControlsHideForKeysAndMouseAndComeBackAtTheFirstT
   EXPECT_EQ(input::TouchInput::get_axis("Use"), 0.0f);
 }
 
+// The vehicle panel's notices and the quit question stand out from the orange panel they open
+// over: their frames differ clearly from what is around them, and their texts from their frames.
+TEST_F(ShippedScenesTest, PopUpsOverTheVehiclePanelAreReadable) {
+  ask({{"cmd", "pref"}, {"key", "PrivacyPolicy"}, {"value", 1}});
+  ask({{"cmd", "load"}, {"scene", "MainMenu"}});
+  ask({{"cmd", "until"}, {"object", "LobbyPanel"}, {"active", true}, {"timeout", 20}});
+  ask({{"cmd", "seconds"}, {"s", 0.6}});
+  ask({{"cmd", "click"}, {"object", "VehiclePanelButton"}});
+  ask({{"cmd", "seconds"}, {"s", 0.6}});
+  for (int i = 0; i < 4; ++i) ask({{"cmd", "click"}, {"object", "nextMaterial"}});
+  ask({{"cmd", "frames"}, {"n", 2}});
+  const float k = frontend_->ui_scale();
+  auto colour_at = [&](const cafe_app::Picture& p, glm::vec2 at) {
+    return glm::ivec3(glm::ivec4(p.at(static_cast<int>(at.x * k), static_cast<int>(at.y * k))));
+  };
+  auto apart = [](glm::ivec3 a, glm::ivec3 b) {
+    const glm::ivec3 d = glm::abs(a - b);
+    return d.x + d.y + d.z;
+  };
+  const struct {
+    const char* popup;
+    const char* text;
+    std::function<void()> open;
+  } cases[] = {
+      {"NotEnoughCoins", "NotEnoughCoinsText",
+       [&] { ask({{"cmd", "click"}, {"object", "UnlockButton"}}); }},
+      {"ExitPopUpFrame", "ExitQuestion",
+       [&] {
+         ask({{"cmd", "key"}, {"name", "Escape"}, {"held", true}});
+         ask({{"cmd", "frames"}, {"n", 1}});
+         ask({{"cmd", "key"}, {"name", "Escape"}, {"held", false}});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.popup);
+    const auto panel = *cafe_app::screen_rect(at("VehiclePanel"), frontend_->screen());
+    const glm::vec2 beside{panel.x + 150, panel.y + panel.h - 12};  // panel, clear of buttons
+    const glm::ivec3 panel_colour = colour_at(frontend_->render(), beside);
+    c.open();
+    ask({{"cmd", "seconds"}, {"s", 0.6}});
+    ASSERT_TRUE(at(c.popup).active_in_hierarchy());
+    const cafe_app::Picture p = frontend_->render();
+    const auto frame = *cafe_app::screen_rect(at(c.popup), frontend_->screen());
+    const glm::ivec3 inside = colour_at(p, {frame.x + 6, frame.y + 6});
+    EXPECT_GT(apart(inside, panel_colour), 200) << "the pop-up's frame blends into the panel";
+    // Its text differs from its frame where the letters are.
+    const auto text = *cafe_app::screen_rect(at(c.text), frontend_->screen());
+    int letters = 0;
+    for (float y = text.y; y < text.y + text.h; y += 1.0f / k)
+      for (float x = text.x; x < text.x + text.w; x += 1.0f / k)
+        letters += apart(colour_at(p, {x, y}), inside) > 300;
+    EXPECT_GT(letters, 100) << "no readable text on the pop-up";
+  }
+  // The quit question dims what is behind it.
+  const glm::ivec3 dimmed = colour_at(frontend_->render(), {12, 500});
+  EXPECT_LT(dimmed.x + dimmed.y + dimmed.z, 300);
+}
+
 // The offscreen story: the scripted player plays all ten levels in the window and leaves a
 // picture of each level's start and complete screen. A start picture shows the task bar with its
 // letters; a complete picture shows the complete panel's banner, not the dialogs over it.

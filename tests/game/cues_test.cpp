@@ -118,6 +118,33 @@ TEST_F(LevelGoalsTest, TheGoalFollowsTheStepsAndPrefersWhatCanBeUsedNow) {
   EXPECT_EQ(goal(), nullptr) << "every step is done";
 }
 
+TEST_F(LevelGoalsTest, ViaPointsLeadAroundWallsOnceAndInOrder) {
+  engine::SceneObject& hall = make("Hall Doorway", level);
+  hall.transform().set_position({0, 1, 3});
+  engine::SceneObject& turn = make("Turn", level);
+  turn.transform().set_position({-4, 1, 3});
+  goals->steps[1].via = {hall.handle(), turn.handle()};
+  door_open->set_active(true);
+  auto goal_at = [&](glm::vec3 p) {
+    auto g = LevelGoals::current(p);
+    return g ? g->target : nullptr;
+  };
+  EXPECT_EQ(goal_at({0, 0, 0}), &hall);
+  EXPECT_EQ(goal_at({5, 0, 8}), &hall) << "not passed from afar";
+  EXPECT_EQ(goal_at({0.5f, 0, 2.5f}), &turn) << "the doorway is passed: on to the next point";
+  EXPECT_EQ(goal_at({0, 0, 0}), &turn) << "a passed point stays passed";
+  EXPECT_EQ(goal_at({-4, 5, 3.5f}), usable_box) << "height does not count";
+  EXPECT_EQ(goal_at({0, 0, 0}), usable_box);
+  // Playing the level again leads through them again.
+  level->set_active(false);
+  level->set_active(true);
+  frames(1);
+  EXPECT_EQ(goal_at({0, 0, 0}), &hall);
+  // And the door's step, which has none, is not held up by them.
+  door_open->set_active(false);
+  EXPECT_EQ(goal_at({0, 0, 0}), door);
+}
+
 TEST_F(LevelGoalsTest, OnlyTheLevelBeingPlayedHasAGoal) {
   level->set_active(false);
   EXPECT_EQ(goal(), nullptr);
