@@ -1,5 +1,6 @@
 #include "tests/apps/app_content.hpp"
 
+#include <SDL2/SDL.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,6 +27,47 @@ namespace cafe_test {
 std::filesystem::path AppContent::shipped() {
   const char* env = std::getenv("CAFE_CONTENT");
   return env ? std::filesystem::path(env) : runner::default_content_folder();
+}
+
+void push_key(int sdl_keycode, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = sdl_keycode;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(sdl_keycode);
+  SDL_PushEvent(&e);
+}
+
+void ShippedWindowTest::open_window(const std::string& name, int width, int height) {
+  data_ = std::filesystem::temp_directory_path() /
+          ("cafe-app-" + name + "-" + std::to_string(::getpid()));
+  cafe_app::FrontendOptions o = AppContent::shipped_options(data_);
+  o.width = width;
+  o.height = height;
+  frontend_ = std::make_unique<cafe_app::Frontend>(o);
+}
+
+void ShippedWindowTest::TearDown() {
+  frontend_.reset();
+  std::filesystem::remove_all(data_);
+}
+
+nlohmann::json ShippedWindowTest::ask(const nlohmann::json& request) {
+  nlohmann::json r = frontend_->session().handle(request);
+  EXPECT_TRUE(r.value("ok", false)) << request.dump() << " -> " << r.dump();
+  return r;
+}
+
+cafe_app::FrontendOptions AppContent::shipped_options(const std::filesystem::path& data) {
+  std::filesystem::remove_all(data);
+  cafe_app::FrontendOptions o;
+  o.run.content = shipped();
+  o.run.data = data;
+  o.run.echo_log = false;
+  o.sound = false;
+  o.vsync = false;
+  o.manual_ads = false;
+  return o;
 }
 
 AppContent::AppContent(const nlohmann::json& main_menu, const nlohmann::json& cafe) {

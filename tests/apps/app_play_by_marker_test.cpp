@@ -60,33 +60,13 @@ Sight look_at(const cafe_app::Picture& p, float ui_scale) {
   return s;
 }
 
-class PlayByMarkerTest : public ::testing::Test {
+class PlayByMarkerTest : public cafe_test::ShippedWindowTest {
  protected:
   void SetUp() override {
-    data_ = std::filesystem::temp_directory_path() /
-            ("cafe-app-marker-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data_);
-    cafe_app::FrontendOptions o;
-    o.run.content = cafe_test::AppContent::shipped();
-    o.run.data = data_;
-    o.run.echo_log = false;
-    o.sound = false;
-    o.vsync = false;
-    o.manual_ads = false;
     // A small window: a person sees the marker as well, and each picture costs a quarter.
-    o.width = 480;
-    o.height = 270;
-    window_ = std::make_unique<cafe_app::Frontend>(o);
+    open_window("marker", 480, 270);
+    window_ = frontend_.get();
     ask({{"cmd", "pref"}, {"key", "PrivacyPolicy"}, {"value", 1}});
-  }
-  void TearDown() override {
-    window_.reset();
-    std::filesystem::remove_all(data_);
-  }
-  json ask(const json& request) {
-    json r = window_->session().handle(request);
-    EXPECT_TRUE(r.value("ok", false)) << request.dump() << " -> " << r.dump();
-    return r;
   }
 
   // ---- a person's hands: events through SDL's queue into the window ----
@@ -104,12 +84,7 @@ class PlayByMarkerTest : public ::testing::Test {
       held_keys_.insert(code);
     else
       held_keys_.erase(code);
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = code;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
-    SDL_PushEvent(&e);
+    cafe_test::push_key(code, down);
   }
   void mouse_button(Uint8 button, bool down) {
     SDL_Event e{};
@@ -224,8 +199,7 @@ class PlayByMarkerTest : public ::testing::Test {
   }
 
   static constexpr double kFrame = 1.0 / 60.0;
-  std::filesystem::path data_;
-  std::unique_ptr<cafe_app::Frontend> window_;
+  cafe_app::Frontend* window_ = nullptr;
   std::set<SDL_Keycode> held_keys_;
 };
 

@@ -24,30 +24,9 @@ namespace {
 
 using nlohmann::json;
 
-class ShippedScenesTest : public ::testing::Test {
+class ShippedScenesTest : public cafe_test::ShippedWindowTest {
  protected:
-  void SetUp() override {
-    data_ =
-        std::filesystem::temp_directory_path() / ("cafe-app-shipped-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data_);
-    cafe_app::FrontendOptions o;
-    o.run.content = cafe_test::AppContent::shipped();
-    o.run.data = data_;
-    o.run.echo_log = false;
-    o.sound = false;
-    o.vsync = false;
-    o.manual_ads = false;
-    frontend_ = std::make_unique<cafe_app::Frontend>(o);
-  }
-  void TearDown() override {
-    frontend_.reset();
-    std::filesystem::remove_all(data_);
-  }
-  json ask(const json& request) {
-    json r = frontend_->session().handle(request);
-    EXPECT_TRUE(r.value("ok", false)) << request.dump() << " -> " << r.dump();
-    return r;
-  }
+  void SetUp() override { open_window("shipped"); }
   engine::SceneObject& at(const std::string& address) {
     return frontend_->session().object_at(address);
   }
@@ -94,9 +73,6 @@ class ShippedScenesTest : public ::testing::Test {
       }
     return n;
   }
-
-  std::filesystem::path data_;
-  std::unique_ptr<cafe_app::Frontend> frontend_;
 };
 
 TEST_F(ShippedScenesTest, TheLobbyIsDrawnAndAClickOnItsPlayButtonPressesIt) {
@@ -439,14 +415,7 @@ TEST_F(ShippedScenesTest, APersonPlaysTheFirstLevelWithMouseAndKeys) {
     }
     return true;
   };
-  auto key = [&](SDL_Keycode code, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = code;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
-    SDL_PushEvent(&e);
-  };
+  auto key = [&](SDL_Keycode code, bool down) { cafe_test::push_key(code, down); };
   auto mouse_button = [&](Uint8 button, bool down, glm::vec2 px) {
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
