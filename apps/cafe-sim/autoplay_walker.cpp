@@ -171,6 +171,7 @@ void Autoplay::open_door(const Seen& door) {
   // As a player does: look at the leaf, and Use once the crosshair rests on it.
   stop_walking();
   look_at(door.centre());
+  frames(1);
   if (!under(sight().reach_target, door.path))
     throw AutoplayFailure("the closed door '" + door.path + "' is in the way but out of reach");
   tap_axis("Use");
@@ -291,6 +292,8 @@ void Autoplay::reach(const std::string& address, float reach_share) {
     const nav::Goal goal{flat(target.box.min), flat(target.box.max), across};
     walk_to([&] { return goal; }, nullptr, "'" + path + "'", kWalkTimeout);
     look_at(target.centre());
+    // The crosshair shows what the next frame's reach ray meets along the new view.
+    frames(1);
     const std::string seen = sight().reach_target;
     if (under(seen, path)) return;
     if (!seen.empty()) {

@@ -125,9 +125,9 @@ json Session::cmd_walk(const json& r) {
 }
 
 json Session::cmd_player(const json&) {
-  // What a player sees of itself: where it stands, where it looks and what the crosshair is on.
+  // What a player sees of itself: where it stands, where it looks and what the crosshair was on
+  // in the last frame (the kit's own reach ray of that frame, as the screen shows it).
   fpskit::FirstPersonPlayer& player = the_player();
-  player.cast_reach_ray();
   json out = player_state(player);
   const engine::SceneObject* view = player.view.get();
   const engine::Transform& rig = player.object().transform();
