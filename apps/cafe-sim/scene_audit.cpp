@@ -79,6 +79,12 @@ bool holds_references(const engine::FieldType& t) {
   }
 }
 
+// An object as the audit names it: its path, and the template instance it came from, if any.
+std::string from_template(const engine::SceneObject& o) {
+  return o.origin().empty() ? std::string() : " (" + o.origin() + ")";
+}
+std::string quoted(const engine::SceneObject& o) { return "'" + o.path() + "'" + from_template(o); }
+
 class Auditor {
  public:
   explicit Auditor(SceneAudit& report) : report_(report) {}
@@ -94,7 +100,7 @@ class Auditor {
             kFullyAssigned.end())
           for (auto& f : type->fields)
             if (holds_references(f.type))
-              check(f.type, f.of(type->self(*c)), o.path() + " " + type->name + "." + f.name);
+              check(f.type, f.of(type->self(*c)), o.path() + from_template(o) + " " + type->name + "." + f.name);
         if (auto* button = dynamic_cast<engine::Button*>(c.get())) this->button(o, *button);
       }
     });
@@ -156,8 +162,8 @@ class Auditor {
       if (o.get_component(owner)) return;
     // An on-screen control: the touch-input layer holds its axis while a finger is on it.
     if (o.get_component<input::TouchAxisButton>()) return;
-    problem("the Button of '" + o.path() +
-            "' has no onClick binding and no component on its object that listens to it");
+    problem("the Button of " + quoted(o) +
+            " has no onClick binding and no component on its object that listens to it");
   }
 
   SceneAudit& report_;
@@ -205,14 +211,14 @@ class SpawnAuditor {
         if (!collider || collider->isTrigger || !collider->is_active_and_enabled()) continue;
         const engine::Bounds b = collider->world_bounds();
         const nav::Box box{b.min, b.max};
-        if (nav::overlaps_body(box, feet, body)) in_the_way.push_back(o.path());
+        if (nav::overlaps_body(box, feet, body)) in_the_way.push_back(quoted(o));
         if (nav::supports(box, feet, body)) floor = true;
       }
     });
-    const std::string where = scene + ": level index " + std::to_string(index) + " starts at '" +
-                              marker->path() + "' " + describe(feet);
+    const std::string where = scene + ": level index " + std::to_string(index) + " starts at " +
+                              quoted(*marker) + " " + describe(feet);
     for (auto& path : in_the_way)
-      report_.problems.push_back(where + ", inside the solid collider of '" + path + "'");
+      report_.problems.push_back(where + ", inside the solid collider of " + path);
     if (!floor) report_.problems.push_back(where + ", with no floor under it");
   }
 

@@ -147,6 +147,9 @@ class SceneObject {
   // Keeps the world position and rotation unless `keep_world` is false.
   void set_parent(SceneObject* parent, bool keep_world = true);
   std::string path() const;
+  // "instance 'Door1' of template 'RoomDoor'" for an object a scene template made; else empty.
+  const std::string& origin() const { return origin_; }
+  void set_origin(std::string origin) { origin_ = std::move(origin); }
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   template <class T>
@@ -180,6 +183,7 @@ class SceneObject {
   Engine* engine_;
   ObjectId id_;
   std::string name_;
+  std::string origin_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool active_self_ = true;

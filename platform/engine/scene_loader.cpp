@@ -1,6 +1,7 @@
 #include "platform/engine/scene_loader.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "platform/engine/physics.hpp"
 #include "platform/engine/reflect.hpp"
 #include "platform/engine/rendering.hpp"
+#include "platform/engine/scene_templates.hpp"
 
 namespace engine {
 
@@ -72,9 +74,27 @@ struct Builder {
   void problem(const std::string& where, const std::string& what) { problems.push_back(file + ": " + where + ": " + what); }
 
   std::string describe_object(const json& o, const std::string& fallback) {
-    if (o.contains("id") && o["id"].is_string()) return "object '" + o["id"].get<std::string>() + "'";
-    if (o.contains("name") && o["name"].is_string()) return "object '" + o["name"].get<std::string>() + "'";
-    return fallback;
+    std::string label = fallback;
+    if (o.contains("id") && o["id"].is_string()) label = "object '" + o["id"].get<std::string>() + "'";
+    else if (o.contains("name") && o["name"].is_string()) label = "object '" + o["name"].get<std::string>() + "'";
+    auto it = origin_of.find(&o);
+    if (it != origin_of.end()) label += " (" + it->second.describe() + ")";
+    return label;
+  }
+
+  // Template instances are expanded into copies kept here (the builder points into them); each
+  // copied object remembers the instance it belongs to, for messages and scoped references.
+  std::unique_ptr<SceneTemplates> templates;
+  std::deque<json> expanded;
+  std::unordered_map<const json*, TemplateOrigin> origin_of;
+  std::unordered_map<const SceneObject*, std::string> scope_of;  // the instance id references start from
+
+  void mark_origin(const json& o, const TemplateOrigin& origin) {
+    if (!o.is_object()) return;
+    origin_of[&o] = origin;
+    if (o.contains("children") && o["children"].is_array())
+      for (auto& child : o["children"])
+        if (!SceneTemplates::is_instance(child)) mark_origin(child, origin);
   }
 
   void assets(const json& doc) {
@@ -123,8 +143,31 @@ struct Builder {
   static constexpr const char* kObjectKeys[] = {"id", "name", "tag", "layer", "active", "parent", "position",
                                                 "euler", "scale", "components", "children"};
 
-  void create(const json& o, SceneObject* parent, const std::string& where) {
-    if (!o.is_object()) return problem(where, "an object must be a JSON object");
+  void create(const json& written, SceneObject* parent, const std::string& where) {
+    if (!written.is_object()) return problem(where, "an object must be a JSON object");
+    const json* source = &written;
+    if (SceneTemplates::is_instance(written)) {
+      static const TemplateOrigin kSceneLevel;
+      auto outer = origin_of.find(&written);
+      TemplateOrigin origin;
+      std::vector<std::string> found;
+      json tree = templates->expand(written, outer == origin_of.end() ? kSceneLevel : outer->second, origin, found);
+      for (auto& p : found) problems.push_back(file + ": " + p);
+      if (tree.is_null()) return;
+      expanded.push_back(std::move(tree));
+      source = &expanded.back();
+      mark_origin(*source, origin);
+      // Template instances nested in this template carry it as their outer origin.
+      std::function<void(const json&)> mark_nested = [&](const json& o) {
+        if (!o.contains("children") || !o["children"].is_array()) return;
+        for (auto& child : o["children"]) {
+          if (SceneTemplates::is_instance(child)) origin_of[&child] = origin;
+          else if (child.is_object()) mark_nested(child);
+        }
+      };
+      mark_nested(*source);
+    }
+    const json& o = *source;
     for (auto& [k, v] : o.items()) {
       bool known = false;
       for (auto* key : kObjectKeys) known |= k == key;
@@ -134,6 +177,13 @@ struct Builder {
     std::string name = o["name"].get<std::string>();
     SceneObject& obj = engine.create_object(name, parent);
     std::string label = describe_object(o, where);
+    if (auto it = origin_of.find(&o); it != origin_of.end()) {
+      obj.set_origin(it->second.describe());
+      scope_of[&obj] = it->second.instance;
+      // The template's parts name its root by the root's own id.
+      if (o.value("id", std::string()) == it->second.instance && !by_id.count(it->second.root_alias))
+        by_id[it->second.root_alias] = &obj;
+    }
     if (o.contains("id")) {
       if (!o["id"].is_string()) problem(label, "\"id\" must be a string");
       else {
@@ -222,6 +272,7 @@ struct Builder {
     Component* component;
     const TypeInfo* type;
     std::string label;
+    std::string scope;  // the template instance the component was written in, if any
   };
   std::vector<PendingFields> pending_fields;
 
@@ -248,13 +299,20 @@ struct Builder {
         if (c["enabled"].is_boolean()) raw->set_enabled(c["enabled"].get<bool>());
         else problem(label + " " + type_name, "\"enabled\" must be true or false");
       }
-      pending_fields.push_back({&c, raw, type, label});
+      auto scope = scope_of.find(&obj);
+      pending_fields.push_back({&c, raw, type, label, scope == scope_of.end() ? std::string() : scope->second});
     }
   }
 
   void fields(const PendingFields& p) {
     DecodeContext ctx;
-    ctx.object = [this](const std::string& id) { return find(id); };
+    ctx.object = [this, &p](const std::string& id) -> SceneObject* {
+      if (p.scope.empty()) return find(id);
+      // Inside a template, a reference means the instance's own part first.
+      for (const auto& scoped : SceneTemplates::scoped_ids(p.scope, id))
+        if (by_id.count(scoped)) return find(scoped);
+      return nullptr;
+    };
     ctx.material = [this](const std::string& id) {
       auto it = materials.find(id);
       return it == materials.end() ? nullptr : it->second;
@@ -374,6 +432,7 @@ SceneError::SceneError(std::vector<std::string> problems)
 std::vector<std::string> build_scene_document(Engine& engine, const json& doc, const std::string& file) {
   Builder b(engine, file);
   b.folder = std::filesystem::path(file).parent_path();
+  b.templates = std::make_unique<SceneTemplates>(SceneTemplates::folder_for(file));
   try {
     b.run(doc);
   } catch (const nlohmann::json::exception& e) {

@@ -56,6 +56,11 @@ TEST(SceneAuditTest, EachFaultOfAnEditedSceneIsReported) {
        R"({"name": "LevelSpawnPosition2", "position": [0.2, 0, -4.4])",
        "level index 2 starts at 'LevelSpawnPosition2' (0.20, 0.00, -4.40), inside the solid "
        "collider of 'Levels_Container[2]/CafeDoor'"},
+      {"a level start inside a desk placed from a template", "Cafe.json",
+       R"({"name": "LevelSpawnPosition7", "position": [0, 0, 0])",
+       R"({"name": "LevelSpawnPosition7", "position": [2, 0, 3.6])",
+       "inside the solid collider of 'Story_World/Cafe_Building/PC Desk 3' (instance 'PC Desk 3' "
+       "of template 'PcDesk')"},
       {"a level start with no floor under it", "Cafe.json",
        R"({"name": "LevelSpawnPosition1", "position": [0, 0, -18])",
        R"({"name": "LevelSpawnPosition1", "position": [0, 0, -48])",
