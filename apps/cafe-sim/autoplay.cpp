@@ -22,6 +22,7 @@ constexpr double kOpeningTimeout = 60.0;    // the longest opening runs 34 s wit
 constexpr double kObjectiveTimeout = 60.0;  // one objective (a fire, a garbage piece, an opponent)
 constexpr double kOutcomeTimeout = 15.0;    // the result screen opens 2 s after the deciding act
 constexpr int kStoryLevels = 10;
+constexpr int kLevels = 15;  // the story, then the rescue levels 11 to 15
 // Waits that also watch for something else check it this often (game seconds).
 constexpr double kSlice = 0.5;
 // Vehicle-screen indexes; index 0 is owned from the first start.
@@ -235,13 +236,20 @@ void Autoplay::await_controls() {
   // the touch controls are back; a skip button of the dream cutscene is pressed when it shows.
   const int index = field("GamePlay", "currentLevelIndex").get<int>();
   const json tasks = field("Level_N_TaskManager", "Task_Descriptions");
-  if (!tasks.is_array() || index < 0 || index >= static_cast<int>(tasks.size()))
-    throw AutoplayFailure("the task manager has no task text for level index " +
-                          std::to_string(index));
-  const std::string task = tasks[static_cast<std::size_t>(index)].get<std::string>();
-  wait_for(
-      "the task text \"" + task + "\"", kOpeningTimeout,
-      [&] { return get("Task_Descriptions_Text").value("text", "") == task; }, 3);
+  if (index >= kStoryLevels && index < kLevels) {
+    // A rescue level's own start point writes its task.
+    wait_for(
+        "the level's task text", kOpeningTimeout,
+        [&] { return !get("Task_Descriptions_Text").value("text", "").empty(); }, 3);
+  } else {
+    if (!tasks.is_array() || index < 0 || index >= static_cast<int>(tasks.size()))
+      throw AutoplayFailure("the task manager has no task text for level index " +
+                            std::to_string(index));
+    const std::string task = tasks[static_cast<std::size_t>(index)].get<std::string>();
+    wait_for(
+        "the task text \"" + task + "\"", kOpeningTimeout,
+        [&] { return get("Task_Descriptions_Text").value("text", "") == task; }, 3);
+  }
   for (double waited = 0; !until_active("TouchControlPanel", true, kSlice); waited += kSlice) {
     if (waited >= kOpeningTimeout)
       throw AutoplayFailure("timed out after " + fixed1(kOpeningTimeout) +
@@ -269,6 +277,80 @@ void Autoplay::enter_marker(const std::string& tag) {
 void Autoplay::use_object(const std::string& address) {
   reach(address);
   tap_axis("Use");
+}
+
+void Autoplay::enter(const std::string& address, const std::function<bool()>& done) {
+  const nav::Box area = collider_of(address).box;
+  walk_to([&] { return nav::Goal::inside(area, nav::Body{}); },
+          [&] { return done() || active("LevelComplete") || active("GameOver"); },
+          "'" + address + "'", kObjectiveTimeout);
+}
+
+bool Autoplay::shows(const std::string& address) {
+  wait_for("'" + address + "' to show", kMenuTimeout,
+           [&] { return active(address) || active("GameOver"); });
+  return !active("GameOver");
+}
+
+bool Autoplay::unlock_door(const std::string& name) {
+  use_object(name);
+  if (!shows(name + " Open")) return false;
+  // Open now: the walker must not take it for a closed door and swing it shut again.
+  opened_doors_.insert(get(name).value("path", name));
+  return true;
+}
+
+void Autoplay::rescue_laundry() {
+  // The key lies in the morgue drawer; the laundry door opens with it; the clothes lie in the
+  // laundry's trash can.
+  use_object("MorgueDrawer");
+  if (!shows("RedKey")) return;
+  use_object("RedKey");
+  if (!unlock_door("LaundryDoor")) return;
+  use_object("TrashCan");
+  if (!shows("Clothes")) return;
+  use_object("Clothes");
+}
+
+void Autoplay::rescue_washroom() {
+  use_object("Crowbar");
+  use_object("Code Machine");
+  if (!shows("KeypadCanvas")) return;
+  frames(1);
+  // The code is written on the keypad's own display.
+  for (int digit = 1; digit <= 4; ++digit)
+    click(get("RandomText" + std::to_string(digit)).value("text", "") + "_Key");
+  if (!shows("WashroomGuardDoor Open")) return;
+  opened_doors_.insert(get("WashroomGuardDoor").value("path", "WashroomGuardDoor"));
+  defeat("MeleeOpponent");
+}
+
+void Autoplay::rescue_run() {
+  for (const char* checkpoint : {"Checkpoint1", "Checkpoint2", "Checkpoint3"}) {
+    const std::string c = checkpoint;
+    if (active(c)) enter(c, [&] { return !active(c); });
+  }
+  enter("Finish", [&] { return active("FinishConfetti"); });
+}
+
+void Autoplay::rescue_ambulance() {
+  enter("First Right Marker", [&] { return !active("First Right Marker"); });
+  enter("Ambulance Bay Entry", [&] { return active("L14 Wire Story"); });
+  defeat("MeleeOpponent");
+  if (active("GameOver")) return;
+  use_object("TrashBox");
+  if (!shows("Wire")) return;
+  use_object("Wire");
+  enter("Ambulance Driver Door", [&] { return active("BikeCutScene"); });
+}
+
+void Autoplay::rescue_gate() {
+  defeat("MeleeOpponent");
+  if (active("GameOver")) return;
+  wait_for("the gate to open", kMenuTimeout,
+           [&] { return !active("LevelFifteenGate") || active("GameOver"); });
+  if (active("GameOver")) return;
+  enter("L15 Finish", [&] { return active("EndingCanvas"); });
 }
 
 void Autoplay::set_props() {
@@ -365,7 +447,7 @@ bool Autoplay::outcome(double timeout) {
 bool Autoplay::complete_level(int index) {
   using Play = void (*)(Autoplay&);
   // How each story level is completed, from what its container holds.
-  static const std::array<Play, kStoryLevels> plays = {
+  static const std::array<Play, kLevels> plays = {
       [](Autoplay& a) { a.enter_marker("Level1WayPoint1"); },
       [](Autoplay& a) { a.enter_marker("Level2WayPoint1"); },
       [](Autoplay& a) { a.use_object("tag:SwitchBoard"); },
@@ -376,9 +458,14 @@ bool Autoplay::complete_level(int index) {
       [](Autoplay& a) { a.defeat("FleeingNpc"); },
       [](Autoplay& a) { a.defeat("MeleeOpponent"); },
       [](Autoplay& a) { a.wear_down("Fire", "Use"); },
+      [](Autoplay& a) { a.rescue_laundry(); },
+      [](Autoplay& a) { a.rescue_washroom(); },
+      [](Autoplay& a) { a.rescue_run(); },
+      [](Autoplay& a) { a.rescue_ambulance(); },
+      [](Autoplay& a) { a.rescue_gate(); },
   };
-  if (index < 0 || index >= kStoryLevels)
-    throw AutoplayFailure("level index " + std::to_string(index) + " is not a story level");
+  if (index < 0 || index >= kLevels)
+    throw AutoplayFailure("level index " + std::to_string(index) + " is not a level");
   await_controls();
   // The game has just placed the player at the level's start: that is no walk.
   last_feet_.reset();
@@ -463,6 +550,9 @@ void Autoplay::lobby_to_level(int index) {
 }
 
 void Autoplay::next_level() {
+  // The last story level's screen offers level 11 once its own layout has been set.
+  wait_for("a next-level button", kMenuTimeout,
+           [&] { return active("nextButtonGO") || active("MoreLevelsButton"); });
   const std::uint64_t since = next_event();
   press("GamePlay.NextButtonMain");
   wait_load(since, "Cafe", kMenuTimeout);
@@ -476,7 +566,9 @@ void Autoplay::restart_after_failure() {
 
 void Autoplay::last_level_to_menu() {
   const std::uint64_t since = next_event();
-  press("GamePlay.MainMenuLastLevelFunc");
+  // The last story level's complete screen has a main-menu button of its own.
+  press(active("LastLevelMainMenu") ? "GamePlay.MainMenuLastLevelFunc"
+                                    : "GamePlay.GameplayToMainMenu");
   wait_load(since, "MainMenu", kMenuTimeout);
   wait_active("LobbyPanel", true, kMenuTimeout);
 }

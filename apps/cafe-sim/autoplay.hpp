@@ -72,7 +72,7 @@ class Autoplay {
  public:
   struct Options {
     std::ostream* out = nullptr;  // one progress line per level and the summary; null: silent
-    int last_level = 9;           // the last story level index
+    int last_level = 14;          // the last level index: the story's ten, then levels 11 to 15
     // After the last level: back to the menu, buy a vehicle, quit. Off: the run ends on the last
     // complete screen (benchmarks and soaks that need the session afterwards).
     bool finish = true;
@@ -136,6 +136,20 @@ class Autoplay {
   std::uint64_t next_event();
   bool scene_loaded_since(std::uint64_t since, const std::string& scene);
   std::string scene_name();
+
+  // The rescue levels (indexes 10 to 14), each played the way its hint list says.
+  void rescue_laundry();
+  void rescue_washroom();
+  void rescue_run();
+  void rescue_ambulance();
+  void rescue_gate();
+  // Walks into the trigger of `address` until `done` holds, or the level is decided.
+  void enter(const std::string& address, const std::function<bool()>& done);
+  // Uses a locked door once its key or code is taken: its own clip swings it open. False when
+  // the level was lost meanwhile.
+  bool unlock_door(const std::string& name);
+  // Waits until `address` shows; false when the level was lost meanwhile.
+  bool shows(const std::string& address);
 
   // Waits; each fails the run after `timeout` game seconds.
   void frames(int n);

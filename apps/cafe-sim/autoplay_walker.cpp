@@ -106,6 +106,9 @@ const nav::Grid& Autoplay::map(const std::vector<std::string>& passable) {
       continue;
     solids.push_back(seen.box);
   }
+  // A hazard is no wall, but a player keeps clear of it.
+  for (auto& seen : colliders(true))
+    if (seen.tag == "Hazard") solids.push_back(seen.box);
   // Most replans see the same walls: the grid is built again only when a box changed.
   const float feet = sight().feet.y;
   auto same = [](const nav::Box& a, const nav::Box& b) { return a.min == b.min && a.max == b.max; };

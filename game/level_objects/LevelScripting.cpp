@@ -4,6 +4,7 @@
 #include "game/gameplay/scene_access.hpp"
 #include "game/level_objects/Checkpoint.hpp"
 #include "game/level_objects/DoorScript.hpp"
+#include "game/level_objects/SmallBehaviours.hpp"
 #include "game/level_objects/Text_Handler.hpp"
 #include "game/level_objects/level_sounds.hpp"
 #include "platform/fpskit/first_person_player.hpp"
@@ -91,18 +92,26 @@ void ZoneTrigger::describe(engine::TypeBuilder<ZoneTrigger>& t) {
 
 void KeyLock::TryOpen() {
   if (unlocked_) return;
-  if (!gone(key)) {
+  if (!keyTaken) {
     if (auto* hints = Text_Handler::Instance.get().get()) hints->Find_The_MainDoor_Key();
     return;
   }
   unlocked_ = true;
-  object().set_tag("Door");
-  if (auto* door = object().get_component<DoorScript>()) door->Door_Handler();
+  // From now on the use check opens and closes it as the door variant it is.
+  object().set_tag(openTag);
+  auto* door = object().get_component<DoorScript>();
+  if (!door) return;
+  if (openTag == "Door2")
+    door->Door_Handler2();
+  else if (openTag == "DoorTheater")
+    door->Door_Handler_Theater();
+  else
+    door->Door_Handler();
 }
 
 void KeyLock::describe(engine::TypeBuilder<KeyLock>& t) {
-  t.field("key", &KeyLock::key);
-  t.op("TryOpen", &KeyLock::TryOpen);
+  t.field("keyTaken", &KeyLock::keyTaken).field("openTag", &KeyLock::openTag);
+  t.op("TakeKey", &KeyLock::TakeKey).op("TryOpen", &KeyLock::TryOpen);
 }
 
 // ---- ObjectiveWatch ----
@@ -131,6 +140,7 @@ void HazardZone::on_trigger_enter(engine::Collider& other) {
   GamePlay* gp = level_objects::gameplay();
   if (!gp) return;
   gp->Lives = gp->Lives - 1;
+  run(onHit);
   if (auto* reset = gameplay::component_of<Checkpoint>(checkpoint))
     reset->Reset();
   else if (gp->Lives < 1)
@@ -138,5 +148,33 @@ void HazardZone::on_trigger_enter(engine::Collider& other) {
 }
 
 void HazardZone::describe(engine::TypeBuilder<HazardZone>& t) {
-  t.field("checkpoint", &HazardZone::checkpoint);
+  t.field("checkpoint", &HazardZone::checkpoint).field("onHit", &HazardZone::onHit);
+}
+
+// ---- CodeLock ----
+
+void CodeLock::Type(const std::string& value) {
+  if (solved_ || code.empty()) return;
+  typed_ += value;
+  if (typed_.size() > code.size()) typed_.erase(0, typed_.size() - code.size());
+  if (typed_ != code) return;
+  solved_ = true;
+  run(onSolved);
+}
+
+void CodeLock::on_enable() {
+  engine::Handle<CodeLock> self(this);
+  subscription_ = PushTheButton::ButtonPressed.get().add([self](const std::string& value) {
+    if (CodeLock* lock = self.get()) lock->Type(value);
+  });
+}
+
+void CodeLock::on_disable() {
+  if (subscription_) PushTheButton::ButtonPressed.get().remove(subscription_);
+  subscription_ = 0;
+}
+
+void CodeLock::describe(engine::TypeBuilder<CodeLock>& t) {
+  t.field("code", &CodeLock::code).field("onSolved", &CodeLock::onSolved);
+  t.op("Type", &CodeLock::Type).op("Clear", &CodeLock::Clear);
 }

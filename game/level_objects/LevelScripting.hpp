@@ -8,7 +8,8 @@
 // - ZoneTrigger runs bound calls when the player walks into its trigger;
 // - KeyLock keeps a door shut until its key has been picked up;
 // - ObjectiveWatch runs bound calls once all the objects it watches are gone;
-// - HazardZone costs the player a life and asks a checkpoint to respawn or fail the level.
+// - HazardZone costs the player a life and asks a checkpoint to respawn or fail the level;
+// - CodeLock listens to the keypad buttons and runs bound calls once its code is typed.
 #include <string>
 #include <vector>
 
@@ -59,13 +60,16 @@ class ZoneTrigger : public engine::Component {
 };
 
 // On a door whose DoorScript opens it: while locked the door is tagged "Usable", so the use check
-// leaves it shut; TryOpen (bound to its UseActions) opens it once `key` is gone, from then on as
-// an ordinary "Door", and otherwise shows the locked-door hint.
+// leaves it shut; TryOpen (bound to its UseActions) opens it once its key was taken (TakeKey,
+// bound to the key's pick-up or a solved code), from then on as an ordinary door of its variant,
+// and otherwise shows the locked-door hint.
 class KeyLock : public engine::Component {
  public:
   static constexpr const char* kTypeName = "KeyLock";
-  engine::ObjectRef key;
+  bool keyTaken = false;
+  std::string openTag = "Door";  // "Door", "Door2" or "DoorTheater": the door's clip variant
 
+  void TakeKey() { keyTaken = true; }
   void TryOpen();
   bool unlocked() const { return unlocked_; }
   static void describe(engine::TypeBuilder<KeyLock>& t);
@@ -92,7 +96,29 @@ class HazardZone : public engine::Component {
  public:
   static constexpr const char* kTypeName = "HazardZone";
   engine::ObjectRef checkpoint;  // carries the Checkpoint whose Reset respawns or fails
+  engine::BoundCalls onHit;      // what the hazard itself does (a mine goes off), before the reset
 
   void on_trigger_enter(engine::Collider& other) override;
   static void describe(engine::TypeBuilder<HazardZone>& t);
+};
+
+class CodeLock : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "CodeLock";
+  std::string code;  // the digits to type, in order
+  engine::BoundCalls onSolved;
+
+  // Takes one keypad value; the last code-length values typed are compared with the code.
+  void Type(const std::string& value);
+  void Clear() { typed_.clear(); }
+  const std::string& typed() const { return typed_; }
+  bool solved() const { return solved_; }
+  void on_enable() override;
+  void on_disable() override;
+  static void describe(engine::TypeBuilder<CodeLock>& t);
+
+ private:
+  std::string typed_;
+  bool solved_ = false;
+  int subscription_ = 0;
 };

@@ -61,5 +61,6 @@ void register_level_objects_types() {
   r.add<KeyLock>();
   r.add<ObjectiveWatch>();
   r.add<HazardZone>();
+  r.add<CodeLock>();
 }
 }  // namespace game

@@ -339,7 +339,7 @@ TEST_F(ShippedScenesTest, PopUpsOverTheVehiclePanelAreReadable) {
   EXPECT_LT(dimmed.x + dimmed.y + dimmed.z, 300);
 }
 
-// The offscreen story: the scripted player plays all ten levels in the window and leaves a
+// The offscreen story: the scripted player plays all fifteen levels in the window and leaves a
 // picture of each level's start and complete screen. A start picture shows the task bar with its
 // letters; a complete picture shows the complete panel's banner, not the dialogs over it.
 TEST_F(ShippedScenesTest, TheOffscreenStoryLeavesAPictureOfEachLevelsStartAndCompleteScreen) {
@@ -348,7 +348,8 @@ TEST_F(ShippedScenesTest, TheOffscreenStoryLeavesAPictureOfEachLevelsStartAndCom
   ASSERT_EQ(cafe_app::play_story(*frontend_, pictures, out, err), 0) << err.str() << out.str();
   EXPECT_NE(out.str().find("level 10 | Stop the fire in your cafe"), std::string::npos)
       << out.str();
-  EXPECT_NE(out.str().find("summary: UnlockLevelValue=10"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("level 15 | Beat the three guards"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("summary: UnlockLevelValue=15"), std::string::npos) << out.str();
 
   auto load = [](const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -372,7 +373,7 @@ TEST_F(ShippedScenesTest, TheOffscreenStoryLeavesAPictureOfEachLevelsStartAndCom
       }
     return static_cast<double>(near) / all;
   };
-  for (int level = 1; level <= 10; ++level) {
+  for (int level = 1; level <= 15; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     auto start = load(pictures / ("level-" + std::to_string(level) + "-start.png"));
     auto complete = load(pictures / ("level-" + std::to_string(level) + "-complete.png"));

@@ -26,7 +26,7 @@ TEST(AutoplayOnFoot, FinishesTheStoryWithTheControlsAloneAndNeverPlacesThePlayer
   runner::Autoplay player(run.session(), play);
   const runner::AutoplaySummary summary = player.run();
 
-  ASSERT_EQ(summary.levels.size(), 10u);
+  ASSERT_EQ(summary.levels.size(), 15u) << "the ten story levels and levels 11 to 15";
   EXPECT_TRUE(summary.quit);
   EXPECT_EQ(commands.count("walk"), 0u) << "the autoplay placed the player";
   EXPECT_EQ(commands.count("aim"), 0u) << "the autoplay turned and moved the player by aiming";

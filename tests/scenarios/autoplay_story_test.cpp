@@ -1,5 +1,5 @@
 // `cafe-sim --autoplay` as a separate process, the way the main job runs it: from a fresh data
-// folder it plays all ten levels, buys a vehicle and quits; killed with SIGKILL part-way and
+// folder it plays all fifteen levels, buys a vehicle and quits; killed with SIGKILL part-way and
 // started again on the same folder it goes on from the saved progress, and the store it finds
 // after every kill opens cleanly and holds at least what it held after the previous one.
 #include <fcntl.h>
@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::vector<std::string>& kTasks = cafe_test::kStoryTasks;
+const std::vector<std::string>& kTasks = cafe_test::kAllLevelTasks;
 
 // One `cafe-sim --autoplay` process whose progress lines are read as they come.
 class AutoplayProcess {
@@ -183,7 +183,7 @@ bool store_was_set_aside(const fs::path& data) {
   return false;
 }
 
-TEST(AutoplayStory, FromAFreshFolderPlaysAllTenLevelsBuysAVehicleAndQuits) {
+TEST(AutoplayStory, FromAFreshFolderPlaysAllFifteenLevelsBuysAVehicleAndQuits) {
   cafe_test::TempFolder data;
   AutoplayProcess run(data.path() / "store");
   run.read_to_end();
@@ -205,9 +205,9 @@ TEST(AutoplayStory, FromAFreshFolderPlaysAllTenLevelsBuysAVehicleAndQuits) {
   // with the coins earned, and the analytics file holds every event the run sent.
   auto summary = summary_values(run.lines());
   auto store = read_store(data.path() / "store");
-  EXPECT_EQ(summary["UnlockLevelValue"], 10);
-  EXPECT_EQ(store["UnlockLevelValue"], 10);
-  EXPECT_EQ(store["Level_Number"], 10);
+  EXPECT_EQ(summary["UnlockLevelValue"], 15);
+  EXPECT_EQ(store["UnlockLevelValue"], 15);
+  EXPECT_EQ(store["Level_Number"], 15);
   EXPECT_EQ(store["UnlockBike1"], 1);
   EXPECT_EQ(store["Coins"], summary["Coins"]);
   EXPECT_LT(store["Coins"], credited) << "the purchase took no coins";
@@ -271,7 +271,7 @@ TEST(AutoplayStory, KilledPartWayItGoesOnFromTheSavedProgressAndNeverLosesCommit
     AutoplayProcess run(store_folder);
     auto start = run.read_until("start:");
     ASSERT_TRUE(start) << run.error_text();
-    const int expected = std::min(after_first["UnlockLevelValue"], 10);
+    const int expected = std::min(after_first["UnlockLevelValue"], 15);
     EXPECT_NE(start->find("UnlockLevelValue=" + std::to_string(after_first["UnlockLevelValue"])),
               std::string::npos)
         << *start;
@@ -292,7 +292,7 @@ TEST(AutoplayStory, KilledPartWayItGoesOnFromTheSavedProgressAndNeverLosesCommit
   run.read_to_end();
   ASSERT_EQ(run.wait_exit(), 0) << run.error_text();
   ASSERT_FALSE(run.lines().empty());
-  EXPECT_EQ(start_level(run.lines().front()), std::min(after_second["UnlockLevelValue"], 10))
+  EXPECT_EQ(start_level(run.lines().front()), std::min(after_second["UnlockLevelValue"], 15))
       << run.lines().front();
   for (auto& l : level_lines(run.lines())) played.push_back(l.number);
   auto final_store = read_store(store_folder);
@@ -301,10 +301,10 @@ TEST(AutoplayStory, KilledPartWayItGoesOnFromTheSavedProgressAndNeverLosesCommit
       EXPECT_GE(final_store.at(key), after_second.at(key)) << key;
     }
   }
-  EXPECT_EQ(final_store.at("UnlockLevelValue"), 10);
+  EXPECT_EQ(final_store.at("UnlockLevelValue"), 15);
   EXPECT_EQ(final_store.at("UnlockBike1"), 1);
-  EXPECT_EQ(summary_values(run.lines())["UnlockLevelValue"], 10);
-  for (int level = 1; level <= 10; ++level)
+  EXPECT_EQ(summary_values(run.lines())["UnlockLevelValue"], 15);
+  for (int level = 1; level <= 15; ++level)
     EXPECT_TRUE(std::find(played.begin(), played.end(), level) != played.end())
         << "level " << level << " was never played";
 }

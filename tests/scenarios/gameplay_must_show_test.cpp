@@ -209,11 +209,16 @@ TEST_F(GameplaySim, LevelTwelveOnlySwitchesOnItsContainer) {
   for (int i = 0; i < 15; ++i)
     EXPECT_EQ(active("Levels_Container[" + std::to_string(i) + "]"), i == 12) << i;
   EXPECT_EQ(pref("UnlockLevel"), 12);
-  // No placement: the rig only settles the last millimetres onto the course's ground.
-  const json now = position("allCar[0]");
+  (void)rig;
+  // The start sequence places no one at these indexes and writes no task: the level's own start
+  // point does both, at the level's own place rather than at a story level's marker (the rig then
+  // only settles the last millimetres onto the floor).
+  const json now = position("allCar[0]"), start = position("L13 Start");
   for (int axis = 0; axis < 3; ++axis)
-    EXPECT_NEAR(now[axis].get<double>(), rig[axis].get<double>(), 0.01) << "no placement";
-  EXPECT_EQ(text("Task_Descriptions_Text"), "");
+    EXPECT_NEAR(now[axis].get<double>(), start[axis].get<double>(), 0.05) << "not at its start";
+  for (int i = 0; i <= 9; ++i)
+    EXPECT_NE(now, position("LevelSpawnPosition" + std::to_string(i))) << i;
+  EXPECT_EQ(text("Task_Descriptions_Text"), "Run to the main door");
 }
 
 TEST_F(GameplaySim, LevelStartEventsReachAnalyticsJsonl) {

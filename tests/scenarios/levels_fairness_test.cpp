@@ -66,6 +66,8 @@ constexpr FirstGoal kFirstGoals[] = {
     {0, "Level1WayPoint1"}, {1, "Tutorial_Mines Marker"}, {2, "CafeDoor"},
     {3, "Level4Chair3_Dummy"}, {4, "Garbage_Level5[1]"}, {5, "Level6WayPoint1"},
     {6, "Start CPU"}, {7, "FleeingCustomer"}, {8, "Bully2"}, {9, "Fire3"},
+    {10, "MorgueDrawer"}, {11, "Crowbar"}, {12, "Checkpoint1"}, {13, "First Right Marker"},
+    {14, "Gate Guard 2"},
 };
 
 TEST_F(FairLevels, EverySpawnFacesItsLevelsFirstGoal) {

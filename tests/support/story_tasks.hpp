@@ -18,4 +18,20 @@ inline const std::vector<std::string> kStoryTasks = {
     "Stop the fire in your cafe using fire Extinguisher",
 };
 
+// Levels 11 to 15, the rescue levels, as their own start points write their tasks.
+inline const std::vector<std::string> kRescueTasks = {
+    "Find your clothes and escape the ward",
+    "Get the crowbar, then deal with the washroom guard",
+    "Run to the main door",
+    "Get the ambulance going",
+    "Beat the three guards and reach the ambulance",
+};
+
+// Every level the autoplay plays, in order: the story, then the rescue levels.
+inline const std::vector<std::string> kAllLevelTasks = [] {
+  std::vector<std::string> all = kStoryTasks;
+  all.insert(all.end(), kRescueTasks.begin(), kRescueTasks.end());
+  return all;
+}();
+
 }  // namespace cafe_test
