@@ -5,3 +5,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/build.sh"
 cd "$root/build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# The web page and its browser test, where the web toolchain is installed (tools/test.sh --web
+# installs it): tools/web.sh builds build-web/ (about a minute on 15 cores, four on 2, once the
+# WebAssembly libraries are cached) and plays the opening in headless Chromium.
+if [ "${1:-}" = "--web" ] || { command -v emcc >/dev/null && command -v chromium >/dev/null; }; then
+  bash "$root/tools/web.sh" --test
+fi

@@ -1,8 +1,6 @@
 #include "apps/cafe/frontend.hpp"
 
 #include <SDL2/SDL.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,15 +12,15 @@
 #include "apps/cafe/hud_cues.hpp"
 #include "apps/cafe/automation_port.hpp"
 #include "apps/cafe-sim/shutdown_signals.hpp"
+#include "apps/cafe/platform_seams.hpp"
 #include "apps/cafe/png_writer.hpp"
 #include "apps/cafe/scene_view.hpp"
+#include "platform/engine/codec.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/engine/ui.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 #include "platform/services/device.hpp"
-
-extern char** environ;
 
 namespace cafe_app {
 namespace {
@@ -32,23 +30,9 @@ using nlohmann::json;
 constexpr int kMousePointer = -1;
 constexpr int kTapPointer = -2;
 
-// Hands an address to the desktop's opener as one argument: no shell ever sees it.
-void open_with_desktop(const std::string& url) {
-  pid_t pid = 0;
-  std::string program = "xdg-open";
-  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
-    std::cerr << "cafe: xdg-open could not be started\n";
-}
-
 // A phone's back button is the game's back key, like Escape on a desktop.
 int back_key(SDL_Keycode code) {
   return code == SDLK_AC_BACK ? SDLK_ESCAPE : code;
-}
-
-void reap_children() {
-  while (waitpid(-1, nullptr, WNOHANG) > 0) {
-  }
 }
 
 bool try_context(SDL_Window*& window, void*& context, bool gles, const FrontendOptions& o) {
@@ -59,6 +43,9 @@ bool try_context(SDL_Window*& window, void*& context, bool gles, const FrontendO
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // The scene is drawn multisampled off screen and copied into the window, which OpenGL ES
+  // (and WebGL) allow only between buffers of one format: the window's must have alpha too.
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
   window = SDL_CreateWindow("Internet Cafe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             o.width, o.height,
                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -130,6 +117,8 @@ Frontend::Frontend(FrontendOptions options) : options_(std::move(options)) {
   session_->add_command("screenshot",
                         [this](runner::Session&, const json& r) { return screenshot_command(r); });
   session_->add_command("tap", [this](runner::Session&, const json& r) { return tap_command(r); });
+  session_->add_command("locate",
+                        [this](runner::Session&, const json& r) { return locate_command(r); });
   if (options_.sound || !options_.record_audio.empty()) {
     audio_ = std::make_unique<AudioOut>(options_.run.content,
                                         AudioOut::Options{options_.sound, options_.record_audio});
@@ -172,7 +161,7 @@ void Frontend::install_hooks() {
   e.set_url_opener([open_links](std::string_view url) {
     std::cerr << "cafe: open " << url << (open_links ? "" : "  (pass --open-links to open it)")
               << "\n";
-    if (open_links) open_with_desktop(std::string(url));
+    if (open_links) open_link(std::string(url));
   });
   services::Vibration::set_handler(
       [this](int ms) { shake_until_ = clock_ + std::max(ms, 0) / 1000.0; });
@@ -248,7 +237,7 @@ void Frontend::frame(double real_dt) {
     else
       SDL_EnableScreenSaver();
   }
-  reap_children();
+  reap_openers();
 }
 
 void Frontend::draw() {
@@ -314,6 +303,70 @@ json Frontend::tap_command(const json& request) {
   json reply = {{"ok", true}, {"hit", hit.element ? json(hit.element->path()) : json(nullptr)}};
   reply["button"] = hit.button ? json(hit.button->object().path()) : json(nullptr);
   return reply;
+}
+
+// An element drawn for `object` (a path or a name), or for a button that calls `op`
+// ("Type.Operation", with `arg` when given).
+static bool drawn_for(const engine::SceneObject& o, const json& request) {
+  if (request.contains("object")) {
+    const std::string wanted = request["object"].get<std::string>();
+    const std::string path = o.path();
+    return path == wanted || o.name() == wanted || path.starts_with(wanted + "/") ||
+           path.find("/" + wanted + "/") != std::string::npos;
+  }
+  const std::string wanted = request["op"].get<std::string>();
+  const auto dot = wanted.find('.');
+  for (const engine::SceneObject* at = &o; at; at = at->parent()) {
+    for (auto& c : at->components()) {
+      auto* b = dynamic_cast<engine::Button*>(c.get());
+      if (!b || !b->interactable) continue;
+      for (auto& call : b->onClick) {
+        if (dot != std::string::npos && call.component != wanted.substr(0, dot)) continue;
+        if (call.op != wanted.substr(dot == std::string::npos ? 0 : dot + 1)) continue;
+        if (request.contains("arg") && engine::encode_arg(call.arg) != request["arg"]) continue;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+json Frontend::locate_command(const json& request) {
+  if (request.value("ad_close", false)) {
+    // The full-screen ad's own close button, once it can be pressed.
+    if (!ads_.showing() || !ads_.can_close(clock_))
+      return {{"ok", false}, {"error", "no ad can be closed now"}};
+    const glm::vec2 s = screen();
+    const Rect r = AdOverlay::close_button(s);
+    return {{"ok", true}, {"rect", {r.x, r.y, r.w, r.h}}, {"screen", {s.x, s.y}}};
+  }
+  const bool by_object = request.contains("object") && request["object"].is_string();
+  const bool by_op = request.contains("op") && request["op"].is_string();
+  if (!by_object && !by_op)
+    return {{"ok", false},
+            {"error", "locate needs \"object\" (a path or name) or \"op\" (what a button calls)"}};
+  UiFrame ui = current_ui();
+  // The element's own drawing and its children's: the rectangle that covers them all.
+  std::optional<Rect> box;
+  for (const UiItem& item : ui.items) {
+    if (!item.object || item.rect.w <= 0 || item.rect.h <= 0) continue;
+    if (!drawn_for(*item.object, request)) continue;
+    if (!box) {
+      box = item.rect;
+    } else {
+      const float x0 = std::min(box->x, item.rect.x), y0 = std::min(box->y, item.rect.y);
+      const float x1 = std::max(box->x + box->w, item.rect.x + item.rect.w);
+      const float y1 = std::max(box->y + box->h, item.rect.y + item.rect.h);
+      box = Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+  }
+  if (!box)
+    return {{"ok", false},
+            {"error", (by_object ? request["object"] : request["op"]).get<std::string>() +
+                          " is not drawn now"}};
+  return {{"ok", true},
+          {"rect", {box->x, box->y, box->w, box->h}},
+          {"screen", {ui.screen.x, ui.screen.y}}};
 }
 
 void Frontend::tap(glm::vec2 point) {
@@ -491,6 +544,18 @@ void Frontend::handle_event(const SDL_Event& e) {
   }
 }
 
+bool Frontend::tick(double real_dt, const std::function<void()>& after_step) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle_event(e);
+  if (quit_) return false;
+  frame(real_dt);
+  if (after_step) after_step();
+  if (quit_ || session_->finished()) return false;
+  draw();
+  present();
+  return true;
+}
+
 int Frontend::run_window(std::optional<int> automation_port) {
   std::unique_ptr<AutomationPort> port;
   if (automation_port) {
@@ -508,18 +573,14 @@ int Frontend::run_window(std::optional<int> automation_port) {
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   // A signal (the terminal closed, a kill) ends the run as closing the window does.
   while (!quit_ && !session_->finished() && !runner::shutdown_signal()) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle_event(e);
-    if (quit_) break;
     const Uint64 now = SDL_GetPerformanceCounter();
     // A stall (a dragged window, a breakpoint) is not played as one long frame.
     const double dt = std::clamp((now - last) / freq, 1.0 / 1000.0, 0.1);
     last = now;
-    frame(dt);
-    if (port) port->serve(dt);
-    if (quit_ || session_->finished()) break;
-    draw();  // the interactive window never needs its pixels back: reading them stalls the frame
-    present();
+    if (!tick(dt, [&] {
+          if (port) port->serve(dt);
+        }))
+      break;
     const double spent = (SDL_GetPerformanceCounter() - now) / freq;
     if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
   }

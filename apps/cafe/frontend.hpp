@@ -4,6 +4,7 @@
 // mouse, keys and touches into presses and input axes, shows the simulated network's ads, makes
 // vibrations a screen shake, prints opened addresses and plays the audio sources.
 #include <filesystem>
+#include <functional>
 #include <glm/glm.hpp>
 #include <iosfwd>
 #include <memory>
@@ -66,6 +67,11 @@ class Frontend {
   // "screenshot". Returns the exit code.
   int run_script(std::istream& in, std::ostream& out);
 
+  // One frame of play as the window shows it: the waiting input events, one engine step, then
+  // `after_step` (the automation port's replies), and the picture on screen. False once the
+  // game or the window has quit. The desktop's loop and the web page's main loop call it.
+  bool tick(double real_dt, const std::function<void()>& after_step = {});
+
   // ---- pieces of a frame, public for the tests ----
   void handle_event(const SDL_Event& event);
   void frame(double real_dt);  // input, one engine step, sound
@@ -101,6 +107,8 @@ class Frontend {
   void release(int id, glm::vec2 p);
   nlohmann::json screenshot_command(const nlohmann::json& request);
   nlohmann::json tap_command(const nlohmann::json& request);
+  // Where an element is drawn now, in interface units: {"rect":[x,y,w,h],"screen":[w,h]}.
+  nlohmann::json locate_command(const nlohmann::json& request);
 
   FrontendOptions options_;
   SDL_Window* window_ = nullptr;

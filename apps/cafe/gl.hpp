@@ -1,7 +1,8 @@
 #pragma once
 // One place that picks the OpenGL headers: desktop OpenGL 3.3 core here, OpenGL ES 3.0 on
-// phones. The shaders are written once for both; only their first line differs.
-#if defined(__ANDROID__)
+// phones and in the browser (WebGL 2). The shaders are written once for both; only their first
+// line differs.
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
 #include <GLES3/gl3.h>
 #else
 #define GL_GLEXT_PROTOTYPES 1

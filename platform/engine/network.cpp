@@ -1,60 +1,12 @@
 #include "platform/engine/network.hpp"
 
-#include <curl/curl.h>
-
-#include <condition_variable>
-#include <map>
-#include <mutex>
-#include <optional>
 #include <regex>
-#include <thread>
-#include <vector>
 
 #include "platform/engine/engine.hpp"
+#include "platform/engine/network_transfer.hpp"
 #include "platform/engine/trace.hpp"
 
 namespace engine {
-namespace {
-
-constexpr int kPollMilliseconds = 250;
-
-std::once_flag g_curl_init;
-
-std::string describe_limit(std::size_t bytes) {
-  return std::to_string(bytes) + " bytes";
-}
-
-// Transfer errors carry how long the attempt took ("... after 3 ms: ..."); without it the same
-// failure reads the same every run, so traces of scripted runs stay comparable.
-std::string without_timings(std::string why) {
-  static const std::regex timing(R"( after \d+ ms)");
-  return std::regex_replace(why, timing, "");
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------------------
-// One transfer, from the main thread to the worker and back.
-
-struct ClockedOutcome;
-
-struct NetworkService::Job {
-  enum class Kind { Text, Picture, Send };
-  Kind kind = Kind::Text;
-  std::string url;
-  TransferLimits limits;
-  std::shared_ptr<WebResult> text;
-  std::shared_ptr<PictureResult> picture;
-  // On the game's clock: where the worker leaves the outcome for the frame that is due to apply
-  // it. Null when outcomes go straight to the main-thread queue.
-  std::shared_ptr<ClockedOutcome> clocked;
-
-  // Worker side.
-  std::string body;
-  std::size_t received = 0;
-  bool over_cap = false;
-  char error_buffer[CURL_ERROR_SIZE] = {};
-};
 
 namespace {
 
@@ -69,40 +21,7 @@ const char* op_name(int kind) {
   }
 }
 
-// What a finished transfer hands to the main thread.
-struct Outcome {
-  bool network_error = false;
-  bool http_error = false;
-  bool picture_error = false;
-  int response_code = 0;
-  std::string body;
-  std::shared_ptr<Texture> texture;
-  std::string error;
-};
-
 }  // namespace
-
-// A finished transfer's outcome, handed from the worker to the frame that is due to apply it.
-struct ClockedOutcome {
-  std::mutex mutex;
-  std::condition_variable ready;
-  std::optional<Outcome> outcome;  // guarded by mutex
-
-  void put(Outcome o) {
-    {
-      std::lock_guard lock(mutex);
-      outcome = std::move(o);
-    }
-    ready.notify_all();
-  }
-  // Main thread: blocks until the worker has put the outcome. Every transfer ends (its timeouts
-  // bound it), so the wait does too.
-  Outcome take() {
-    std::unique_lock lock(mutex);
-    ready.wait(lock, [this] { return outcome.has_value(); });
-    return std::move(*outcome);
-  }
-};
 
 // Writes one outcome into the shared result on the main thread, then traces it.
 static void apply(Trace* trace, int kind, const std::string& url, WebResult* text,
@@ -142,178 +61,35 @@ static void deliver(MainThreadQueue& queue, Trace* trace, int kind, std::string 
   });
 }
 
-// The worker: one thread driving every transfer at once through a curl multi handle.
-struct NetworkService::Worker {
-  Worker(MainThreadQueue& q, Trace& t, std::atomic<int>& count)
-      : queue(q), trace(&t), in_flight(count) {
-    std::call_once(g_curl_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi = curl_multi_init();
-    thread = std::thread([this] { run(); });
-  }
+std::string describe_limit(std::size_t bytes) {
+  return std::to_string(bytes) + " bytes";
+}
 
-  ~Worker() {
-    {
-      std::lock_guard lock(mutex);
-      stopping = true;
-    }
-    curl_multi_wakeup(multi);
-    thread.join();
-    for (auto& [easy, job] : active) {
-      curl_multi_remove_handle(multi, easy);
-      curl_easy_cleanup(easy);
-      stop_clocked(*job);
-    }
-    for (auto& job : incoming) stop_clocked(*job);
-    curl_multi_cleanup(multi);
-  }
+std::string without_timings(std::string why) {
+  static const std::regex timing(R"( after \d+ ms)");
+  return std::regex_replace(why, timing, "");
+}
 
-  // A frame due to apply a dropped transfer must not wait for it forever.
-  static void stop_clocked(Job& job) {
-    if (!job.clocked) return;
-    Outcome o;
-    o.network_error = true;
-    o.error = "the transfer was stopped";
-    job.clocked->put(std::move(o));
-  }
+void finish_transfer(MainThreadQueue& queue, Trace& trace, std::atomic<int>& in_flight,
+                     std::unique_ptr<NetworkService::Job> job, Outcome o) {
+  if (job->clocked)
+    job->clocked->put(std::move(o));
+  else
+    deliver(queue, &trace, static_cast<int>(job->kind), std::move(job->url), std::move(job->text),
+            std::move(job->picture), std::move(o));
+  // Only after the result is handed over: in_flight 0 means every result waits for its frame.
+  in_flight.fetch_sub(1);
+}
 
-  void submit(std::unique_ptr<Job> job) {
-    {
-      std::lock_guard lock(mutex);
-      incoming.push_back(std::move(job));
-    }
-    curl_multi_wakeup(multi);
-  }
-
-  static std::size_t on_body(char* data, std::size_t, std::size_t n, void* user) {
-    auto* job = static_cast<Job*>(user);
-    if (job->received + n > job->limits.max_body_bytes) {
-      job->over_cap = true;
-      return 0;  // aborts the transfer
-    }
-    job->received += n;
-    if (job->kind != Job::Kind::Send) job->body.append(data, n);
-    return n;
-  }
-
-  void add(std::unique_ptr<Job> job) {
-    CURL* easy = curl_easy_init();
-    if (!easy) {
-      Outcome o;
-      o.network_error = true;
-      o.error = "the transfer couldn't be set up";
-      finish(std::move(job), std::move(o));
-      return;
-    }
-    const TransferLimits& l = job->limits;
-    curl_easy_setopt(easy, CURLOPT_URL, job->url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    // Redirects may not leave http and https either.
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(l.max_redirects));
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(l.connect_seconds * 1000));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(l.total_seconds * 1000));
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(l.max_body_bytes));
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "InternetCafe/1.0");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Worker::on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, job.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job->error_buffer);
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-      curl_easy_cleanup(easy);
-      Outcome o;
-      o.network_error = true;
-      o.error = "the transfer couldn't be started";
-      finish(std::move(job), std::move(o));
-      return;
-    }
-    active.emplace(easy, std::move(job));
-  }
-
-  void complete(CURL* easy, CURLcode code) {
-    auto it = active.find(easy);
-    if (it == active.end()) return;
-    std::unique_ptr<Job> job = std::move(it->second);
-    active.erase(it);
-    long response = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response);
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
-
-    Outcome o;
-    if (code != CURLE_OK) {
-      o.network_error = true;
-      if (job->over_cap || code == CURLE_FILESIZE_EXCEEDED) {
-        o.error = "the answer is larger than " + describe_limit(job->limits.max_body_bytes);
-      } else {
-        std::string why = job->error_buffer[0] ? job->error_buffer : curl_easy_strerror(code);
-        o.error = printable(without_timings(why));
-      }
-    } else {
-      o.response_code = static_cast<int>(response);
-      o.http_error = response < 200 || response > 299;
-      if (o.http_error) o.error = "HTTP " + std::to_string(response);
-      if (job->kind == Job::Kind::Picture && !o.http_error) {
-        std::string why;
-        o.texture = decode_picture(job->body, job->limits.max_width, job->limits.max_height, &why);
-        if (!o.texture) {
-          o.picture_error = true;
-          o.error = why;
-        }
-      } else if (job->kind == Job::Kind::Text) {
-        o.body = std::move(job->body);
-      }
-    }
-    finish(std::move(job), std::move(o));
-  }
-
-  void finish(std::unique_ptr<Job> job, Outcome o) {
-    if (job->clocked)
-      job->clocked->put(std::move(o));
-    else
-      deliver(queue, trace, static_cast<int>(job->kind), std::move(job->url),
-              std::move(job->text), std::move(job->picture), std::move(o));
-    // Only after the result is queued: in_flight 0 means every result waits in the queue.
-    in_flight.fetch_sub(1);
-  }
-
-  void run() {
-    for (;;) {
-      std::vector<std::unique_ptr<Job>> batch;
-      {
-        std::lock_guard lock(mutex);
-        if (stopping) return;
-        batch.swap(incoming);
-      }
-      for (auto& job : batch) add(std::move(job));
-      int running = 0;
-      curl_multi_perform(multi, &running);
-      int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left))
-        if (msg->msg == CURLMSG_DONE) complete(msg->easy_handle, msg->data.result);
-      curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
-    }
-  }
-
-  MainThreadQueue& queue;
-  Trace* trace;
-  std::atomic<int>& in_flight;
-  std::mutex mutex;
-  std::vector<std::unique_ptr<Job>> incoming;  // guarded by mutex
-  bool stopping = false;                       // guarded by mutex
-  CURLM* multi = nullptr;
-  std::map<CURL*, std::unique_ptr<Job>> active;  // worker thread only
-  std::thread thread;
-};
+void stop_clocked(NetworkService::Job& job) {
+  if (!job.clocked) return;
+  Outcome o;
+  o.network_error = true;
+  o.error = "the transfer was stopped";
+  job.clocked->put(std::move(o));
+}
 
 // ---------------------------------------------------------------------------------------
-
-NetworkService::NetworkService(Engine& engine) : engine_(engine) {}
-
-NetworkService::~NetworkService() {
-  worker_.reset();
-}
 
 void NetworkService::start(std::unique_ptr<Job> job) {
   const int kind = static_cast<int>(job->kind);
@@ -345,8 +121,7 @@ void NetworkService::start(std::unique_ptr<Job> job) {
     });
   }
   in_flight_.fetch_add(1);
-  if (!worker_) worker_ = std::make_unique<Worker>(engine_.queue(), engine_.trace(), in_flight_);
-  worker_->submit(std::move(job));
+  submit(std::move(job));
 }
 
 WebRequest NetworkService::get(std::string_view url, const TransferLimits& limits) {

@@ -6,7 +6,7 @@
 //   co_await request.wait();
 //   if (!request->network_error && request->response_code == 200) use(request->body);
 //
-// Transfers run side by side on the engine's network worker (libcurl). Their results are written
+// Transfers run side by side on the engine's network worker (libcurl; the browser's fetch on the web). Their results are written
 // on the main thread, in the frame step's first phase, through the engine's queue, so game code
 // reads them without locks and never inside the call that started them. Every transfer has
 // timeouts and a cap on its body, and only http and https addresses are fetched: anything else,
@@ -111,10 +111,15 @@ class NetworkService {
   void set_game_clock(std::optional<double> latency_seconds) { game_clock_ = latency_seconds; }
   std::optional<double> game_clock() const { return game_clock_; }
 
- private:
-  struct Worker;
+  // One transfer on its way (network_transfer.hpp); the transport's own worker.
   struct Job;
+  struct Worker;
+
+ private:
   void start(std::unique_ptr<Job> job);
+  // Hands a job to the transport (network_curl.cpp on the desktop, the browser's fetch on the
+  // web), which starts its worker with the first one.
+  void submit(std::unique_ptr<Job> job);
   Engine& engine_;
   std::optional<double> game_clock_;
   std::atomic<int> in_flight_{0};

@@ -487,6 +487,11 @@ void PreferenceStore::set_int(std::string_view key, int value) {
   if (wake) writer_wake_.notify_one();
 }
 
+std::uint64_t PreferenceStore::committed_writes() const {
+  std::lock_guard lock(mutex_);
+  return committed_count_;
+}
+
 bool PreferenceStore::flush() {
   if (!writer_.joinable()) return committed_count_ >= write_count_;
   std::unique_lock lock(mutex_);

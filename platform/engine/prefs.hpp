@@ -56,6 +56,9 @@ class PreferenceStore {
   bool saving() const { return writer_.joinable(); }
   // True when another copy of the game holds the folder's lock.
   bool folder_in_use() const { return folder_in_use_; }
+  // Writes known to be on disk so far (any thread). A page that keeps its files in the
+  // browser's storage copies them there each time this grows.
+  std::uint64_t committed_writes() const;
 
  private:
   struct KeyHash {
@@ -85,7 +88,7 @@ class PreferenceStore {
   sqlite3* db_ = nullptr;  // used by the writer thread once it runs
   sqlite3_stmt* upsert_ = nullptr;
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable writer_wake_;
   std::condition_variable flushed_;
   Pending pending_;

@@ -1,0 +1,115 @@
+// The game as a web page: the window's frontend in the page's canvas, its frames driven by the
+// browser's animation loop, its saves kept in the browser's storage.
+//
+// pre.js mounts the data folder (/data) on IndexedDB and loads it before main runs; the store
+// writes there, and each time it has committed new writes the page copies the folder back to
+// IndexedDB (and again when the page is hidden). A copy that fails is logged and tried again;
+// the game never counts a save the browser has not confirmed.
+#include <SDL2/SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "apps/cafe/frontend.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/prefs.hpp"
+
+namespace {
+
+struct Page;
+Page* g_page = nullptr;
+
+struct Page {
+  std::unique_ptr<cafe_app::Frontend> frontend;
+  double last_ms = 0.0;
+  std::uint64_t synced_writes = 0;  // the store's commits the browser's storage has
+  long frames_drawn = 0;
+  int frames = 0;                   // since the last rate report
+  double rate_since_ms = 0.0;
+};
+
+// Asks the page to copy the data folder to IndexedDB when the store has committed writes the
+// last copy did not have and no copy is under way. The page answers through page_synced.
+void sync_saves(Page& page) {
+  if (page.frontend->session().finished()) return;
+  const std::uint64_t committed = page.frontend->engine().prefs().committed_writes();
+  if (committed == page.synced_writes) return;
+  const int started = EM_ASM_INT({ return Module.cafeSync ? Module.cafeSync($0) : 0; },
+                                 static_cast<double>(committed));
+  if (started) page.synced_writes = committed;
+}
+
+void frame(void* arg) {
+  Page& page = *static_cast<Page*>(arg);
+  const double now = emscripten_get_now();
+  // A hidden tab gets no frames; coming back is not played as one long frame.
+  const double dt = page.last_ms > 0 ? std::min((now - page.last_ms) / 1000.0, 0.1) : 1.0 / 60.0;
+  page.last_ms = now;
+  if (!page.frontend->tick(dt)) {
+    emscripten_cancel_main_loop();
+    EM_ASM({ if (Module.cafeQuit) Module.cafeQuit(); });
+    return;
+  }
+  sync_saves(page);
+  if (page.frames_drawn++ == 0) EM_ASM({ Module.cafeFirstFrame = performance.now(); });
+  ++page.frames;
+  if (now - page.rate_since_ms >= 1000.0) {
+    // The page shows the rate in its title for the browser test and for curious players.
+    EM_ASM({ Module.cafeFps = $0; }, page.frames * 1000.0 / (now - page.rate_since_ms));
+    page.frames = 0;
+    page.rate_since_ms = now;
+  }
+}
+
+}  // namespace
+
+// Called by pre.js when a copy to IndexedDB ended; after a failed one the next frame asks again.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_synced(double writes, int ok) {
+  if (ok || !g_page) return;
+  std::cerr << "cafe: saving " << writes << " writes to the browser's storage failed; trying again\n";
+  g_page->synced_writes = 0;
+}
+
+// The page's window on the automation protocol, for the browser test: it reads what the game
+// shows (where a button is drawn, whether a screen is up, the store) while touches play it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* page_request(const char* line) {
+  static std::string reply;
+  if (!g_page || !g_page->frontend) return "{\"ok\":false,\"error\":\"the game has not started\"}";
+  reply = g_page->frontend->session().handle_line(line).dump();
+  return reply.c_str();
+}
+
+int main() {
+  // The shaders' first line must say OpenGL ES: WebGL 2 is OpenGL ES 3.0.
+  setenv("CAFE_GLES", "1", 1);
+  cafe_app::FrontendOptions options;
+  options.run.content = "/content";
+  options.run.data = "/data";
+  // A person plays against real time; see network_fetch.cpp.
+  options.run.net_latency_seconds.reset();
+  options.manual_ads = true;
+  options.vsync = true;
+  int width = 0, height = 0;
+  emscripten_get_canvas_element_size("#canvas", &width, &height);
+  if (width > 0 && height > 0) {
+    options.width = width;
+    options.height = height;
+  }
+  // The page lives until the tab closes: nothing the loop uses may be a local of main.
+  static Page page;
+  g_page = &page;
+  try {
+    page.frontend = std::make_unique<cafe_app::Frontend>(options);
+  } catch (const std::exception& e) {
+    std::cerr << "cafe: the game cannot start: " << e.what() << "\n";
+    EM_ASM({ if (Module.cafeFailed) Module.cafeFailed(UTF8ToString($0)); }, e.what());
+    return 1;
+  }
+  page.rate_since_ms = emscripten_get_now();
+  emscripten_set_main_loop_arg(frame, &page, 0, false);
+  return 0;
+}

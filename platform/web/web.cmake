@@ -1,0 +1,101 @@
+# The game as one web page for phones' browsers: engine, game, runner and the window's frontend,
+# built for WebAssembly by emscripten. tools/web.sh builds the libraries it needs into
+# $CAFE_WEB_DEPS (default ~/.cache/cafe-web) and configures this with emcmake.
+if(DEFINED ENV{CAFE_WEB_DEPS})
+  set(CAFE_WEB_DEPS "$ENV{CAFE_WEB_DEPS}")
+else()
+  set(CAFE_WEB_DEPS "$ENV{HOME}/.cache/cafe-web")
+endif()
+set(web_prefix "${CAFE_WEB_DEPS}/prefix")
+if(NOT EXISTS "${web_prefix}/lib/libSDL2.a" OR NOT EXISTS "${web_prefix}/src/sqlite3.c")
+  message(FATAL_ERROR "the web libraries are missing in ${CAFE_WEB_DEPS}: run tools/web.sh")
+endif()
+
+# Debian's header-only libraries, seen through a folder of links: emscripten must not search
+# /usr/include as a whole, where the desktop's own headers live.
+set(host_headers "${CMAKE_BINARY_DIR}/host-headers")
+file(MAKE_DIRECTORY "${host_headers}")
+foreach(lib nlohmann glm stb)
+  if(NOT EXISTS "${host_headers}/${lib}")
+    file(CREATE_LINK "/usr/include/${lib}" "${host_headers}/${lib}" SYMBOLIC)
+  endif()
+endforeach()
+
+# Threads (the store's writer, the analytics writer) need the page served cross-origin isolated
+# (tools/web.sh --serve does); wasm exceptions keep the code a fifth smaller than JS ones.
+set(web_flags -pthread -fwasm-exceptions)
+add_compile_options(${web_flags})
+add_link_options(${web_flags})
+# The toolchain's gaps (coroutines under std, floating-point to_chars) are filled by headers
+# found before its own; SDL2 from the prefix comes before emscripten's bundled SDL 1 headers.
+include_directories(BEFORE "${CMAKE_SOURCE_DIR}/platform/web/include" "${web_prefix}/include")
+include_directories(SYSTEM "${host_headers}" "${host_headers}/stb" "${web_prefix}/src")
+
+enable_language(C)
+add_library(cafe_sqlite STATIC "${web_prefix}/src/sqlite3.c")
+# One tab holds the store, so the log's index lives in the heap (no shared memory needed).
+target_compile_definitions(cafe_sqlite PRIVATE SQLITE_DEFAULT_LOCKING_MODE=1 SQLITE_THREADSAFE=1
+  SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0)
+target_compile_options(cafe_sqlite PRIVATE -w)
+
+function(cafe_web_library name)
+  cmake_parse_arguments(arg "" "" "DIRS;EXCLUDE;EXTRA;LINK" ${ARGN})
+  set(sources)
+  foreach(dir ${arg_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(pattern ${arg_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  add_library(${name} STATIC ${sources} ${arg_EXTRA})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${arg_LINK})
+endfunction()
+
+# The desktop's transport is libcurl; the page's is the browser's fetch.
+cafe_web_library(cafe_engine DIRS platform/engine EXCLUDE "network_curl\\.cpp$"
+  EXTRA "${CMAKE_SOURCE_DIR}/platform/web/network_fetch.cpp" LINK cafe_sqlite)
+cafe_web_library(cafe_input DIRS platform/input LINK cafe_engine)
+cafe_web_library(cafe_services DIRS platform/services LINK cafe_engine)
+cafe_web_library(cafe_fpskit DIRS platform/fpskit LINK cafe_engine cafe_input)
+cafe_web_library(cafe_game DIRS game LINK cafe_engine cafe_input cafe_services cafe_fpskit)
+cafe_web_library(cafe_runner DIRS apps/cafe-sim EXCLUDE "/main\\.cpp$" LINK cafe_game)
+target_compile_definitions(cafe_runner PRIVATE CAFE_CONTENT_DIR="/content")
+cafe_web_library(cafe_frontend DIRS apps/cafe EXCLUDE "/main\\.cpp$" "desktop_seams\\.cpp$"
+  EXTRA "${CMAKE_SOURCE_DIR}/apps/web/web_seams.cpp" LINK cafe_runner
+  "${web_prefix}/lib/libSDL2_ttf.a" "${web_prefix}/lib/libfreetype.a" "${web_prefix}/lib/libSDL2.a")
+target_compile_definitions(cafe_frontend PUBLIC CAFE_CONTENT_DIR="/content" CAFE_FONT_DIR="/fonts"
+  CAFE_MODEL_DIR="/models")
+# The model pack is converted by the desktop build's host tool (tools/web.sh builds it first);
+# without it the page draws models as their boxes, as the window does.
+set(CAFE_WEB_MODELS "${CMAKE_SOURCE_DIR}/build/models" CACHE PATH "the converted model pack")
+
+# SDL's audio and callbacks use these runtime functions; a file keeps their "$" away from the
+# shell and the build tool.
+file(WRITE "${CMAKE_BINARY_DIR}/library-functions.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]")
+add_executable(cafe apps/web/main.cpp)
+target_link_libraries(cafe PRIVATE cafe_frontend)
+set(page_files "${CMAKE_SOURCE_DIR}/apps/web/index.html" "${CMAKE_SOURCE_DIR}/apps/web/manifest.json"
+  "${CMAKE_SOURCE_DIR}/apps/web/icon-192.png" "${CMAKE_SOURCE_DIR}/apps/web/icon-512.png")
+target_link_options(cafe PRIVATE
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFETCH=1 -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=134217728 -sPTHREAD_POOL_SIZE=4 -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sEXIT_RUNTIME=0 -sTOTAL_STACK=5242880
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap']"
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-functions.json"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+  "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/apps/web/pre.js")
+if(EXISTS "${CAFE_WEB_MODELS}/index.json")
+  target_link_options(cafe PRIVATE "SHELL:--preload-file ${CAFE_WEB_MODELS}@/models")
+  set_property(TARGET cafe APPEND PROPERTY LINK_DEPENDS "${CAFE_WEB_MODELS}/index.json")
+endif()
+# Clips and models the scenes name from third_party/ (outside content/) travel in the same pack.
+if(EXISTS "${CMAKE_SOURCE_DIR}/third_party")
+  target_link_options(cafe PRIVATE "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/third_party@/third_party")
+endif()
+set_property(TARGET cafe APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/apps/web/pre.js")
+set_target_properties(cafe PROPERTIES SUFFIX ".js")
+add_custom_command(TARGET cafe POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${page_files} "${CMAKE_BINARY_DIR}")

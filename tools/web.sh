@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the game as a web page for phones' browsers into build-web/ (index.html, cafe.js,
+# cafe.wasm, cafe.data), from the same sources as the desktop window.
+#
+#   tools/web.sh            installs what it misses, builds the libraries for WebAssembly once
+#                           (into $CAFE_WEB_DEPS, default ~/.cache/cafe-web), then the page
+#   tools/web.sh --serve    ...and serves it on http://127.0.0.1:8088/ (WEB_PORT=N for another)
+#   tools/web.sh --test     ...and plays its opening in headless Chromium (tools/web/browser-test.mjs)
+#   tools/web.sh --sizes    ...and prints the page's sizes and how fast it starts
+#
+# Debian's emscripten, Chromium, Tcl and Node.js come from apt; puppeteer-core from npm.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+deps="${CAFE_WEB_DEPS:-$HOME/.cache/cafe-web}"
+export CAFE_WEB_DEPS="$deps"
+mode="${1:-}"
+
+packages=(emscripten chromium tcl fonts-dejavu-core cmake ninja-build
+  nlohmann-json3-dev libglm-dev libstb-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# Node.js may come from elsewhere than Debian (with its own npm): only a missing one is installed.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
+if ((${#missing[@]})); then
+  echo "web: installing ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+
+bash "$root/tools/web/deps.sh"
+# The model pack is converted by a host tool of the desktop build.
+if [ -f "$root/build/build.ninja" ]; then
+  cmake --build "$root/build" --target model_pack_output >/dev/null 2>&1 || true
+fi
+export NODE_PATH=/usr/share/nodejs
+export EM_CACHE="$deps/em-cache"
+export EM_FROZEN_CACHE=
+start=$(date +%s)
+emcmake cmake -S "$root" -B "$root/build-web" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build-web" --parallel "$(nproc)"
+echo "web: built build-web/ in $(($(date +%s) - start)) s"
+
+node_modules="$deps/node/node_modules"
+need_puppeteer() {
+  if [ ! -d "$node_modules/puppeteer-core" ]; then
+    mkdir -p "$deps/node"
+    (cd "$deps/node" && npm install --silent --no-audit --no-fund puppeteer-core@24 >/dev/null)
+  fi
+}
+
+case "$mode" in
+  --serve)
+    exec node "$root/tools/web/serve.mjs" "$root/build-web" "${WEB_PORT:-8088}" ;;
+  --test)
+    need_puppeteer
+    CAFE_NODE_MODULES="$node_modules" node "$root/tools/web/browser-test.mjs" "$root/build-web" ;;
+  --sizes)
+    need_puppeteer
+    CAFE_NODE_MODULES="$node_modules" node "$root/tools/web/sizes.mjs" "$root/build-web" ;;
+  "") ;;
+  *) echo "usage: tools/web.sh [--serve|--test|--sizes]"; exit 2 ;;
+esac

@@ -1,0 +1,181 @@
+// Plays the web page's opening in headless Chromium with touch events, the way a phone's player
+// would: the consent screen, the lobby's Play, the vehicle screen, the level selection, level 1
+// walked with the on-screen stick to its complete screen and Next; then a reload and a browser
+// restart on the same profile, which must keep the progress. Buttons are found where the page
+// draws them (the protocol's "locate"); every press is a touch. Prints one line per check and
+// "N passed, N failed"; the exit code is the number failed.
+//
+//   node tools/web/browser-test.mjs build-web      (tools/web.sh --test runs it)
+import { createRequire } from 'node:module';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { serve } from './serve.mjs';
+import { browserOptions } from './browser.mjs';
+
+const require = createRequire(join(process.env.CAFE_NODE_MODULES || '.', 'x.js'));
+const puppeteer = require('puppeteer-core');
+
+const folder = process.argv[2] || 'build-web';
+const viewport = { width: 960, height: 540, hasTouch: true };
+const results = [];
+const profile = mkdtempSync(join(tmpdir(), 'cafe-web-profile-'));
+const server = await serve(folder, 0);
+const url = `http://127.0.0.1:${server.address().port}/`;
+let browser, page;
+const log = [];
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function open() {
+  browser = await puppeteer.launch(browserOptions(profile));
+  page = await browser.newPage();
+  await page.setViewport(viewport);
+  page.on('console', (m) => log.push(m.text()));
+  page.on('pageerror', (e) => log.push('page error: ' + e.message));
+  const started = Date.now();
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module && Module.cafeFirstFrame > 0, { timeout: 60000 });
+  return Date.now() - started;
+}
+
+async function request(command) {
+  return page.evaluate((line) => JSON.parse(Module.ccall('page_request', 'string', ['string'], [line])),
+    JSON.stringify(command));
+}
+async function until(what, test, seconds = 20) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    if (await test()) return;
+    await sleep(100);
+  }
+  throw new Error('timed out waiting for ' + what);
+}
+const active = async (object) => (await request({ cmd: 'get', object })).active === true;
+const scene = async () => (await request({ cmd: 'scene' })).name;
+
+// Where an element is drawn, in the page's CSS pixels.
+async function spot(where) {
+  const r = await request({ cmd: 'locate', ...where });
+  if (!r.ok) throw new Error(r.error);
+  const [x, y, w, h] = r.rect, [sw, sh] = r.screen;
+  return { x: (x + w / 2) * viewport.width / sw, y: (y + h / 2) * viewport.height / sh,
+           w: w * viewport.width / sw, h: h * viewport.height / sh };
+}
+async function touch(where) {
+  let p;
+  await until(JSON.stringify(where) + ' to be drawn', async () => {
+    try { p = await spot(where); return true; } catch { return false; }
+  });
+  await page.touchscreen.tap(p.x, p.y);
+}
+
+async function check(name, body) {
+  try {
+    await body();
+    results.push(true);
+    console.log('ok - ' + name);
+  } catch (e) {
+    results.push(false);
+    console.log('not ok - ' + name + ': ' + e.message);
+    if (process.env.CAFE_WEB_SHOTS && page) {
+      const file = join(process.env.CAFE_WEB_SHOTS, `failed-${results.length}.png`);
+      await page.screenshot({ path: file }).catch(() => {});
+      console.log('    picture: ' + file);
+    }
+    for (const line of log.slice(-8)) console.log('    page: ' + line);
+  }
+}
+
+let coldMs = 0, reloadMs = 0;
+await check('the page shows its first frame', async () => { coldMs = await open(); });
+await check('the consent screen takes a touch on Accept and opens the lobby', async () => {
+  await until('the consent screen', () => active('PrivacyPolicyPanel'));
+  await touch({ op: 'MainMenuGame.OnAccept' });
+  await until('the lobby', () => active('LobbyPanel'));
+});
+await check("the lobby's Play leads to the vehicle screen", async () => {
+  await sleep(800);  // the lobby slides in
+  await touch({ op: 'MainMenuGame.PlayButtonClicked_Func' });
+  await until('the vehicle screen', async () => (await scene()) === 'Scooter Selection');
+});
+await check("the vehicle screen's select leads to the level selection", async () => {
+  await sleep(800);
+  await touch({ op: 'PurchasingSelection.BallSelectionToMainMenu' });
+  await until('the level selection', async () => (await scene()) === 'MainMenu' && active('LevelSelection'));
+});
+// A full-screen ad that shows is closed with its own close button, as a player does.
+async function closeAnyAd(seconds) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    const r = await request({ cmd: 'locate', ad_close: true });
+    if (r.ok) {
+      await touch({ ad_close: true });
+      return;
+    }
+    await sleep(200);
+  }
+}
+await check('level 1 is chosen and starts', async () => {
+  await sleep(800);
+  await touch({ op: 'MainMenuGame.OnLevelClick', arg: 0 });
+  await touch({ op: 'MainMenuGame.SelectButtonForGameplay' });
+  // The loading screen brings an interstitial ad when the device is online.
+  await until('the gameplay scene', async () => {
+    await closeAnyAd(0.3);
+    return (await scene()) === 'Cafe';
+  }, 40);
+  await closeAnyAd(3);
+  // The level opens with a short cutscene; an impatient player skips it.
+  await until("level 1's task bar", async () => {
+    for (const skip of ['SkipCutSceneButton1', 'SkipCutSceneButton2'])
+      if ((await request({ cmd: 'locate', object: skip })).ok) await touch({ object: skip });
+    return active('Task_Levels_UI');
+  }, 60);
+});
+await check('the on-screen stick walks the player out of the apartment to the complete screen', async () => {
+  const stick = await spot({ object: 'Joystick' });
+  // A finger holds the stick pushed forward, as a player walking toward the goal marker would.
+  await page.touchscreen.touchStart(stick.x, stick.y);
+  for (let step = 1; step <= 5; ++step) await page.touchscreen.touchMove(stick.x, stick.y - step * stick.h / 10);
+  try {
+    await until('the complete screen', () => active('LevelComplete'), 40);
+  } finally {
+    await page.touchscreen.touchEnd();
+  }
+});
+await check("Next on the complete screen saves the progress and plays level 2", async () => {
+  await closeAnyAd(6);  // the level's end brings an interstitial ad
+  await sleep(3000);    // the coins count up
+  await touch({ op: 'GamePlay.NextButtonMain' });
+  await until('level 2', async () => (await request({ cmd: 'field', component: 'GamePlay', name: 'currentLevelIndex' })).value === 1, 30);
+  await until('the saved progress', async () => (await request({ cmd: 'pref', key: 'UnlockLevelValue' })).value >= 2);
+  await sleep(1500);  // the page copies its saves to the browser's storage after each commit
+});
+const kept = async () => {
+  const unlocked = (await request({ cmd: 'pref', key: 'UnlockLevelValue' })).value;
+  const consent = (await request({ cmd: 'pref', key: 'ConsentSet' })).value;
+  if (unlocked < 2 || consent !== 1) throw new Error(`after a restart UnlockLevelValue=${unlocked} ConsentSet=${consent}`);
+};
+await check('a reload keeps the progress and the consent', async () => {
+  const started = Date.now();
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.cafeFirstFrame > 0, { timeout: 60000 });
+  reloadMs = Date.now() - started;
+  await kept();
+  await sleep(2500);
+  if (await active('PrivacyPolicyPanel')) throw new Error('the consent screen showed again');
+});
+await check('a browser restart keeps the progress', async () => {
+  await browser.close();
+  await open();
+  await kept();
+});
+try { await browser.close(); } catch {}
+server.close();
+rmSync(profile, { recursive: true, force: true });
+
+console.log(`first frame: ${coldMs} ms cold, ${reloadMs} ms on reload`);
+const passed = results.filter(Boolean).length;
+console.log(`${passed} passed, ${results.length - passed} failed`);
+process.exit(results.length - passed);
