@@ -148,7 +148,11 @@ await check("Next on the complete screen saves the progress and plays level 2", 
   await closeAnyAd(6);  // the level's end brings an interstitial ad
   await sleep(3000);    // the coins count up
   await touch({ op: 'GamePlay.NextButtonMain' });
-  await until('level 2', async () => (await request({ cmd: 'field', component: 'GamePlay', name: 'currentLevelIndex' })).value === 1, 30);
+  // Leaving the complete screen may bring another interstitial before level 2 loads.
+  await until('level 2', async () => {
+    await closeAnyAd(0.3);
+    return (await request({ cmd: 'field', component: 'GamePlay', name: 'currentLevelIndex' })).value === 1;
+  }, 40);
   await until('the saved progress', async () => (await request({ cmd: 'pref', key: 'UnlockLevelValue' })).value >= 2);
   await sleep(1500);  // the page copies its saves to the browser's storage after each commit
 });
