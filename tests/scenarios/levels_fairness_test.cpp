@@ -41,15 +41,6 @@ class FairLevels : public cafe_test::PlayerActions {
     return std::acos(cosine) * 180.0 / kPi;
   }
   double hit_points() { return sim.field("FirstPersonPlayer", "hitPoints", player()).value("value", -1.0); }
-  // Strikes `object` with the held item until it is gone (each swing needs half a second).
-  void strike_until_gone(const std::string& object, int max_swings) {
-    for (int i = 0; i < max_swings && active(object); ++i) {
-      aim(object);
-      hold("Fire", 1);
-      sim.seconds(0.5);
-    }
-    EXPECT_FALSE(active(object)) << object << " still stands after " << max_swings << " swings";
-  }
   void give_consent() {
     sim.seconds(2.1);
     ASSERT_TRUE(ok(sim.press("MainMenuGame.OnAccept")));

@@ -46,15 +46,6 @@ class RescuePlay : public cafe_test::PlayerActions {
     hold("Use", 1);
     sim.frames(1);
   }
-  // Swings the held item at `object` until it is gone.
-  void strike_until_gone(const std::string& object, int max_swings) {
-    for (int i = 0; i < max_swings && active(object); ++i) {
-      aim(object);
-      hold("Fire", 1);
-      sim.seconds(0.5);
-    }
-    EXPECT_FALSE(active(object)) << object << " still stands after " << max_swings << " swings";
-  }
   int outcomes(const char* status) {
     int n = 0;
     for (auto& e : sim.events_of("analytics", level_started_))

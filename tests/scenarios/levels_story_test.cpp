@@ -35,15 +35,6 @@ class LevelPlay : public cafe_test::PlayerActions {
       if (e.value("type", "") == "progression" && e.value("status", "") == "complete") ++completes;
     EXPECT_EQ(completes, 1) << "one completion per level run";
   }
-  // Strikes `object` with the held item until it is gone (each swing needs half a second).
-  void strike_until_gone(const std::string& object, int max_swings) {
-    for (int i = 0; i < max_swings && active(object); ++i) {
-      aim(object);
-      hold("Fire", 1);
-      sim.seconds(0.5);
-    }
-    EXPECT_FALSE(active(object)) << object << " still stands after " << max_swings << " swings";
-  }
 };
 
 TEST_F(LevelPlay, Level0SkipTheDreamAndLeaveTheApartment) {

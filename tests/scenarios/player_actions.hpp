@@ -25,6 +25,15 @@ class PlayerActions : public ::testing::Test {
   void aim(const std::string& object) { take({{"cmd", "aim"}, {"object", object}}); }
   void walk(const std::string& object) { take({{"cmd", "walk"}, {"object", object}}); }
   void click(const std::string& object) { take({{"cmd", "click"}, {"object", object}}); }
+  // Strikes `object` with the held item until it is gone (each swing needs half a second).
+  void strike_until_gone(const std::string& object, int max_swings) {
+    for (int i = 0; i < max_swings && active(object); ++i) {
+      aim(object);
+      hold("Fire", 1);
+      sim.seconds(0.5);
+    }
+    EXPECT_FALSE(active(object)) << object << " still stands after " << max_swings << " swings";
+  }
 
   SimClient sim;
 
