@@ -14,6 +14,7 @@
 #include "apps/cafe-sim/autoplay.hpp"
 #include "apps/cafe-sim/runner.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/fpskit/first_person_player.hpp"
 
 namespace {
 
@@ -78,7 +79,9 @@ void BM_AutoplayStory(benchmark::State& state) {
 BENCHMARK(BM_AutoplayStory)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // One frame step of "Cafe" at level index 9 with all five fires burning and the controls back,
-// reached the way the player reaches it: the story played up to level 9, then Next.
+// reached the way the player reaches it (the story played up to level 9, then Next), while the
+// player holds the stick against the cafe's east wall: the character controller resolves that
+// contact every frame.
 void BM_CafeFrame(benchmark::State& state) {
   ScratchFolder data;
   runner::Session session(quiet_options(data.path()));
@@ -102,7 +105,21 @@ void BM_CafeFrame(benchmark::State& state) {
     state.SkipWithError("the fires of level index 9 are not all burning");
     return;
   }
+  // The level puts the player at its start a few frames after the controls come back.
+  for (int i = 0; i < 60; ++i) session.step(1.0 / 60.0);
+  // Facing the east wall (its inner face at x = 5.9) from a step away, walking into it.
+  auto* walker = fpskit::FirstPersonPlayer::find();
+  if (!walker) {
+    state.SkipWithError("no player in level index 9");
+    return;
+  }
+  walker->teleport({5.0f, 0.0f, 1.0f});
+  walker->transform().set_euler_angles({0.0f, 90.0f, 0.0f});
+  session.handle({{"cmd", "axis"}, {"name", "Vertical"}, {"value", 1.0}});
+  for (int i = 0; i < 30; ++i) session.step(1.0 / 60.0);
   for (auto _ : state) session.step(1.0 / 60.0);
+  // How far the capsule stands from the wall's face: 0 while it presses against it.
+  state.counters["wall_gap_m"] = 5.9 - walker->radius - walker->transform().position().x;
   state.counters["fires_burning"] = fires_burning();
   state.counters["live_objects"] = static_cast<double>(session.engine().live_objects());
 }

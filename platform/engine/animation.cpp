@@ -28,7 +28,8 @@ void AnimationClip::describe(StructBuilder<AnimationClip>& s) {
       .field("length", &AnimationClip::length)
       .field("loop", &AnimationClip::loop)
       .field("events", &AnimationClip::events)
-      .field("poses", &AnimationClip::poses);
+      .field("poses", &AnimationClip::poses)
+      .field("poseChild", &AnimationClip::poseChild);
 }
 
 void Animation::pose_at(const AnimationClip& c, float time) {
@@ -38,7 +39,14 @@ void Animation::pose_at(const AnimationClip& c, float time) {
   const PoseKey& a = after == c.poses.begin() ? b : *(after - 1);
   float span = b.time - a.time;
   float share = span > 0.0f ? std::clamp((time - a.time) / span, 0.0f, 1.0f) : 1.0f;
-  Transform& t = object().transform();
+  SceneObject* posed = &object();
+  if (!c.poseChild.empty()) {
+    auto& kids = object().children();
+    auto it = std::find_if(kids.begin(), kids.end(), [&](SceneObject* k) { return k->name() == c.poseChild; });
+    if (it == kids.end()) return;
+    posed = *it;
+  }
+  Transform& t = posed->transform();
   t.set_local_position(glm::mix(a.position, b.position, share));
   t.set_local_rotation(glm::slerp(quat_from_euler_degrees(a.euler), quat_from_euler_degrees(b.euler), share));
 }

@@ -35,6 +35,7 @@ struct AnimationClip {
   bool loop = false;
   std::vector<ClipEvent> events;
   std::vector<PoseKey> poses;  // in time order; none leaves the object where it is
+  std::string poseChild;       // the child the poses move (a cupboard's door); empty: the object
   static void describe(StructBuilder<AnimationClip>& s);
 };
 

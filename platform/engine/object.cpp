@@ -49,9 +49,16 @@ glm::vec3 euler_degrees_from_quat(glm::quat q) {
 // ---------------------------------------------------------------------------------------
 // Transform
 
+glm::mat4 Transform::local_matrix() const {
+  // Translation * rotation * scale, written out column by column: the same matrix without two
+  // full matrix products per level (colliders ask for it every physics step).
+  const glm::mat3 r = glm::mat3_cast(local_rotation_);
+  return glm::mat4(glm::vec4(r[0] * local_scale_.x, 0.0f), glm::vec4(r[1] * local_scale_.y, 0.0f),
+                   glm::vec4(r[2] * local_scale_.z, 0.0f), glm::vec4(local_position_, 1.0f));
+}
+
 glm::mat4 Transform::local_to_world() const {
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
-                    glm::scale(glm::mat4(1.0f), local_scale_);
+  glm::mat4 local = local_matrix();
   if (SceneObject* p = owner_.parent()) return p->transform().local_to_world() * local;
   return local;
 }

@@ -52,6 +52,7 @@ class Transform {
   void rotate(glm::vec3 euler_degrees, Space space = Space::Self);
 
   glm::mat4 local_to_world() const;
+  glm::mat4 local_matrix() const;  // position, rotation and scale relative to the parent
   glm::vec3 transform_point(glm::vec3 local) const;
   glm::vec3 inverse_transform_point(glm::vec3 world) const;
   glm::vec3 inverse_transform_direction(glm::vec3 world) const;

@@ -9,17 +9,14 @@
 namespace engine {
 namespace {
 
-Bounds transformed_box(const Transform& t, glm::vec3 center, glm::vec3 size) {
-  glm::mat4 m = t.local_to_world();
+Bounds transformed_box(const glm::mat4& m, glm::vec3 center, glm::vec3 size) {
+  // The box's centre, grown by its half size along each of the transformed axes: the same
+  // bounds as its eight transformed corners, for one matrix instead of eight products.
   glm::vec3 h = size * 0.5f;
-  Bounds b{glm::vec3(INFINITY), glm::vec3(-INFINITY)};
-  for (int i = 0; i < 8; ++i) {
-    glm::vec3 corner = center + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
-    glm::vec3 w = glm::vec3(m * glm::vec4(corner, 1.0f));
-    b.min = glm::min(b.min, w);
-    b.max = glm::max(b.max, w);
-  }
-  return b;
+  glm::vec3 c = glm::vec3(m * glm::vec4(center, 1.0f));
+  glm::vec3 extent = glm::abs(glm::vec3(m[0])) * std::abs(h.x) + glm::abs(glm::vec3(m[1])) * std::abs(h.y) +
+                     glm::abs(glm::vec3(m[2])) * std::abs(h.z);
+  return {c - extent, c + extent};
 }
 
 bool usable(const Collider* c) {
@@ -41,8 +38,22 @@ bool moved_by_a_clip(const SceneObject& o) {
 }  // namespace
 
 Rigidbody* Collider::attached_rigidbody() const {
+  const Physics& physics = object().engine().physics();
   for (SceneObject* o = &object(); o; o = o->parent())
-    if (auto* rb = o->get_component<Rigidbody>()) return rb;
+    if (Rigidbody* rb = physics.body_of(*o)) return rb;
+  return nullptr;
+}
+
+void Rigidbody::on_create() { object().engine().physics().add_body(this); }
+void Rigidbody::on_destroy() { object().engine().physics().remove_body(this); }
+
+void Physics::add_body(Rigidbody* b) {
+  if (std::find(bodies_.begin(), bodies_.end(), b) == bodies_.end()) bodies_.push_back(b);
+}
+void Physics::remove_body(Rigidbody* b) { std::erase(bodies_, b); }
+Rigidbody* Physics::body_of(const SceneObject& o) const {
+  for (Rigidbody* b : bodies_)
+    if (&b->object() == &o) return b;
   return nullptr;
 }
 
@@ -59,10 +70,9 @@ void Rigidbody::describe(TypeBuilder<Rigidbody>& t) { t.field("isKinematic", &Ri
 void Collider::on_enable() { object().engine().physics().add(this); }
 void Collider::on_disable() { object().engine().physics().remove(this); }
 
-Bounds BoxCollider::world_bounds() const { return transformed_box(object().transform(), center, size); }
+Bounds BoxCollider::world_bounds_in(const glm::mat4& m) const { return transformed_box(m, center, size); }
 
-Obstacle BoxCollider::obstacle() const {
-  glm::mat4 m = object().transform().local_to_world();
+Obstacle BoxCollider::obstacle_in(const glm::mat4& m) const {
   Obstacle o;
   o.collider = this;
   o.kind = Obstacle::Kind::Box;
@@ -101,19 +111,19 @@ std::optional<float> BoxCollider::raycast(glm::vec3 origin, glm::vec3 direction)
   return std::max(tmin, 0.0f);
 }
 
-Bounds SphereCollider::world_bounds() const {
-  glm::vec3 c = object().transform().transform_point(center);
+Bounds SphereCollider::world_bounds_in(const glm::mat4& m) const {
+  glm::vec3 c = glm::vec3(m * glm::vec4(center, 1.0f));
   glm::vec3 s = glm::abs(object().transform().lossy_scale());
   float r = radius * std::max({s.x, s.y, s.z});
   return {c - glm::vec3(r), c + glm::vec3(r)};
 }
 
-Obstacle SphereCollider::obstacle() const {
+Obstacle SphereCollider::obstacle_in(const glm::mat4& m) const {
   glm::vec3 s = glm::abs(object().transform().lossy_scale());
   Obstacle o;
   o.collider = this;
   o.kind = Obstacle::Kind::Sphere;
-  o.centre = object().transform().transform_point(center);
+  o.centre = glm::vec3(m * glm::vec4(center, 1.0f));
   o.radius = radius * std::max({s.x, s.y, s.z});
   return o;
 }
@@ -131,6 +141,18 @@ std::optional<float> SphereCollider::raycast(glm::vec3 origin, glm::vec3 directi
   float t = -b - std::sqrt(disc);
   if (t < 0.0f) return std::nullopt;
   return t;
+}
+
+glm::mat4 Physics::world_matrix(const SceneObject& o) const {
+  glm::mat4 local = o.transform().local_matrix();
+  const SceneObject* p = o.parent();
+  return p ? parent_matrix(*p) * local : local;
+}
+
+const glm::mat4& Physics::parent_matrix(const SceneObject& parent) const {
+  if (auto it = parents_.find(&parent); it != parents_.end()) return it->second;
+  glm::mat4 m = world_matrix(parent);
+  return parents_.emplace(&parent, m).first->second;
 }
 
 void Physics::add(Collider* c) {
@@ -161,19 +183,21 @@ std::optional<RaycastHit> Physics::raycast(glm::vec3 origin, glm::vec3 direction
 
 std::vector<Collider*> Physics::overlap(const Bounds& bounds) const {
   std::vector<Collider*> out;
+  parents_.clear();
   for (Collider* c : colliders_)
-    if (usable(c) && c->world_bounds().overlaps(bounds)) out.push_back(c);
+    if (usable(c) && c->world_bounds_in(world_matrix(c->object())).overlaps(bounds)) out.push_back(c);
   return out;
 }
 
 void Physics::solids_near(const Bounds& bounds, const SceneObject* ignore,
                           std::vector<Obstacle>& out) const {
   out.clear();
+  parents_.clear();
   for (Collider* c : colliders_) {
     if (c->isTrigger || !usable(c)) continue;
     const SceneObject& o = c->object();
     if (in_subtree(&o, ignore)) continue;
-    Obstacle shape = c->obstacle();
+    Obstacle shape = c->obstacle_in(world_matrix(o));
     if (!obstacle_bounds(shape).overlaps(bounds)) continue;
     shape.moving = moved_by_a_clip(o);
     out.push_back(shape);
@@ -181,15 +205,22 @@ void Physics::solids_near(const Bounds& bounds, const SceneObject* ignore,
 }
 
 void Physics::detect_trigger_enters() {
-  // Only pairs with a rigid body can meet (static scenery never moves into a trigger).
+  // Only pairs with a rigid body can meet (static scenery never moves into a trigger), and one
+  // of the two must be a trigger: solid scenery needs its bounds only when a trigger moves.
   std::vector<Collider*> moving, all;
+  bool a_trigger_moves = false;
   for (Collider* c : colliders_) {
     if (!usable(c)) continue;
     all.push_back(c);
-    if (c->attached_rigidbody()) moving.push_back(c);
+    if (c->attached_rigidbody()) {
+      moving.push_back(c);
+      a_trigger_moves = a_trigger_moves || c->isTrigger;
+    }
   }
-  std::vector<Bounds> bounds(all.size());
-  for (std::size_t i = 0; i < all.size(); ++i) bounds[i] = all[i]->world_bounds();
+  std::vector<std::optional<Bounds>> bounds(all.size());
+  parents_.clear();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i]->isTrigger || a_trigger_moves) bounds[i] = all[i]->world_bounds_in(world_matrix(all[i]->object()));
   std::set<std::pair<const Collider*, const Collider*>> now;
   std::vector<std::pair<Collider*, Collider*>> entered;
   for (Collider* m : moving) {
@@ -198,7 +229,7 @@ void Physics::detect_trigger_enters() {
       Collider* o = all[i];
       if (o == m || (!m->isTrigger && !o->isTrigger)) continue;
       if (&o->object() == &m->object()) continue;
-      if (!mb.overlaps(bounds[i])) continue;
+      if (!mb.overlaps(*bounds[i])) continue;
       using Key = std::pair<const Collider*, const Collider*>;
       Key key = m < o ? Key(m, o) : Key(o, m);
       if (now.insert(key).second && !touching_.count(key)) entered.push_back({m, o});

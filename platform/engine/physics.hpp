@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,11 +38,14 @@ class Collider : public Component {
   bool isTrigger = false;
   glm::vec3 center{0.0f};
 
-  virtual Bounds world_bounds() const = 0;
+  Bounds world_bounds() const { return world_bounds_in(object().transform().local_to_world()); }
+  // The same, given the object's world matrix (a pass over many colliders shares the parents').
+  virtual Bounds world_bounds_in(const glm::mat4& object_to_world) const = 0;
   // Distance along a normalised ray to the first hit, if any.
   virtual std::optional<float> raycast(glm::vec3 origin, glm::vec3 direction) const = 0;
   // The collider's shape where it stands now, for the character controller.
-  virtual Obstacle obstacle() const = 0;
+  Obstacle obstacle() const { return obstacle_in(object().transform().local_to_world()); }
+  virtual Obstacle obstacle_in(const glm::mat4& object_to_world) const = 0;
   Rigidbody* attached_rigidbody() const;  // on the object or a parent
 
   void on_enable() override;
@@ -53,9 +57,9 @@ class BoxCollider : public Collider {
   static constexpr const char* kTypeName = "BoxCollider";
   glm::vec3 size{1.0f};
   static void describe(TypeBuilder<BoxCollider>& t);
-  Bounds world_bounds() const override;
+  Bounds world_bounds_in(const glm::mat4& object_to_world) const override;
   std::optional<float> raycast(glm::vec3 origin, glm::vec3 direction) const override;
-  Obstacle obstacle() const override;
+  Obstacle obstacle_in(const glm::mat4& object_to_world) const override;
 };
 
 class SphereCollider : public Collider {
@@ -63,9 +67,9 @@ class SphereCollider : public Collider {
   static constexpr const char* kTypeName = "SphereCollider";
   float radius = 0.5f;
   static void describe(TypeBuilder<SphereCollider>& t);
-  Bounds world_bounds() const override;
+  Bounds world_bounds_in(const glm::mat4& object_to_world) const override;
   std::optional<float> raycast(glm::vec3 origin, glm::vec3 direction) const override;
-  Obstacle obstacle() const override;
+  Obstacle obstacle_in(const glm::mat4& object_to_world) const override;
 };
 
 class Rigidbody : public Component {
@@ -75,6 +79,11 @@ class Rigidbody : public Component {
   static void describe(TypeBuilder<Rigidbody>& t);
   bool isKinematic = false;
   glm::vec3 velocity{0.0f};
+
+  // Known to the physics from creation to destruction, so colliders find their body without
+  // searching every component of their object and its parents each physics step.
+  void on_create() override;
+  void on_destroy() override;
 };
 
 struct RaycastHit {
@@ -105,11 +114,20 @@ class Physics {
   void detect_trigger_enters();
   void add(Collider* c);
   void remove(Collider* c);
+  void add_body(Rigidbody* b);
+  void remove_body(Rigidbody* b);
+  Rigidbody* body_of(const SceneObject& o) const;
   std::size_t collider_count() const { return colliders_.size(); }
 
  private:
   std::vector<Collider*> colliders_;
+  std::vector<Rigidbody*> bodies_;
   std::set<std::pair<const Collider*, const Collider*>> touching_;
+  // World matrices of the parents met during one pass over the colliders, so the walls of a
+  // room share the room's matrix; cleared at the start of every pass.
+  const glm::mat4& parent_matrix(const SceneObject& parent) const;
+  glm::mat4 world_matrix(const SceneObject& o) const;
+  mutable std::unordered_map<const SceneObject*, glm::mat4> parents_;
 };
 
 }  // namespace engine

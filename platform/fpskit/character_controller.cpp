@@ -78,6 +78,8 @@ CharacterMotor::Resolved CharacterMotor::resolve(glm::vec3 feet, const Character
       } else if (float sideways = glm::length(glm::vec2(n.x, n.z)); sideways >= kSidewaysShare) {
         // Wall or steep slope: straight out sideways, so the walk slides along it.
         if (depth <= kSkin) continue;
+        const float top = engine::obstacle_bounds(o).max.y;
+        r.lowest_wall_top = r.wall ? std::min(r.lowest_wall_top, top) : top;
         r.wall = true;
         r.feet += glm::vec3(n.x, 0.0f, n.z) / sideways * (depth / sideways);
       } else {
@@ -167,9 +169,10 @@ CharacterMotor::Result CharacterMotor::move(engine::SceneObject& body, const Cha
   for (int i = 0; i < steps && glm::length(walk) > 0.0f; ++i) {
     Resolved plain = walk_step(feet, step, shape);
     Resolved chosen = plain;
-    if (plain.wall && was_grounded && shape.stepOffset > 0.0f) {
+    const float lift = shape.stepOffset + 2.0f * kSkin;
+    // Only a wall whose top is within a step is worth stepping onto.
+    if (plain.wall && was_grounded && shape.stepOffset > 0.0f && plain.lowest_wall_top <= feet.y + lift) {
       // Up by the step height, across, and down onto whatever it passed over.
-      const float lift = shape.stepOffset + 2.0f * kSkin;
       Resolved up = vertical_step(feet, lift, shape);
       Resolved across = walk_step(up.feet, step, shape);
       Resolved down = settle(across.feet, across.feet.y - feet.y, shape);

@@ -48,6 +48,7 @@ class CharacterMotor {
   struct Resolved {
     glm::vec3 feet;
     bool ground = false, wall = false, ceiling = false;
+    float lowest_wall_top = 0.0f;  // the top of the lowest wall met (meaningful with `wall`)
   };
   Resolved resolve(glm::vec3 feet, const CharacterShape& shape) const;
   Resolved walk_step(glm::vec3 feet, glm::vec3 step, const CharacterShape& shape) const;

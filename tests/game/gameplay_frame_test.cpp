@@ -284,7 +284,7 @@ TEST_F(GameplayFrame, TaskBarPlaysItsFadeOnItsFirstFrame) {
   engine::SceneObject& bar = engine().create_object("TaskBar");
   auto* animation = bar.add_component<engine::Animation>();
   animation->playAutomatically = false;
-  animation->clips.push_back({"Task_Bar_Fade", 1.0f, false, {}, {}});
+  animation->clips.push_back({"Task_Bar_Fade", 1.0f, false, {}, {}, ""});
   bar.add_component<Task_Bar_Handler>();
   frames(1);
   EXPECT_EQ(Task_Bar_Handler::Instance.get().get(), bar.get_component<Task_Bar_Handler>());
