@@ -7,6 +7,7 @@
 #include "apps/cafe-sim/autoplay.hpp"
 #include "apps/cafe-sim/runner.hpp"
 #include "apps/cafe-sim/scene_audit.hpp"
+#include "apps/cafe-sim/scene_files.hpp"
 #include "apps/cafe-sim/shutdown_signals.hpp"
 
 namespace {
@@ -28,8 +29,18 @@ int ended_by_signal(int status) {
 int main(int argc, char** argv) {
   runner::CommandLine cl;
   std::vector<std::string> args(argv + 1, argv + argc);
+  // --format FILE... / --check-format FILE...: scene files in the canonical layout, then exit.
+  if (!args.empty() && (args[0] == "--format" || args[0] == "--check-format")) {
+    if (args.size() < 2) {
+      std::fprintf(stderr, "cafe-sim: %s needs at least one scene file\n", args[0].c_str());
+      return 2;
+    }
+    const std::vector<std::filesystem::path> files(args.begin() + 1, args.end());
+    return args[0] == "--format" ? runner::format_files(files, std::cout) : runner::check_format(files, std::cout);
+  }
   const bool autoplay = runner::take_flag(args, "--autoplay");
   const bool audit = runner::take_flag(args, "--audit");
+  const bool bindings = runner::take_flag(args, "--bindings");
   try {
     cl = runner::parse_command_line(args);
   } catch (const std::invalid_argument& e) {
@@ -42,11 +53,19 @@ int main(int argc, char** argv) {
         "--autoplay plays the story as a player would: one line per level, then a summary;\n"
         "non-zero exit with the reason when a step cannot be done.\n"
         "--audit checks the scenes' references, buttons and compared tags; non-zero on a "
-        "problem.\n",
+        "problem.\n"
+        "--format FILE... rewrites scene files in the canonical layout; --check-format FILE...\n"
+        "names the files not in it (non-zero when any is not).\n"
+        "--audit --bindings prints the scenes' button-binding tables (markdown).\n",
         stdout);
     return 0;
   }
   if (!cl.validate.empty()) return runner::validate_files(cl.validate, std::cout);
+  if (audit && bindings) {
+    // The button-binding tables of docs/scenes.md (tools/scene-docs.sh writes them there).
+    std::cout << runner::binding_tables(runner::audit_scenes(cl.options.content).bindings);
+    return 0;
+  }
   if (audit) return runner::run_audit(cl.options.content, std::cout);
 
   runner::install_shutdown_signals();

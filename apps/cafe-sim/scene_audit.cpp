@@ -10,6 +10,7 @@
 #include "game/gameplay/GamePlay.hpp"
 #include "game/menus/MainMenuGame.hpp"
 #include "game/register.hpp"
+#include "platform/engine/codec.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/reflect.hpp"
@@ -157,11 +158,25 @@ class Auditor {
 
   void button(const engine::SceneObject& o, const engine::Button& b) {
     ++report_.buttons;
+    ButtonBinding& binding = report_.bindings.emplace_back(ButtonBinding{scene_, o.name(), {}, {}});
+    for (const auto& call : b.onClick) {
+      const engine::SceneObject* target = call.target.get();
+      const nlohmann::json arg = engine::encode_arg(call.arg);
+      binding.calls.push_back({target ? target->name() : std::string("nothing"), call.component, call.op,
+                               arg.is_null() ? std::string() : arg.dump()});
+    }
     if (!b.onClick.empty()) return;
     for (auto owner : kListenerOwners)
-      if (o.get_component(owner)) return;
+      if (o.get_component(owner)) {
+        binding.otherwise = "listened to in code by `" + std::string(owner) + "`";
+        return;
+      }
     // An on-screen control: the touch-input layer holds its axis while a finger is on it.
-    if (o.get_component<input::TouchAxisButton>()) return;
+    if (auto* axis = o.get_component<input::TouchAxisButton>()) {
+      binding.otherwise = "holds the \"" + axis->axis + "\" axis while touched";
+      return;
+    }
+    binding.otherwise = "nothing";
     problem("the Button of " + quoted(o) +
             " has no onClick binding and no component on its object that listens to it");
   }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/cafe-sim/binding_tables.hpp"
+
 namespace runner {
 
 struct SceneAudit {
@@ -25,6 +27,7 @@ struct SceneAudit {
   int buttons = 0;
   int tags = 0;  // tags the rules compare
   int spawns = 0;  // story levels' start markers checked
+  std::vector<ButtonBinding> bindings;  // every button, in hierarchy order, scene by scene
 };
 
 // Throws engine::SceneError when the content's build list cannot be read.

@@ -1,0 +1,16 @@
+#pragma once
+// One canonical layout for scene files, fragments and templates, so a diff shows what changed
+// and nothing else: known keys in a fixed order (an object's id, name and transform before its
+// components and children), other keys sorted, every scene object a block of its own with one key
+// per line, and anything that fits in a short line written on one line. Formatting never changes
+// what the file loads to, and formatting a formatted file changes nothing.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+// The canonical text of a parsed scene, fragment or template document (ends with a newline).
+std::string canonical_scene_text(const nlohmann::json& doc);
+
+}  // namespace engine

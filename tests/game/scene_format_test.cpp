@@ -1,0 +1,163 @@
+// The canonical layout of scene files: every shipped scene, fragment and template keeps exactly
+// what it loads to, formatting twice changes nothing, and --format / --check-format touch and
+// report only what they should.
+#include "platform/engine/scene_format.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "apps/cafe-sim/runner.hpp"
+#include "apps/cafe-sim/scene_files.hpp"
+#include "game/register.hpp"
+#include "platform/engine/codec.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/reflect.hpp"
+#include "platform/engine/scene_loader.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string text_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<fs::path> content_files(const fs::path& content) {
+  std::vector<fs::path> files;
+  for (const char* folder : {"scenes", "templates"})
+    for (auto& entry : fs::recursive_directory_iterator(content / folder))
+      if (entry.path().extension() == ".json") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Every object of a built scene, in order, with its place, flags and every field's value.
+std::vector<std::string> snapshot(const fs::path& scene_file) {
+  engine::Engine scratch;
+  engine::Engine::BuildScope never_woken(scratch);
+  auto problems = engine::build_scene_document(scratch, json::parse(text_of(scene_file)), scene_file.string());
+  std::vector<std::string> lines = problems;
+  scratch.for_each_object([&](engine::SceneObject& o) {
+    const auto& t = o.transform();
+    json line = {o.path(), o.tag(), o.layer(), o.active_self(), o.origin()};
+    for (glm::vec3 v : {t.local_position(), t.local_euler_angles(), t.local_scale()}) line.push_back({v.x, v.y, v.z});
+    for (auto& c : o.components()) {
+      const engine::TypeInfo* type = c->type();
+      if (!type) continue;
+      json fields = json::object();
+      for (auto& f : type->fields) fields[f.name] = engine::encode_value(f.type, f.of(type->self(*c)));
+      line.push_back({type->name, c->enabled(), fields});
+    }
+    lines.push_back(line.dump());
+  });
+  return lines;
+}
+
+TEST(SceneFormatTest, EveryShippedFileKeepsItsContentInShortLinesAndFormatsOnce) {
+  const auto files = content_files(runner::default_content_folder());
+  ASSERT_GT(files.size(), 5u);
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.string());
+    const json doc = json::parse(text_of(file));
+    const std::string text = engine::canonical_scene_text(doc);
+    const json again = json::parse(text);
+    // dump() tells 2 from 2.0 and keeps every digit, so this is the same content exactly.
+    EXPECT_EQ(again.dump(), doc.dump());
+    EXPECT_EQ(engine::canonical_scene_text(again), text) << "formatting a formatted file changes it";
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.size() <= 100) continue;
+      // Only a single long value may run over: one key and a text or number, nothing nested.
+      std::string item = line.substr(line.find_first_not_of(' '));
+      if (item.back() == ',') item.pop_back();
+      const json one = json::parse("{" + item + "}", nullptr, false);
+      EXPECT_TRUE(one.is_object() && one.size() == 1 && one.begin()->is_primitive()) << line;
+    }
+  }
+}
+
+TEST(SceneFormatTest, AFormattedCopyOfTheContentBuildsTheSameScenes) {
+  game::register_all_types();
+  const fs::path original = runner::default_content_folder();
+  const fs::path copy = fs::temp_directory_path() / ("cafe-format-" + std::to_string(::getpid()));
+  fs::remove_all(copy);
+  fs::copy(original, copy, fs::copy_options::recursive);
+  std::ostringstream said;
+  ASSERT_EQ(runner::format_files(content_files(copy), said), 0) << said.str();
+  engine::SceneLibrary library(original);
+  for (const auto& scene : library.build_list()) {
+    SCOPED_TRACE(scene);
+    const auto before = snapshot(library.file_of(scene));
+    const auto after = snapshot(copy / "scenes" / (scene + ".json"));
+    ASSERT_GT(before.size(), 3u);
+    EXPECT_EQ(after, before);
+  }
+  std::ostringstream checked;
+  EXPECT_EQ(runner::check_format(content_files(copy), checked), 0) << checked.str();
+  fs::remove_all(copy);
+}
+
+TEST(SceneFormatTest, KnownKeysComeInTheirOrderAndEveryObjectIsABlock) {
+  const json doc = json::parse(R"({"objects": [{"components": [{"fields": {"b": 1, "a": [1, 2]}, "type": "T"}],
+    "name": "A", "id": "a", "children": [{"name": "C"}], "position": [0, 1.5, 2]}], "name": "S",
+    "materials": [{"id": "M", "color": "#ffffffff"}]})");
+  EXPECT_EQ(engine::canonical_scene_text(doc), R"({
+  "name": "S",
+  "materials": [{"color": "#ffffffff", "id": "M"}],
+  "objects": [
+    {
+      "id": "a",
+      "name": "A",
+      "position": [0, 1.5, 2],
+      "components": [{"type": "T", "fields": {"a": [1, 2], "b": 1}}],
+      "children": [
+        {
+          "name": "C"
+        }
+      ]
+    }
+  ]
+}
+)");
+}
+
+TEST(SceneFormatTest, FormatRewritesOnlyWhatIsNotCanonicalAndLeavesBrokenFilesAlone) {
+  const fs::path dir = fs::temp_directory_path() / ("cafe-format-files-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path messy = dir / "messy.json", broken = dir / "broken.json";
+  std::ofstream(messy) << R"({"objects":[{"name":"A","id":"a"}],"name":"S"})";
+  std::ofstream(broken) << R"({"objects": [)";
+  std::ostringstream out;
+  EXPECT_EQ(runner::check_format({messy}, out), 1);
+  EXPECT_NE(out.str().find("messy.json: not in canonical form"), std::string::npos) << out.str();
+  EXPECT_EQ(text_of(messy), R"({"objects":[{"name":"A","id":"a"}],"name":"S"})") << "a check changes nothing";
+
+  out.str("");
+  EXPECT_EQ(runner::format_files({messy, broken}, out), 1) << "the broken file is a failure";
+  EXPECT_NE(out.str().find("messy.json: formatted"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("broken.json: not valid JSON"), std::string::npos) << out.str();
+  EXPECT_EQ(text_of(broken), R"({"objects": [)");
+  EXPECT_EQ(text_of(messy), engine::canonical_scene_text(json::parse(R"({"objects":[{"name":"A","id":"a"}],"name":"S"})")));
+  EXPECT_FALSE(fs::exists(dir / "messy.json.formatting"));
+
+  out.str("");
+  EXPECT_EQ(runner::format_files({messy}, out), 0);
+  EXPECT_EQ(out.str(), "") << "a canonical file is left as it is";
+  EXPECT_EQ(runner::check_format({messy}, out), 0);
+  fs::remove_all(dir);
+}
+
+}  // namespace
