@@ -40,6 +40,15 @@ void prefix_ids(json& o, const std::string& prefix) {
   }
 }
 
+// The first element of o[list] that is a JSON object whose `key` is the text `value`.
+json* first_with(json& o, const char* list, const char* key, const std::string& value) {
+  if (!o.contains(list) || !o[list].is_array()) return nullptr;
+  for (auto& e : o[list])
+    if (e.is_object() && e.contains(key) && e[key].is_string() && e[key].get_ref<const std::string&>() == value)
+      return &e;
+  return nullptr;
+}
+
 // The object at `path` ("" for the root, "Frame/Leaf" below it), by names of children.
 json* find_part(json& root, const std::string& path) {
   json* at = &root;
@@ -47,13 +56,7 @@ json* find_part(json& root, const std::string& path) {
   while (start < path.size()) {
     const std::size_t slash = path.find('/', start);
     const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    json* next = nullptr;
-    if (at->contains("children") && (*at)["children"].is_array())
-      for (auto& child : (*at)["children"])
-        if (child.is_object() && child.value("name", std::string()) == name) {
-          next = &child;
-          break;
-        }
+    json* next = first_with(*at, "children", "name", name);
     if (!next) return nullptr;
     at = next;
     if (slash == std::string::npos) break;
@@ -183,13 +186,7 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
           problems.push_back(where + " set '" + key + "': the template has no part '" + part + "'");
           continue;
         }
-        json* component = nullptr;
-        if (target->contains("components") && (*target)["components"].is_array())
-          for (auto& c : (*target)["components"])
-            if (c.is_object() && c.value("type", std::string()) == type) {
-              component = &c;
-              break;
-            }
+        json* component = first_with(*target, "components", "type", type);
         if (!component) {
           problems.push_back(where + " set '" + key + "': '" + (part.empty() ? tree.value("name", id) : part) +
                              "' has no " + type);
