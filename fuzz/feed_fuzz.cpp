@@ -72,10 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The body is an array of objects; each object is either listed or skipped, in order.
     auto array = nlohmann::json::parse(body);
     check(array.is_array(), "an accepted feed is an array");
-    check(feed.records.size() + feed.skipped.size() == array.size(),
-          "every element is listed or skipped");
-    std::size_t next = 0;
+    check(feed.records.size() <= kMaxFeedRecords, "at most the feed's bound of records");
+    check(feed.records.size() + feed.skipped.size() + feed.ignored == array.size(),
+          "every element is listed, skipped or ignored past the bound");
+    check(feed.ignored == (array.size() > kMaxFeedRecords ? array.size() - kMaxFeedRecords : 0),
+          "only elements past the bound are ignored");
+    std::size_t next = 0, position = 0;
     for (const auto& element : array) {
+      if (position++ >= kMaxFeedRecords) break;
       auto mapped = IconAd::FromJsonObject(element);
       if (!mapped) continue;
       check(next < feed.records.size(), "listed records follow the feed");

@@ -1,6 +1,7 @@
 #pragma once
 // One cross-promotion record of the feed: six fields from the server's JSON, three filled on the
 // device once its picture has arrived.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -46,12 +47,16 @@ class IconAd {
 };
 
 // The feed body: a JSON array of objects, each mapped with CreateIconFromJSON, in feed order.
+// Only the first kMaxFeedRecords elements are read; the rest are counted in `ignored`, so a feed
+// of any length costs at most that many records (and pictures).
+inline constexpr std::size_t kMaxFeedRecords = 64;
 struct FeedParse {
   bool ok = false;    // false: the body is not a JSON array of objects
   std::string error;  // why not (printable)
   std::vector<IconAd> records;
   // Objects skipped because a known key had a wrong type: their positions and why.
   std::vector<std::string> skipped;
+  std::size_t ignored = 0;  // elements past the first kMaxFeedRecords
 };
 FeedParse ParseIconAdFeed(std::string_view body);
 

@@ -1,5 +1,6 @@
 // Reading the feed: text in, records out. Nothing here touches the engine, so the fuzz target
 // builds it alone.
+#include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -74,7 +75,9 @@ FeedParse ParseIconAdFeed(std::string_view body) {
     out.error = "the feed is not a JSON array";
     return out;
   }
-  for (std::size_t i = 0; i < parsed.size(); ++i) {
+  const std::size_t read = std::min(parsed.size(), kMaxFeedRecords);
+  out.ignored = parsed.size() - read;
+  for (std::size_t i = 0; i < read; ++i) {
     if (!parsed[i].is_object()) {
       out.error = "element " + std::to_string(i) + " of the feed is not a JSON object";
       out.records.clear();

@@ -47,6 +47,9 @@ engine::TimedSequence ServerIconAD::GetRequest(std::string uri) {
     co_return;
   }
   for (const auto& why : feed.skipped) engine::Log::warning("Icon ad feed: skipped " + why);
+  if (feed.ignored > 0)
+    engine::Log::warning("Icon ad feed: " + std::to_string(feed.ignored) + " records past the first " +
+                         std::to_string(kMaxFeedRecords) + " ignored");
   fetchedAds = std::move(feed.records);
   // The list is complete before any download starts and never changes afterwards, so each
   // download finds its record by position.

@@ -141,6 +141,7 @@ PictureRequest NetworkService::get_picture(std::string_view url, const TransferL
   job->url = std::string(url);
   job->limits = limits;
   job->picture = std::make_shared<PictureResult>();
+  job->budget = picture_budget_;
   PictureRequest request(job->picture);
   start(std::move(job));
   return request;

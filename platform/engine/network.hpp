@@ -38,7 +38,41 @@ struct TransferLimits {
   // Pictures only: larger pictures are refused before they are decoded.
   int max_width = 2048;
   int max_height = 2048;
+  // Pictures only: a decoded picture larger than this is scaled down to fit before it is kept,
+  // so no kept picture holds more than keep_width x keep_height x 4 bytes.
+  int keep_width = 512;
+  int keep_height = 512;
 };
+
+// The decoded pictures a NetworkService hands out and that are still alive hold at most
+// kPictureBudgetBytes in all; a picture that would go past it is refused ("the pictures held
+// already take ..."), and the bytes come back when a texture is freed.
+inline constexpr std::size_t kPictureBudgetBytes = std::size_t{64} << 20;
+
+// Counts the bytes of the textures it holds out, from any thread; see kPictureBudgetBytes.
+class PictureBudget : public std::enable_shared_from_this<PictureBudget> {
+ public:
+  // Made with std::make_shared: the textures it hands out keep it alive.
+  explicit PictureBudget(std::size_t limit) : limit_(limit) {}
+  // The same pixels in a texture that gives its bytes back when freed; null (with `why` set)
+  // when they would take the budget past its limit.
+  std::shared_ptr<Texture> hold(std::shared_ptr<Texture> picture, std::string* why);
+  std::size_t held() const { return held_.load(); }
+  void set_limit(std::size_t limit) { limit_.store(limit); }
+
+ private:
+  std::atomic<std::size_t> held_{0};
+  std::atomic<std::size_t> limit_;
+};
+
+// A picture no larger than width x height: the same texture when it fits, else a copy scaled
+// down to fit (each new pixel the average of the pixels it covers), keeping the aspect ratio.
+std::shared_ptr<Texture> fit_picture(std::shared_ptr<Texture> picture, int width, int height);
+
+// What a transport keeps of a downloaded picture: decoded within the limits, scaled down to the
+// kept size, and held within the budget (when there is one); null with `why` set otherwise.
+std::shared_ptr<Texture> decode_kept_picture(std::string_view bytes, const TransferLimits& limits,
+                                             PictureBudget* budget, std::string* why);
 
 // Text answers (the cross-promotion feed) are small; pictures may be larger.
 inline constexpr TransferLimits kTextLimits{};
@@ -111,6 +145,10 @@ class NetworkService {
   void set_game_clock(std::optional<double> latency_seconds) { game_clock_ = latency_seconds; }
   std::optional<double> game_clock() const { return game_clock_; }
 
+  // The bytes of decoded pictures from this service still alive, and their bound (tests lower it).
+  std::size_t picture_bytes_held() const { return picture_budget_->held(); }
+  void set_picture_budget(std::size_t bytes) { picture_budget_->set_limit(bytes); }
+
   // One transfer on its way (network_transfer.hpp); the transport's own worker.
   struct Job;
   struct Worker;
@@ -123,6 +161,7 @@ class NetworkService {
   Engine& engine_;
   std::optional<double> game_clock_;
   std::atomic<int> in_flight_{0};
+  std::shared_ptr<PictureBudget> picture_budget_ = std::make_shared<PictureBudget>(kPictureBudgetBytes);
   std::unique_ptr<Worker> worker_;  // started with the first transfer
 };
 

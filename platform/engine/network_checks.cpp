@@ -188,4 +188,65 @@ std::shared_ptr<Texture> decode_picture(std::string_view bytes, int max_width, i
   return texture;
 }
 
+std::shared_ptr<Texture> fit_picture(std::shared_ptr<Texture> picture, int width, int height) {
+  if (!picture || width <= 0 || height <= 0 ||
+      (picture->width <= width && picture->height <= height))
+    return picture;
+  // One scale for both sides keeps the aspect ratio; each side keeps at least one pixel.
+  const double scale = std::min(static_cast<double>(width) / picture->width,
+                                static_cast<double>(height) / picture->height);
+  const int w = std::max(1, static_cast<int>(picture->width * scale));
+  const int h = std::max(1, static_cast<int>(picture->height * scale));
+  auto out = std::make_shared<Texture>();
+  out->width = w;
+  out->height = h;
+  out->pixels.resize(static_cast<std::size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    const int y0 = static_cast<int>(static_cast<long long>(y) * picture->height / h);
+    const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(y + 1) * picture->height / h));
+    for (int x = 0; x < w; ++x) {
+      const int x0 = static_cast<int>(static_cast<long long>(x) * picture->width / w);
+      const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long long>(x + 1) * picture->width / w));
+      unsigned long long sum[4] = {0, 0, 0, 0};
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx) {
+          const std::uint8_t* p = &picture->pixels[(static_cast<std::size_t>(sy) * picture->width + sx) * 4];
+          for (int c = 0; c < 4; ++c) sum[c] += p[c];
+        }
+      const unsigned long long n = static_cast<unsigned long long>(y1 - y0) * (x1 - x0);
+      std::uint8_t* q = &out->pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+      for (int c = 0; c < 4; ++c) q[c] = static_cast<std::uint8_t>((sum[c] + n / 2) / n);
+    }
+  }
+  return out;
+}
+
+std::shared_ptr<Texture> decode_kept_picture(std::string_view bytes, const TransferLimits& limits,
+                                             PictureBudget* budget, std::string* why) {
+  auto texture = decode_picture(bytes, limits.max_width, limits.max_height, why);
+  if (texture) texture = fit_picture(std::move(texture), limits.keep_width, limits.keep_height);
+  if (texture && budget) texture = budget->hold(std::move(texture), why);
+  return texture;
+}
+
+std::shared_ptr<Texture> PictureBudget::hold(std::shared_ptr<Texture> picture, std::string* why) {
+  const std::size_t bytes = picture->pixels.size();
+  std::size_t held = held_.load();
+  do {
+    if (held + bytes > limit_.load()) {
+      if (why)
+        *why = "the pictures held already take " + std::to_string(held >> 10) + " KB of the " +
+               std::to_string(limit_.load() >> 20) + " MB for pictures";
+      return nullptr;
+    }
+  } while (!held_.compare_exchange_weak(held, held + bytes));
+  // The pixels move into a texture of the budget's own; freeing it gives the bytes back, from
+  // whichever thread lets go last.
+  auto* owned = new Texture(std::move(*picture));
+  return std::shared_ptr<Texture>(owned, [self = shared_from_this(), bytes](Texture* t) {
+    self->held_.fetch_sub(bytes);
+    delete t;
+  });
+}
+
 }  // namespace engine

@@ -127,7 +127,7 @@ struct NetworkService::Worker {
       if (o.http_error) o.error = "HTTP " + std::to_string(response);
       if (job->kind == Job::Kind::Picture && !o.http_error) {
         std::string why;
-        o.texture = decode_picture(job->body, job->limits.max_width, job->limits.max_height, &why);
+        o.texture = decode_kept_picture(job->body, job->limits, job->budget.get(), &why);
         if (!o.texture) {
           o.picture_error = true;
           o.error = why;

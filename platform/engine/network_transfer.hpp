@@ -58,6 +58,7 @@ struct NetworkService::Job {
   TransferLimits limits;
   std::shared_ptr<WebResult> text;
   std::shared_ptr<PictureResult> picture;
+  std::shared_ptr<PictureBudget> budget;  // pictures only
   // On the game's clock: where the transport leaves the outcome for the frame that is due to
   // apply it. Null when outcomes go straight to the main-thread queue.
   std::shared_ptr<ClockedOutcome> clocked;

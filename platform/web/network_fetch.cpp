@@ -52,7 +52,7 @@ struct NetworkService::Worker {
       const std::string body(fetch->data, static_cast<std::size_t>(fetch->numBytes));
       if (job.kind == Job::Kind::Picture && !o.http_error) {
         std::string why;
-        o.texture = decode_picture(body, job.limits.max_width, job.limits.max_height, &why);
+        o.texture = decode_kept_picture(body, job.limits, job.budget.get(), &why);
         if (!o.texture) {
           o.picture_error = true;
           o.error = why;
