@@ -6,46 +6,18 @@ drawn with anti-aliased edges. Run it again after changing a design; the PNGs ar
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "pictures"))
+from drawing import box, circle, coverage, mix, write_png  # noqa: E402
 
 SIZE = 128
-
-
-def png(path, pixels):
-    rows = b"".join(b"\x00" + bytes(row) for row in pixels)
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def coverage(distance):
-    """Signed distance (negative inside) to an anti-aliased coverage in 0..1."""
-    return max(0.0, min(1.0, 0.5 - distance))
 
 
 def rounded_tile(x, y, radius=26):
     dx = max(abs(x - SIZE / 2) - (SIZE / 2 - radius - 2), 0)
     dy = max(abs(y - SIZE / 2) - (SIZE / 2 - radius - 2), 0)
     return math.hypot(dx, dy) - radius
-
-
-def circle(x, y, cx, cy, r):
-    return math.hypot(x - cx, y - cy) - r
-
-
-def box(x, y, cx, cy, hw, hh):
-    dx, dy = abs(x - cx) - hw, abs(y - cy) - hh
-    return math.hypot(max(dx, 0), max(dy, 0)) + min(max(dx, dy), 0)
-
-
-def mix(a, b, t):
-    return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
 
 
 def draw(top, bottom, layers):
@@ -100,7 +72,7 @@ def main():
         os.path.dirname(__file__), "..", "..", "content", "feed-sample", "icons")
     os.makedirs(folder, exist_ok=True)
     for name, picture in (("pixel-pizza", pizza), ("tiny-tractor", tractor), ("moon-garden", moon)):
-        png(os.path.join(folder, name + ".png"), picture())
+        write_png(os.path.join(folder, name + ".png"), SIZE, SIZE, picture())
 
 
 if __name__ == "__main__":

@@ -3,33 +3,10 @@
 cup on a rounded tile, the project's own picture. Run it again after changing the design."""
 import math
 import os
-import struct
 import sys
-import zlib
 
-
-def png(path, size, pixels):
-    rows = b"".join(b"\x00" + bytes(row) for row in pixels)
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def cover(d, px):
-    return max(0.0, min(1.0, 0.5 - d / px))
-
-
-def box(x, y, cx, cy, hw, hh, r=0.0):
-    dx, dy = abs(x - cx) - hw + r, abs(y - cy) - hh + r
-    return math.hypot(max(dx, 0), max(dy, 0)) + min(max(dx, dy), 0) - r
-
-
-def mix(a, b, t):
-    return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "pictures"))
+from drawing import box, coverage, mix, write_png  # noqa: E402
 
 
 def draw(size):
@@ -54,8 +31,8 @@ def draw(size):
             x, y = (i + 0.5) / size, (j + 0.5) / size
             colour = mix((255, 180, 60), (240, 110, 40), y)
             for shape, ink in layers:
-                colour = mix(colour, ink, cover(shape(x, y), px))
-            alpha = cover(box(x, y, 0.5, 0.5, 0.5, 0.5, 0.18), px)
+                colour = mix(colour, ink, coverage(shape(x, y), px))
+            alpha = coverage(box(x, y, 0.5, 0.5, 0.5, 0.5, 0.18), px)
             row += [int(round(c)) for c in colour] + [int(round(alpha * 255))]
         pixels.append(row)
     return pixels
@@ -64,7 +41,7 @@ def draw(size):
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "apps", "web")
     for size in (192, 512):
-        png(os.path.join(folder, "icon-%d.png" % size), size, draw(size))
+        write_png(os.path.join(folder, "icon-%d.png" % size), size, size, draw(size))
 
 
 if __name__ == "__main__":
