@@ -335,7 +335,7 @@ json Frontend::locate_command(const json& request) {
   if (request.value("ad_close", false)) {
     // The full-screen ad's own close button, once it can be pressed.
     if (!ads_.showing() || !ads_.can_close(clock_))
-      return {{"ok", false}, {"error", "no ad can be closed now"}};
+      return {{"ok", false}, {"showing", ads_.showing()}, {"error", "no ad can be closed now"}};
     const glm::vec2 s = screen();
     const Rect r = AdOverlay::close_button(s);
     return {{"ok", true}, {"rect", {r.x, r.y, r.w, r.h}}, {"screen", {s.x, s.y}}};

@@ -63,6 +63,8 @@ async function spot(where) {
            w: w * viewport.width / sw, h: h * viewport.height / sh };
 }
 async function touch(where) {
+  // A full-screen ad takes every touch: a player closes it first (once its X can be pressed).
+  if (!where.ad_close) await closeShownAd();
   let p;
   await until(JSON.stringify(where) + ' to be drawn', async () => {
     try { p = await spot(where); return true; } catch { return false; }
@@ -104,6 +106,15 @@ await check("the vehicle screen's select leads to the level selection", async ()
   await touch({ op: 'PurchasingSelection.BallSelectionToMainMenu' });
   await until('the level selection', async () => (await scene()) === 'MainMenu' && active('LevelSelection'));
 });
+async function closeShownAd() {
+  for (let tries = 0; tries < 300; ++tries) {
+    const r = await request({ cmd: 'locate', ad_close: true });
+    if (r.ok) await touch({ ad_close: true });
+    else if (!r.showing) return;
+    await sleep(100);
+  }
+  throw new Error('a full-screen ad could not be closed');
+}
 // A full-screen ad that shows is closed with its own close button, as a player does.
 async function closeAnyAd(seconds) {
   const end = Date.now() + seconds * 1000;
