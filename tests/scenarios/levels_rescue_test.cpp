@@ -352,9 +352,7 @@ TEST_F(RescuePlay, PipeBreaksOnTheFifthHitAndStruckGuardsFall) {
 TEST_F(RescuePlay, TheLevelsStartInTheirOwnRoomsWithNoTestButtons) {
   auto shown_buttons = [&] {
     std::set<std::string> shown;
-    // The reply must outlive the loop over its paths.
-    const nlohmann::json found = sim.send({{"cmd", "find"}, {"component", "Button"}});
-    for (auto& path : found["paths"])
+    for (auto& path : sim.send({{"cmd", "find"}, {"component", "Button"}})["paths"])
       if (sim.get(path.get<std::string>()).value("active", false)) shown.insert(path.get<std::string>());
     return shown;
   };
