@@ -352,12 +352,24 @@ TEST_F(RescuePlay, PipeBreaksOnTheFifthHitAndStruckGuardsFall) {
 TEST_F(RescuePlay, TheLevelsStartInTheirOwnRoomsWithNoTestButtons) {
   auto shown_buttons = [&] {
     std::set<std::string> shown;
-    for (auto& path : sim.send({{"cmd", "find"}, {"component", "Button"}})["paths"])
+    // The reply must outlive the loop over its paths.
+    const json found = sim.send({{"cmd", "find"}, {"component", "Button"}});
+    for (auto& path : found["paths"])
       if (sim.get(path.get<std::string>()).value("active", false)) shown.insert(path.get<std::string>());
     return shown;
   };
-  start_level(0);
-  const std::set<std::string> story = shown_buttons();
+  // The story levels' own buttons: each story level's, once its opening cutscene (if any) is
+  // over and the controls are back. Levels 1 and 2 open on cutscenes that hide the controls, and
+  // only some levels show the attack button.
+  std::set<std::string> story;
+  for (int level = 0; level <= 9; ++level) {
+    SCOPED_TRACE("story level index " + std::to_string(level));
+    start_level(level);
+    const json controls_back = sim.until_active("PauseButton", true, 40);
+    ASSERT_TRUE(ok(controls_back)) << controls_back.dump();
+    story.merge(shown_buttons());
+  }
+  ASSERT_TRUE(story.count("Canvas/PauseButton")) << "the story levels' pause button was not found";
   for (int level = 10; level <= 14; ++level) {
     SCOPED_TRACE("level index " + std::to_string(level));
     start_level(level);
