@@ -10,6 +10,7 @@
 #include "game/gameplay/GamePlay.hpp"
 #include "game/menus/MainMenuGame.hpp"
 #include "game/register.hpp"
+#include "game/tags.hpp"
 #include "platform/engine/codec.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -35,31 +36,31 @@ constexpr std::array<std::string_view, 2> kListenerOwners = {"PushTheButton", "Z
 
 // Every tag the rules compare, with a rule that compares it.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 25> kComparedTags = {{
-    {"Player", "the course objects and the opponents (the player)"},
-    {"Level1WayPoint1", "PlayerEvents (level index 0)"},
-    {"Level2WayPoint1", "PlayerEvents (level index 1)"},
-    {"Level6WayPoint1", "PlayerEvents (level index 5)"},
-    {"SwitchBoard", "the use check (lights)"},
-    {"Start CPU", "the use check (customer)"},
-    {"Garbage", "the use check (cleaning)"},
-    {"Fire", "the use check (fires)"},
-    {"Flesh", "the use check (strikes)"},
-    {"Door", "the use check (room doors)"},
-    {"Door2", "the use check (second room door)"},
-    {"DoorTheater", "the use check (theatre door)"},
-    {"PickUpObj1", "the use check (chair 1)"},
-    {"PickUpObj2", "the use check (chair 2)"},
-    {"PickUpObj3", "the use check (chair 3)"},
-    {"PickUpObj4", "the use check (chair 4)"},
-    {"Level4WayPoint1", "the use check (place 1)"},
-    {"Level4WayPoint2", "the use check (place 2)"},
-    {"Level4WayPoint3", "the use check (place 3)"},
-    {"Level4WayPoint4", "the use check (place 4)"},
-    {"Icon Ad", "MainMenuGame.IconAdCanvasActivator"},
-    {"Camera Handler", "CutSceneBike"},
-    {"Body", "GamePlay.EngineSound"},
-    {"Pipe", "the pipe rule"},
-    {"Usable", "the use check (things)"},
+    {tags::kPlayer, "the course objects and the opponents (the player)"},
+    {tags::kLevel1WayPoint1, "PlayerEvents (level index 0)"},
+    {tags::kLevel2WayPoint1, "PlayerEvents (level index 1)"},
+    {tags::kLevel6WayPoint1, "PlayerEvents (level index 5)"},
+    {tags::kSwitchBoard, "the use check (lights)"},
+    {tags::kStartCpu, "the use check (customer)"},
+    {tags::kGarbage, "the use check (cleaning)"},
+    {tags::kFire, "the use check (fires)"},
+    {tags::kFlesh, "the use check (strikes)"},
+    {tags::kDoor, "the use check (room doors)"},
+    {tags::kDoor2, "the use check (second room door)"},
+    {tags::kDoorTheater, "the use check (theatre door)"},
+    {tags::kChairs[0], "the use check (chair 1)"},
+    {tags::kChairs[1], "the use check (chair 2)"},
+    {tags::kChairs[2], "the use check (chair 3)"},
+    {tags::kChairs[3], "the use check (chair 4)"},
+    {tags::kChairPlaces[0], "the use check (place 1)"},
+    {tags::kChairPlaces[1], "the use check (place 2)"},
+    {tags::kChairPlaces[2], "the use check (place 3)"},
+    {tags::kChairPlaces[3], "the use check (place 4)"},
+    {tags::kIconAd, "MainMenuGame.IconAdCanvasActivator"},
+    {tags::kCameraHandler, "CutSceneBike"},
+    {tags::kBody, "GamePlay.EngineSound"},
+    {tags::kPipe, "the pipe rule"},
+    {tags::kUsable, "the use check (things)"},
 }};
 
 bool holds_references(const engine::FieldType& t) {

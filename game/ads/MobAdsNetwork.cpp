@@ -1,12 +1,12 @@
 #include "game/ads/MobAdsNetwork.hpp"
 
+#include "game/saved_state/keys.hpp"
 #include "platform/engine/runtime.hpp"
 #include "platform/engine/saturating.hpp"
 #include "platform/engine/settings.hpp"
 
 namespace {
 
-constexpr const char* kConsentSet = "ConsentSet";
 constexpr double kInitializeRetrySeconds = 5.0;
 
 services::AdsSdk& sdk() {
@@ -58,8 +58,8 @@ void MobAdsNetwork::on_first_frame() {
 void MobAdsNetwork::InitializeAds() {
   if (initialized) return;
   if (engine::Application::online()) {
-    if (engine::Prefs::has_key(kConsentSet))
-      sdk().set_mediation_consent(engine::Prefs::get_int(kConsentSet) == 1);
+    if (engine::Prefs::has_key(saved_state::key::kConsentSet))
+      sdk().set_mediation_consent(engine::Prefs::get_int(saved_state::key::kConsentSet) == 1);
     // Every call before the completion arrives asks again; each completion runs the step.
     sdk().initialize(
         [self = engine::Handle<MobAdsNetwork>(this)](const services::InitializationStatus&) {
@@ -95,7 +95,7 @@ services::AdRequest MobAdsNetwork::CreateAdRequest() const {
   services::AdRequestBuilder builder;
   builder.add_keyword("game");
   // Without recorded consent only non-personalised ads may be served.
-  if (engine::Prefs::get_int(kConsentSet) != 1) builder.add_extra("npa", "1");
+  if (engine::Prefs::get_int(saved_state::key::kConsentSet) != 1) builder.add_extra("npa", "1");
   return builder.build();
 }
 

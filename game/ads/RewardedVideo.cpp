@@ -1,5 +1,6 @@
 #include "game/ads/RewardedVideo.hpp"
 
+#include "game/saved_state/keys.hpp"
 #include "platform/engine/runtime.hpp"
 #include "platform/engine/settings.hpp"
 
@@ -60,7 +61,7 @@ void RewardedVideo::CreateAndLoadRewardedAd() {
   services::AdRequestBuilder request;
   request.add_keyword("game");
   // Without recorded consent only non-personalised ads may be requested, as the manager does.
-  if (engine::Prefs::get_int("ConsentSet") != 1) request.add_extra("npa", "1");
+  if (engine::Prefs::get_int(saved_state::key::kConsentSet) != 1) request.add_extra("npa", "1");
   ad->load(request.build());
 }
 

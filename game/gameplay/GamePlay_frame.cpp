@@ -3,11 +3,13 @@
 
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/scene_access.hpp"
+#include "game/saved_state/keys.hpp"
 #include "platform/engine/runtime.hpp"
 #include "platform/input/touch_input.hpp"
 
 using engine::is_active;
 using engine::set_active;
+namespace key = saved_state::key;
 
 namespace {
 constexpr std::size_t kGarbagePieces = 9;
@@ -59,7 +61,7 @@ void GamePlay::on_frame() {
                          " pieces; the garbage check needs nine and is skipped");
   }
   // 6. The extinguisher's spray while Use is held.
-  const bool sound_on = gameplay::setting_on("Sound");
+  const bool sound_on = gameplay::setting_on(key::kSound);
   if (input::TouchInput::get_axis(input::axis::kUse) == 1.0f && is_active(Fire_Extinghser)) {
     set_active(Smoke_Fire_Extinghser, true);
     if (sound_on) {

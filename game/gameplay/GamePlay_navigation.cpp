@@ -5,12 +5,15 @@
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/scene_access.hpp"
 #include "game/menus/MainMenuGame.hpp"
+#include "game/saved_state/keys.hpp"
+#include "game/tags.hpp"
 #include "platform/engine/runtime.hpp"
 #include "platform/engine/saturating.hpp"
 
 using engine::Seconds;
 using engine::set_active;
 using gameplay::setting_on;
+namespace key = saved_state::key;
 
 namespace {
 MobAdsNetwork* ads() {
@@ -23,10 +26,10 @@ void reload_gameplay() {
 
 // Progress is written only when the player goes on from a level (next level or restart).
 void save_progress(int current_level_index) {
-  engine::Prefs::set_int("SaveLevelValue", engine::saturating_add(current_level_index, 1));
-  const int saved = engine::Prefs::get_int("SaveLevelValue");
-  if (saved >= engine::Prefs::get_int("UnlockLevelValue"))
-    engine::Prefs::set_int("UnlockLevelValue", engine::saturating_add(saved, 1));
+  engine::Prefs::set_int(key::kSaveLevelValue, engine::saturating_add(current_level_index, 1));
+  const int saved = engine::Prefs::get_int(key::kSaveLevelValue);
+  if (saved >= engine::Prefs::get_int(key::kUnlockLevelValue))
+    engine::Prefs::set_int(key::kUnlockLevelValue, engine::saturating_add(saved, 1));
 }
 }  // namespace
 
@@ -71,11 +74,11 @@ void GamePlay::RestartLastLevelFunc() {
 }
 
 void GamePlay::MainMenuLastLevelFunc() {
-  engine::Scenes::load("MainMenu");
+  engine::Scenes::load(saved_state::scene::kMainMenu);
 }
 
 void GamePlay::MainMenuButtonHit() {
-  if (setting_on("Sound")) gameplay::play(ButtonHitSound);
+  if (setting_on(key::kSound)) gameplay::play(ButtonHitSound);
   isInternetAvailable = engine::Application::online();
   set_active(LoadingImage, !isInternetAvailable);
   set_active(LoadingAdImage, isInternetAvailable);
@@ -98,7 +101,7 @@ engine::TimedSequence GamePlay::MainMenu() {
     if (auto* a = ads()) a->ShowInterstitial();
     co_await Seconds(2);
   }
-  engine::Scenes::load("MainMenu");
+  engine::Scenes::load(saved_state::scene::kMainMenu);
 }
 
 void GamePlay::PauseButtonHit() {
@@ -111,7 +114,7 @@ void GamePlay::AnalyONPauseButton() {
 }
 
 void GamePlay::ResumeButtonHit() {
-  const int sound = engine::Prefs::get_int("Sound");
+  const int sound = engine::Prefs::get_int(key::kSound);
   if (sound == 0)
     gameplay::play(ButtonHitSound);
   else if (sound == 1)
@@ -128,7 +131,7 @@ void GamePlay::on_quit() {
 }
 
 void GamePlay::TapSound() {
-  if (!setting_on("Sound")) return;
+  if (!setting_on(key::kSound)) return;
   if (auto* click = ButtonHitSound.get()) {
     click->ignoreListenerPause = true;
     click->Play();
@@ -136,7 +139,7 @@ void GamePlay::TapSound() {
 }
 
 void GamePlay::EngineSound() {
-  if (engine::SceneObject* body = engine::Objects::find_with_tag("Body"))
+  if (engine::SceneObject* body = engine::Objects::find_with_tag(tags::kBody))
     if (auto* source = body->get_component<engine::AudioSource>()) source->Play();
 }
 

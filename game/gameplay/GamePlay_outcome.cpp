@@ -10,6 +10,7 @@
 #include "game/gameplay/TimerGame.hpp"
 #include "game/gameplay/scene_access.hpp"
 #include "game/gameplay/text_formats.hpp"
+#include "game/saved_state/keys.hpp"
 #include "platform/engine/runtime.hpp"
 #include "platform/engine/saturating.hpp"
 #include "platform/fpskit/first_person_player.hpp"
@@ -20,6 +21,7 @@ using engine::Seconds;
 using engine::set_active;
 using gameplay::component_of;
 using gameplay::setting_on;
+namespace key = saved_state::key;
 
 namespace {
 constexpr int kVibrationMs = 300;
@@ -79,7 +81,7 @@ void hand_over_to_respawned_rig(GamePlay& g, const engine::ObjectRef& beaten) {
 }
 
 int analytics_level_number() {
-  return engine::saturating_add(engine::Prefs::get_int("SaveLevelValue"), 1);
+  return engine::saturating_add(engine::Prefs::get_int(key::kSaveLevelValue), 1);
 }
 }  // namespace
 
@@ -108,34 +110,34 @@ engine::TimedSequence GamePlay::TimeDelay() {
   if (isGameOver) {
     engine::Log::info("Level Failed Called From Gameplay Script");
     Analytics::LogLevelFail(analytics_level_number());
-    if (setting_on("Vibrate")) services::Vibration::vibrate(kVibrationMs);
+    if (setting_on(key::kVibrate)) services::Vibration::vibrate(kVibrationMs);
     engine::Listener::set_paused(true);
     set_active(TimerUI, false);
     engine::Time::set_time_scale(0.0f);
     isGameOver = false;
     show_interstitial();
-    if (setting_on("Sound")) {
+    if (setting_on(key::kSound)) {
       if (auto* s = GameOverFailed.get()) {
         s->ignoreListenerPause = true;
         s->ignoreListenerVolume = true;
         s->Play();
       }
     }
-    if (setting_on("Vibrate")) services::Vibration::vibrate(kVibrationMs);
+    if (setting_on(key::kVibrate)) services::Vibration::vibrate(kVibrationMs);
     set_active(GameOver, true);
   }
   if (isComplete) {
     gameplay::play(LevelCompleteSound);
     Analytics::LogLevelComplete(analytics_level_number());
-    if (setting_on("Vibrate")) services::Vibration::vibrate(kVibrationMs);
-    if (setting_on("Sound")) {
+    if (setting_on(key::kVibrate)) services::Vibration::vibrate(kVibrationMs);
+    if (setting_on(key::kSound)) {
       if (auto* s = LevelCompleteSound.get()) {
         s->ignoreListenerPause = true;
         s->ignoreListenerVolume = true;
         s->Play();
       }
     }
-    engine::Prefs::set_int("Level_Number", engine::saturating_add(engine::Prefs::get_int("Level_Number"), 1));
+    engine::Prefs::set_int(key::kLevelNumber, engine::saturating_add(engine::Prefs::get_int(key::kLevelNumber), 1));
     engine::Listener::set_paused(true);
     set_active(TimerUI, false);
     services::RatePopup::count_custom_event();
@@ -144,7 +146,7 @@ engine::TimedSequence GamePlay::TimeDelay() {
     engine::Time::set_time_scale(0.0f);
     set_active(LevelComplete, true);
     isComplete = false;
-    engine::Prefs::set_int("Coins", engine::saturating_add(engine::Prefs::get_int("Coins"), Final_Coins));
+    engine::Prefs::set_int(key::kCoins, engine::saturating_add(engine::Prefs::get_int(key::kCoins), Final_Coins));
     start_sequence(UpdateCurrency(LevelCompleteCoinsText, Final_Coins, true));
   }
 }
@@ -174,7 +176,7 @@ engine::TimedSequence GamePlay::UpdateCurrency(TextRef textElement, int reward, 
 // The count-up ticks like coins dropping; the result screen has paused the listener, so the tick
 // is heard past it, and only while sound effects are on.
 void GamePlay::TickCoin() {
-  if (!setting_on("Sound")) return;
+  if (!setting_on(key::kSound)) return;
   if (auto* tick = CoinTickSound.get()) {
     tick->ignoreListenerPause = true;
     tick->ignoreListenerVolume = true;
@@ -206,7 +208,7 @@ void GamePlay::DoubleReward() {
 void GamePlay::DoubleReward_Now() {
   set_active(DoubleRewardConfirmationPopUp, false);
   set_active(LevelComplete, true);
-  engine::Prefs::set_int("Coins", engine::saturating_add(engine::Prefs::get_int("Coins"), Final_Coins));
+  engine::Prefs::set_int(key::kCoins, engine::saturating_add(engine::Prefs::get_int(key::kCoins), Final_Coins));
   Final_Coins = engine::saturating_mul(2, Final_Coins);
   start_sequence(UpdateCurrency(LevelCompleteCoinsText, Final_Coins, true));
   set_active(DoubleCoins_Button, false);
@@ -277,7 +279,7 @@ void GamePlay::FailedReward() {
 }
 
 void GamePlay::RewardButtonClick() {
-  if (setting_on("Sound")) gameplay::play(ButtonHitSound);
+  if (setting_on(key::kSound)) gameplay::play(ButtonHitSound);
   if (auto* button = component_of<engine::Button>(rewardButton)) {
     button->interactable = false;
     engine::Handle<engine::Button> locked(button);
@@ -316,7 +318,7 @@ void GamePlay::RemainSameHealth() {
 }
 
 void GamePlay::SpawnFromLastCheckPoint() {
-  const int choice = engine::Prefs::get_int("SaveBikeValue");
+  const int choice = engine::Prefs::get_int(key::kSaveBikeValue);
   if (choice < 0 || choice >= static_cast<int>(allCar.size()) ||
       !allCar[static_cast<std::size_t>(choice)].get()) {
     engine::Log::warning("no vehicle " + std::to_string(choice) + " in GamePlay.allCar to respawn");

@@ -7,6 +7,7 @@
 #include "game/gameplay/Level_N_TaskManager.hpp"
 #include "game/gameplay/scene_access.hpp"
 #include "game/menus/MainMenuGame.hpp"
+#include "game/saved_state/keys.hpp"
 #include "platform/engine/animation.hpp"
 #include "platform/engine/runtime.hpp"
 #include "platform/engine/saturating.hpp"
@@ -21,6 +22,7 @@
 using engine::Seconds;
 using engine::set_active;
 using gameplay::component_of;
+namespace key = saved_state::key;
 
 namespace {
 // Containers exist for level indexes 0..14; only 0..9 are story levels with a start marker.
@@ -59,7 +61,7 @@ void GamePlay::FadeSetup() {
 }
 
 void GamePlay::LevelSelection() {
-  Analytics::LogLevelStart(engine::saturating_add(engine::Prefs::get_int("SaveLevelValue"), 1));
+  Analytics::LogLevelStart(engine::saturating_add(engine::Prefs::get_int(key::kSaveLevelValue), 1));
   for (auto& container : Levels_Container) set_active(container, false);
   const int index = currentLevelIndex;
   const bool story_range = index >= 0 && index <= kLastContainerIndex;
@@ -73,7 +75,7 @@ void GamePlay::LevelSelection() {
                          " has no level container (the scene has " +
                          std::to_string(Levels_Container.size()) + "); the level is not started");
   }
-  engine::Prefs::set_int("UnlockLevel", index);
+  engine::Prefs::set_int(key::kUnlockLevel, index);
   if (has_container) set_active(Levels_Container[static_cast<std::size_t>(index)], true);
 }
 
@@ -317,18 +319,18 @@ void GamePlay::Chappiyaan() {
 }
 
 void GamePlay::Sounds_Manager() {
-  if (engine::Prefs::get_int("Music") != 0) return;
+  if (engine::Prefs::get_int(key::kMusic) != 0) return;
   const ObjectRef& track = currentLevelIndex < 6 ? OldGameplaySound : NewGameplaySound;
   if (auto* source = component_of<engine::AudioSource>(track)) source->Play();
 }
 
 void GamePlay::CheckAllSoundsWorking() {
-  const int sound = engine::Prefs::get_int("Sound");
+  const int sound = engine::Prefs::get_int(key::kSound);
   if (sound == 0)
     SoundOn();
   else if (sound == 1)
     SoundOff();
-  const int music = engine::Prefs::get_int("Music");
+  const int music = engine::Prefs::get_int(key::kMusic);
   if (auto* music_source = GamePlaySound.get()) {
     if (music == 0)
       music_source->mute = false;
@@ -339,10 +341,10 @@ void GamePlay::CheckAllSoundsWorking() {
 
 void GamePlay::SoundOn() {
   engine::Log::info("Sound On Func Called");
-  engine::Prefs::set_int("Sound", 0);
+  engine::Prefs::set_int(key::kSound, 0);
   engine::Listener::set_paused(false);
   engine::Listener::set_volume(1.0f);
-  if (engine::Prefs::get_int("Music") == 0) {
+  if (engine::Prefs::get_int(key::kMusic) == 0) {
     engine::Log::info("Music On Again");
     if (auto* music = GamePlaySound.get()) music->ignoreListenerPause = false;
   }
@@ -350,10 +352,10 @@ void GamePlay::SoundOn() {
 
 void GamePlay::SoundOff() {
   engine::Log::info("Sound Off Func Called");
-  engine::Prefs::set_int("Sound", 1);
+  engine::Prefs::set_int(key::kSound, 1);
   engine::Listener::set_paused(true);
   engine::Listener::set_volume(0.0f);
-  if (engine::Prefs::get_int("Music") == 0) {
+  if (engine::Prefs::get_int(key::kMusic) == 0) {
     if (auto* music = GamePlaySound.get()) {
       music->ignoreListenerPause = true;
       music->ignoreListenerVolume = true;

@@ -2,12 +2,14 @@
 // horse cart, the key picture and the closing cutscene.
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/scene_access.hpp"
+#include "game/saved_state/keys.hpp"
 #include "platform/engine/runtime.hpp"
 #include "platform/engine/saturating.hpp"
 
 using engine::Seconds;
 using engine::set_active;
 using gameplay::component_of;
+namespace key = saved_state::key;
 
 namespace {
 void set_material(const engine::ObjectRef& target,
@@ -17,7 +19,7 @@ void set_material(const engine::ObjectRef& target,
 }  // namespace
 
 void GamePlay::Lighting_Setup() {
-  if (gameplay::setting_on("Sound")) gameplay::play(MainSwitchBoard);
+  if (gameplay::setting_on(key::kSound)) gameplay::play(MainSwitchBoard);
   set_active(All_Lights_CutScene, true);
   ControlsActive(false);
   start_sequence(AllLighting_Co());

@@ -1,6 +1,7 @@
 #include "game/level_objects/Checkpoint.hpp"
 
 #include "game/level_objects/level_sounds.hpp"
+#include "game/tags.hpp"
 #include "platform/engine/rendering.hpp"
 #include "platform/services/device.hpp"
 
@@ -10,13 +11,13 @@ void Checkpoint::on_first_frame() {
 }
 
 void Checkpoint::on_frame() {
-  if (engine::SceneObject* player = engine::Objects::find_with_tag("Player"))
+  if (engine::SceneObject* player = engine::Objects::find_with_tag(tags::kPlayer))
     moto = player->handle();
 }
 
 void Checkpoint::on_trigger_enter(engine::Collider& other) {
   // A handle to an object of an unloaded scene reads empty, so it never equals this checkpoint.
-  if (lastPoint.get().get() == &object() || !other.object().compare_tag("Player")) return;
+  if (lastPoint.get().get() == &object() || !other.object().compare_tag(tags::kPlayer)) return;
   GamePlay* gp = level_objects::gameplay();
   if (isOneTime) {
     // The first checkpoint of the scene is taken silently.
@@ -47,15 +48,15 @@ void Checkpoint::describe(engine::TypeBuilder<Checkpoint>& t) {
 }
 
 void Finish::on_trigger_enter(engine::Collider& other) {
-  if (!other.object().compare_tag("Player")) return;
+  if (!other.object().compare_tag(tags::kPlayer)) return;
   engine::SceneObject& finish = object();
   if (auto* c = finish.child(1)) c->set_active(true);
   if (auto* c = finish.child(2)) c->set_active(true);
-  if (engine::Objects::find_with_tag("Camera Handler") && !isOne) {
+  if (engine::Objects::find_with_tag(tags::kCameraHandler) && !isOne) {
     isOne = true;
     if (auto* line = finish.child(0))
       if (auto* sprite = line->get_component<engine::SpriteRenderer>()) sprite->set_enabled(false);
-    if (engine::SceneObject* cameras = engine::Objects::find_with_tag("Camera Handler"))
+    if (engine::SceneObject* cameras = engine::Objects::find_with_tag(tags::kCameraHandler))
       if (auto* first = cameras->child(0)) first->set_active(true);
     if (GamePlay* gp = level_objects::gameplay()) {
       gp->ControlsActive(false);

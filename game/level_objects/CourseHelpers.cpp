@@ -1,9 +1,10 @@
 #include "game/level_objects/CourseHelpers.hpp"
 
 #include "game/level_objects/level_sounds.hpp"
+#include "game/tags.hpp"
 
 void TutorialController::on_trigger_enter(engine::Collider& other) {
-  if (!other.object().compare_tag("Player") || isOneTime) return;
+  if (!other.object().compare_tag(tags::kPlayer) || isOneTime) return;
   GamePlay* gp = level_objects::gameplay();
   if (!gp) return;
   const char* message = gp->currentLevelIndex == 1   ? "Tutorial_Handler_Mines"

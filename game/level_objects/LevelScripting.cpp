@@ -7,12 +7,13 @@
 #include "game/level_objects/SmallBehaviours.hpp"
 #include "game/level_objects/Text_Handler.hpp"
 #include "game/level_objects/level_sounds.hpp"
+#include "game/tags.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 #include "platform/input/touch_input.hpp"
 
 namespace {
 bool from_player(const engine::Collider& other) {
-  return other.object().compare_tag("Player");
+  return other.object().compare_tag(tags::kPlayer);
 }
 bool gone(const engine::ObjectRef& o) {
   return !o || !o->active_in_hierarchy();

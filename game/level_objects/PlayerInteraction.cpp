@@ -7,6 +7,7 @@
 #include "game/level_objects/Hazards.hpp"
 #include "game/level_objects/SmallBehaviours.hpp"
 #include "game/level_objects/level_sounds.hpp"
+#include "game/tags.hpp"
 #include "platform/engine/saturating.hpp"
 #include "platform/engine/ui.hpp"
 #include "platform/fpskit/kit.hpp"
@@ -100,37 +101,37 @@ void PlayerInteraction::use_check(fpskit::FirstPersonPlayer& player, engine::Sce
   auto tag = [&]() -> std::string { return target ? target->tag() : std::string(); };
 
   // 1. Pick up a chair dummy: the place with its number is shown, all dummies become unpickable.
-  if (int n = numbered_tag(tag(), "PickUpObj"); n && held(input::axis::kUse)) {
+  if (int n = numbered_tag(tag(), tags::kChairPrefix); n && held(input::axis::kUse)) {
     level_objects::play_if_sound_on(&GamePlay::AnythingPickUp);
-    for (auto dummy : kChairDummies) set_tag(gp->*dummy, "Untagged");
+    for (auto dummy : kChairDummies) set_tag(gp->*dummy, tags::kUntagged);
     engine::set_active(gp->*kChairPlaces[static_cast<std::size_t>(n - 1)], true);
     engine::set_active(target, false);
     gp->SelectWeapon(2);
   }
   // 2. Set the carried chair at its place.
-  if (int n = numbered_tag(tag(), "Level4WayPoint"); n && held(input::axis::kUse))
+  if (int n = numbered_tag(tag(), tags::kChairPlacePrefix); n && held(input::axis::kUse))
     SetChairAtPlace(n);
   // 3. Clean garbage.
-  if (tag_is("Garbage") && held(input::axis::kFire)) lower_power(*target);
+  if (tag_is(tags::kGarbage) && held(input::axis::kFire)) lower_power(*target);
   // 4. Start the customer's PC.
-  if (tag_is("Start CPU") && held(input::axis::kUse)) gp->UserComingIn();
+  if (tag_is(tags::kStartCpu) && held(input::axis::kUse)) gp->UserComingIn();
   // 5. Switch on the lights.
-  if (tag_is("SwitchBoard") && held(input::axis::kUse)) gp->Lighting_Setup();
+  if (tag_is(tags::kSwitchBoard) && held(input::axis::kUse)) gp->Lighting_Setup();
   // 6. Put out a fire.
-  if (tag_is("Fire") && held(input::axis::kUse)) lower_power(*target);
+  if (tag_is(tags::kFire) && held(input::axis::kUse)) lower_power(*target);
   // 7. Use a thing.
-  if (tag_is("Usable") && held(input::axis::kUse))
+  if (tag_is(tags::kUsable) && held(input::axis::kUse))
     level_objects::play_if_sound_on(&GamePlay::Things_PickUpSound);
   // 8. A room door; a white (default room) door is asked twice in the same frame.
-  if (tag_is("Door") && held(input::axis::kUse)) {
+  if (tag_is(tags::kDoor) && held(input::axis::kUse)) {
     if (auto* door = target->get_component<DoorScript>()) {
       door->Door_Handler();
-      if (tag_is("Door") && held(input::axis::kUse) && door->GetColorHandle() == "White")
+      if (tag_is(tags::kDoor) && held(input::axis::kUse) && door->GetColorHandle() == "White")
         door->Door_Handler();
     }
   }
   // 9. Strike a character: guards and NPCs (with the kit's body-part damage) are the kit's own.
-  if (tag_is("Flesh") && held(input::axis::kFire)) {
+  if (tag_is(tags::kFlesh) && held(input::axis::kFire)) {
     gp->Ref_Obj = target;
     if (!target->get_component<fpskit::BodyPartDamage>()) {
       player.show_use_reticle();
@@ -138,10 +139,10 @@ void PlayerInteraction::use_check(fpskit::FirstPersonPlayer& player, engine::Sce
     }
   }
   // 10. The second room door.
-  if (tag_is("Door2") && held(input::axis::kUse))
+  if (tag_is(tags::kDoor2) && held(input::axis::kUse))
     if (auto* door = target->get_component<DoorScript>()) door->Door_Handler2();
   // 11. The theatre door.
-  if (tag_is("DoorTheater") && held(input::axis::kUse))
+  if (tag_is(tags::kDoorTheater) && held(input::axis::kUse))
     if (auto* door = target->get_component<DoorScript>()) door->Door_Handler_Theater();
 }
 
@@ -149,10 +150,7 @@ void PlayerInteraction::SetChairAtPlace(int n) {
   GamePlay* gp = level_objects::gameplay();
   if (!gp || n < 1 || n > 4) return;
   level_objects::play_if_sound_on(&GamePlay::WoodenChairPlacement);
-  set_tag(gp->Level4Chair1_Dummy, "PickUpObj1");
-  set_tag(gp->Level4Chair2_Dummy, "PickUpObj2");
-  set_tag(gp->Level4Chair3_Dummy, "PickUpObj3");
-  set_tag(gp->Level4Chair4_Dummy, "PickUpObj4");
+  for (std::size_t i = 0; i < kChairDummies.size(); ++i) set_tag(gp->*kChairDummies[i], tags::kChairs[i]);
   engine::set_active(gp->*kChairPlaces[static_cast<std::size_t>(n - 1)], false);
   engine::set_active(gp->*kPlacedChairs[static_cast<std::size_t>(n - 1)], true);
   gp->SelectWeapon(3);
@@ -160,7 +158,7 @@ void PlayerInteraction::SetChairAtPlace(int n) {
 }
 
 int PlayerInteraction::chair_place_number(const std::string& tag) {
-  return numbered_tag(tag, "Level4WayPoint");
+  return numbered_tag(tag, tags::kChairPlacePrefix);
 }
 
 void PlayerInteraction::on_player_death(fpskit::FirstPersonPlayer&) {
@@ -189,13 +187,13 @@ void PlayerInteraction::Die_Complete() {
 
 void PlayerInteraction::on_weapon_hit(fpskit::HeldWeapon& weapon, engine::Collider& hit) {
   engine::ObjectRef target = hit.object().handle();
-  if (!target->compare_tag("Pipe")) return;
+  if (!target->compare_tag(tags::kPipe)) return;
   engine::SceneObject* holder = target->child(0) ? target->child(0)->child(0) : nullptr;
   auto* slider = holder ? holder->get_component<engine::Slider>() : nullptr;
   // A pipe without its slider has no value to read: nothing happens.
   if (!slider) return;
   slider->set_value(slider->value() - 20.0f);
-  if (!target || !target->compare_tag("Pipe") || slider->value() > 0.0f) return;
+  if (!target || !target->compare_tag(tags::kPipe) || slider->value() > 0.0f) return;
   GamePlay* gp = level_objects::gameplay();
   if (!gp) return;
   gp->Coroutine_Handler = 1;

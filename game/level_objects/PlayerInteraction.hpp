@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 
+#include "game/tags.hpp"
 #include "platform/engine/physics.hpp"
 #include "platform/engine/reflect.hpp"
 #include "platform/engine/statics.hpp"
@@ -22,24 +23,12 @@ class PlayerInteraction : public engine::Component {
  public:
   static constexpr const char* kTypeName = "PlayerInteraction";
   // The tags the use check acts on; the kit shows its use reticle for them.
-  static constexpr std::array<const char*, 18> kInteractionTags = {"Usable",
-                                                                   "Door",
-                                                                   "Door2",
-                                                                   "SwitchBoard",
-                                                                   "PickUpObj1",
-                                                                   "PickUpObj2",
-                                                                   "PickUpObj3",
-                                                                   "PickUpObj4",
-                                                                   "WayPoint",
-                                                                   "Level4WayPoint1",
-                                                                   "Level4WayPoint2",
-                                                                   "Level4WayPoint3",
-                                                                   "Level4WayPoint4",
-                                                                   "Garbage",
-                                                                   "Start CPU",
-                                                                   "Flesh",
-                                                                   "Fire",
-                                                                   "DoorTheater"};
+  static constexpr std::array<const char*, 18> kInteractionTags = {
+      tags::kUsable,          tags::kDoor,            tags::kDoor2,           tags::kSwitchBoard,
+      tags::kChairs[0],       tags::kChairs[1],       tags::kChairs[2],       tags::kChairs[3],
+      tags::kWayPoint,        tags::kChairPlaces[0],  tags::kChairPlaces[1],  tags::kChairPlaces[2],
+      tags::kChairPlaces[3],  tags::kGarbage,         tags::kStartCpu,        tags::kFlesh,
+      tags::kFire,            tags::kDoorTheater};
 
   PlayerInteraction() = default;
   PlayerInteraction(const PlayerInteraction& other) : engine::Component(other) {}

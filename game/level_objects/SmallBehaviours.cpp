@@ -1,6 +1,7 @@
 #include "game/level_objects/SmallBehaviours.hpp"
 
 #include "game/level_objects/level_sounds.hpp"
+#include "game/tags.hpp"
 #include "platform/engine/ui.hpp"
 
 using level_objects::play_if_sound_on;
@@ -105,5 +106,5 @@ void LightingHandler::describe(engine::TypeBuilder<LightingHandler>& t) {
 }
 
 void CameraMovement::on_frame() {
-  (void)engine::Objects::find_with_tag("Player");
+  (void)engine::Objects::find_with_tag(tags::kPlayer);
 }

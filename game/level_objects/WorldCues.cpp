@@ -5,6 +5,7 @@
 
 #include "game/level_objects/PlayerInteraction.hpp"
 #include "game/level_objects/SmallBehaviours.hpp"
+#include "game/tags.hpp"
 #include "platform/engine/runtime.hpp"
 
 namespace {
@@ -57,7 +58,7 @@ void MarkerPulse::describe(engine::TypeBuilder<MarkerPulse>& t) {
 }
 
 void PropPlace::on_trigger_enter(engine::Collider& other) {
-  if (!other.object().compare_tag("Player")) return;
+  if (!other.object().compare_tag(tags::kPlayer)) return;
   if (int n = PlayerInteraction::chair_place_number(object().tag()))
     PlayerInteraction::SetChairAtPlace(n);
 }

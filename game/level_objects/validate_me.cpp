@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/tags.hpp"
 #include "platform/engine/object.hpp"
 #include "platform/engine/physics.hpp"
 #include "platform/engine/rendering.hpp"
@@ -17,9 +18,9 @@ void validate_me(engine::SceneObject& level_list) {
     engine::SceneObject* boat = levels[i]->child(0);
     if (!boat) continue;
     boat->set_name("Boat_" + number);
-    boat->set_tag("Boat");
+    boat->set_tag(tags::kBoat);
     for (engine::SceneObject* part : boat->children()) {
-      part->set_tag("Untagged");
+      part->set_tag(tags::kUntagged);
       auto* collider = part->get_component<engine::Collider>();
       if (!collider) {
         auto* box = part->add_component<engine::BoxCollider>();

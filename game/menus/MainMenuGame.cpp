@@ -6,6 +6,7 @@
 #include "game/ads/Analytics.hpp"
 #include "game/menus/menu_support.hpp"
 #include "game/saved_state/keys.hpp"
+#include "game/tags.hpp"
 #include "platform/engine/runtime.hpp"
 #include "platform/engine/saturating.hpp"
 #include "platform/engine/settings.hpp"
@@ -20,7 +21,6 @@ using menus::show;
 namespace {
 
 constexpr int kVibrationMs = 300;
-constexpr const char* kIconAdTag = "Icon Ad";
 
 // Fallbacks for a run without the release settings file (tests, tools).
 constexpr const char* kDefaultMoreGamesUrl =
@@ -209,7 +209,7 @@ void MainMenuGame::PlayButtonClicked_Func() {
 
 void MainMenuGame::IconAdCanvasActivator(bool decide) {
   if (!icon_ad_canvas_) {
-    if (auto* found = engine::Objects::find_with_tag(kIconAdTag)) icon_ad_canvas_ = found->handle();
+    if (auto* found = engine::Objects::find_with_tag(tags::kIconAd)) icon_ad_canvas_ = found->handle();
   }
   if (auto* obj = icon_ad_canvas_.get())
     if (auto* canvas = obj->get_component<engine::Canvas>()) canvas->set_enabled(decide);
