@@ -433,52 +433,14 @@ std::string usage() {
          "waiting for the real transfer first, so runs are the same on any machine.\n";
 }
 
-double parse_net_latency(const std::string& flag, const std::string& text) {
-  std::size_t used = 0;
-  long ms = -1;
-  try {
-    ms = std::stol(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (text.empty() || used != text.size() || ms < 0 || ms > kMaxNetLatencyMs)
-    throw std::invalid_argument(flag + " needs whole milliseconds from 0 to " +
-                                std::to_string(kMaxNetLatencyMs) + ", got '" + text + "'");
-  return static_cast<double>(ms) / 1000.0;
-}
-
 CommandLine parse_command_line(const std::vector<std::string>& args) {
   CommandLine c;
-  auto value = [&](std::size_t& i) -> const std::string& {
-    if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
-    return args[++i];
-  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--content") {
-      c.options.content = value(i);
-    } else if (a == "--data") {
-      c.options.data = value(i);
-    } else if (a == "--settings") {
-      c.options.settings_file = value(i);
-    } else if (a == "--seed") {
-      const std::string& s = value(i);
-      std::size_t used = 0;
-      unsigned long long n = 0;
-      try {
-        n = std::stoull(s, &used);
-      } catch (const std::exception&) {
-        used = 0;
-      }
-      if (used != s.size() || s.empty() || s[0] == '-')
-        throw std::invalid_argument("--seed needs a whole number, got '" + s + "'");
-      c.options.seed = n;
+    if (parse_run_option(args, i, c.options)) {
+      continue;
     } else if (a == "--script") {
-      c.script = value(i);
-    } else if (a == "--trace") {
-      c.options.trace_file = value(i);
-    } else if (a == "--net-latency") {
-      c.options.net_latency_seconds = parse_net_latency(a, value(i));
+      c.script = option_value(args, i);
     } else if (a == "--validate") {
       while (i + 1 < args.size() && !args[i + 1].starts_with("--")) c.validate.push_back(args[++i]);
       if (c.validate.empty())

@@ -16,39 +16,26 @@
 
 #include "apps/cafe-sim/runner.hpp"
 #include "apps/cafe/ad_overlay.hpp"
+#include "apps/cafe/cafe_command_line.hpp"
+#include "apps/cafe/frontend_options.hpp"
+#include "apps/cafe/gl_window.hpp"
+#include "apps/cafe/input_router.hpp"
 #include "apps/cafe/notices.hpp"
-#include "apps/cafe/player_input.hpp"
+#include "apps/cafe/rate_popup.hpp"
 #include "apps/cafe/renderer.hpp"
 #include "apps/cafe/ui_layout.hpp"
 
 typedef union SDL_Event SDL_Event;
-struct SDL_Window;
 
 namespace cafe_app {
 
 class AudioOut;
 
-struct FrontendOptions {
-  runner::Options run;
-  int width = 960, height = 540;
-  bool open_links = false;  // hand opened addresses to xdg-open (they are always printed)
-  bool manual_ads = true;   // shown ads wait for the player (the window's overlay)
-  bool sound = true;                   // play through the audio device
-  std::filesystem::path record_audio;  // mix every step into this WAV file (with or without sound)
-  bool vsync = true;
-};
-
 // Interface elements are laid out on a screen this many units high, whatever the window's
 // pixels (a canvas that scales with the screen height).
 inline constexpr float kReferenceHeight = 540.0f;
 
-// The window or its OpenGL context cannot be opened here (no display, no driver).
-class WindowUnavailable : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-class Frontend {
+class Frontend : private PointerHost {
  public:
   explicit Frontend(FrontendOptions options);  // throws WindowUnavailable, runner::StartupError
   ~Frontend();
@@ -56,7 +43,7 @@ class Frontend {
   Frontend& operator=(const Frontend&) = delete;
 
   runner::Session& session() { return *session_; }
-  engine::Engine& engine();
+  engine::Engine& engine() override;
 
   // Plays in real time until the window closes or the game quits; with a port, also answers
   // the automation protocol on 127.0.0.1:port (see AutomationPort: clients say hello with the
@@ -85,12 +72,12 @@ class Frontend {
 
   // The interface as drawn and pressed now: the scene's, without the touch controls while a
   // keyboard-and-mouse player has hidden them.
-  UiFrame current_ui();
-  bool touch_controls_shown() const { return touch_controls_.shown(); }
+  UiFrame current_ui() override;
+  bool touch_controls_shown() const { return router_.touch_controls_shown(); }
   // What the frontend draws over the scene's interface as on-screen controls: nothing while they
   // are not shown, and only the stand-ins for controls the scene does not bring itself.
   std::vector<UiItem> control_items();
-  glm::vec2 screen() const;  // in interface units
+  glm::vec2 screen() const override;  // in interface units
   float ui_scale() const;    // pixels per interface unit
   glm::ivec2 pixels() const;
   // A press and release at a point in interface units, through the same path as the mouse.
@@ -102,56 +89,30 @@ class Frontend {
  private:
   void install_hooks();
   void sync_screen();
-  bool controls_shown();
-  void press(int id, glm::vec2 p, bool mouse_left);
-  void release(int id, glm::vec2 p);
+  // PointerHost: what input routing asks of the window.
+  bool controls_shown() override;
+  bool overlay_takes_press(glm::vec2 point) override;
+  void press_refused(const engine::SceneObject& button, Rect rect) override;
+  // The window's automation commands (window_commands.cpp).
+  void add_window_commands();
   nlohmann::json screenshot_command(const nlohmann::json& request);
   nlohmann::json tap_command(const nlohmann::json& request);
   // Where an element is drawn now, in interface units: {"rect":[x,y,w,h],"screen":[w,h]}.
   nlohmann::json locate_command(const nlohmann::json& request);
 
   FrontendOptions options_;
-  SDL_Window* window_ = nullptr;
-  void* gl_context_ = nullptr;
-  bool gles_ = false;
+  GlWindow window_;  // first in, last out: everything below draws into its context
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<runner::Session> session_;
   std::unique_ptr<AudioOut> audio_;
   engine::Engine* hooked_engine_ = nullptr;
-  PlayerInput input_;
-  TouchControlsPresence touch_controls_;
+  InputRouter router_{*this};
   AdOverlay ads_;
   Notices notices_;
   double clock_ = 0.0;  // real seconds the window has run
   double shake_until_ = -1.0;
-  bool mouse_captured_ = false;
+  int screenshots_taken_ = 0;  // F12
   bool quit_ = false;
-  // Which interface element each pointer went down on (a click is a press and a release on
-  // the same button).
-  struct Down {
-    engine::Handle<engine::Button> button;
-    engine::Handle<engine::Slider> slider;
-    Rect slider_rect;
-    bool to_controls = false;
-  };
-  std::map<int, Down> down_;
 };
-
-// The rate-the-app package's dialog: "Later" dismisses it, "Rate" opens the store page.
-std::vector<UiItem> rate_popup_items(glm::vec2 screen);
-Rect rate_popup_button(glm::vec2 screen, bool rate);
-
-// The command line of `cafe`. Throws std::invalid_argument with a message for the user.
-struct CafeCommandLine {
-  FrontendOptions frontend;
-  std::optional<int> automation_port;
-  std::filesystem::path script;
-  bool autoplay = false;
-  std::filesystem::path screenshots;  // --screenshots DIR (autoplay pictures)
-  double net_latency_seconds = 0.05;  // --net-latency MS, for scripts and the autoplay
-  bool help = false;
-};
-CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args);
-std::string cafe_usage();
 
 }  // namespace cafe_app
