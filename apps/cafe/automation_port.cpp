@@ -93,25 +93,28 @@ std::string make_automation_token() {
   return token;
 }
 
+AutomationPort::TokenFile::TokenFile(std::filesystem::path path, const std::string& text)
+    : file(std::move(path)), token(text), problem(write_token_file(file, token)) {}
+
+AutomationPort::TokenFile::~TokenFile() {
+  // A token left behind would only mislead: the next start makes a new one.
+  std::ifstream in(file);
+  std::string written;
+  std::getline(in, written);
+  if (written == token) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+  }
+}
+
 AutomationPort::AutomationPort(int port, const std::filesystem::path& data_folder,
                                runner::Session& session, LineServerLimits limits)
     : session_(session),
-      server_(port, limits),
       token_(make_automation_token()),
-      token_file_(data_folder / "automation.token") {
-  token_file_problem_ = write_token_file(token_file_, token_);
-}
+      token_file_(data_folder / "automation.token", token_),
+      server_(port, limits) {}
 
-AutomationPort::~AutomationPort() {
-  // A token left behind would only mislead: the next start makes a new one.
-  std::ifstream in(token_file_);
-  std::string written;
-  std::getline(in, written);
-  if (written == token_) {
-    std::error_code ec;
-    std::filesystem::remove(token_file_, ec);
-  }
-}
+AutomationPort::~AutomationPort() = default;
 
 std::size_t AutomationPort::pending_waits() const {
   std::size_t n = 0;
@@ -173,7 +176,7 @@ void AutomationPort::answer(LineServer::ClientId id, Client& client, const std::
                              {"error",
                               "the first request must be {\"cmd\":\"hello\",\"token\":\"...\"} "
                               "with the token from " +
-                                  token_file_.string()}};
+                                  token_file_.file.string()}};
     if (request.is_object() && request.contains("id")) reply["id"] = request["id"];
     server_.send(id, reply.dump());
     if (!good) {

@@ -40,9 +40,9 @@ class AutomationPort {
 
   int port() const { return server_.port(); }
   const std::string& token() const { return token_; }
-  const std::filesystem::path& token_file() const { return token_file_; }
+  const std::filesystem::path& token_file() const { return token_file_.file; }
   // Empty when the token file was written; otherwise why not (the token still works).
-  const std::string& token_file_problem() const { return token_file_problem_; }
+  const std::string& token_file_problem() const { return token_file_.problem; }
 
   // Once per frame, after the frame ran `dt` real seconds: finishes the waits that this frame
   // ended, then answers the requests that arrived.
@@ -77,11 +77,22 @@ class AutomationPort {
   bool take_wait(LineServer::ClientId id, Client& client, const nlohmann::json& request);
   nlohmann::json frame_reply(const nlohmann::json& id, long waited);
 
+  // The token file lives as long as the port; it is written before the port listens, so a
+  // client that connects at once finds the token already there.
+  struct TokenFile {
+    TokenFile(std::filesystem::path file, const std::string& token);
+    ~TokenFile();
+    TokenFile(const TokenFile&) = delete;
+    TokenFile& operator=(const TokenFile&) = delete;
+    std::filesystem::path file;
+    std::string token;
+    std::string problem;
+  };
+
   runner::Session& session_;
-  LineServer server_;
   std::string token_;
-  std::filesystem::path token_file_;
-  std::string token_file_problem_;
+  TokenFile token_file_;
+  LineServer server_;
   std::unordered_map<LineServer::ClientId, Client> clients_;
 };
 
