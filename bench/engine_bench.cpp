@@ -2,10 +2,10 @@
 // per-frame steps and 100 waiting sequences.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/engine_types.hpp"
-#include "platform/engine/log.hpp"
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/components/engine_types.hpp"
+#include "platform/engine/core/log.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine/prefs.hpp"
+#include "platform/engine/persistence/prefs.hpp"
 
 namespace {
 

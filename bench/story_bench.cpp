@@ -13,7 +13,7 @@
 
 #include "apps/cafe-sim/autoplay.hpp"
 #include "apps/cafe-sim/runner.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/core/engine.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 
 namespace {

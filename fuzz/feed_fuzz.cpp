@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "game/crosspromo/IconAd.hpp"
-#include "platform/engine/network.hpp"
+#include "platform/engine/net/network.hpp"
 
 namespace {
 

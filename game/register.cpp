@@ -1,6 +1,6 @@
 #include "game/register.hpp"
 
-#include "platform/engine/engine_types.hpp"
+#include "platform/engine/components/engine_types.hpp"
 #include "platform/fpskit/register.hpp"
 #include "platform/input/register.hpp"
 

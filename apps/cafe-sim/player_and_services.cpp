@@ -4,8 +4,8 @@
 
 #include "apps/cafe-sim/protocol_util.hpp"
 #include "apps/cafe-sim/runner.hpp"
-#include "platform/engine/engine.hpp"
-#include "platform/engine/physics.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/components/physics.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 #include "platform/services/simulated_ads.hpp"
 

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/log.hpp"
+#include "platform/engine/core/log.hpp"
 
 namespace engine {
 class Engine;

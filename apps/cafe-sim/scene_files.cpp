@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/scene_format.hpp"
+#include "platform/engine/data/scene_format.hpp"
 
 namespace runner {
 

@@ -1,6 +1,6 @@
 #pragma once
 // `cafe-sim --format FILE...` and `cafe-sim --check-format FILE...`: scene files, fragments and
-// templates in the canonical layout (platform/engine/scene_format.hpp).
+// templates in the canonical layout (platform/engine/data/scene_format.hpp).
 #include <filesystem>
 #include <ostream>
 #include <vector>

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "platform/engine/rendering.hpp"
+#include "platform/engine/components/rendering.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 
 namespace cafe_app {

@@ -11,8 +11,8 @@
 
 #include "apps/cafe/mixer.hpp"
 #include "apps/cafe/sound_bank.hpp"
-#include "platform/engine/audio.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/components/audio.hpp"
+#include "platform/engine/core/engine.hpp"
 
 namespace cafe_app {
 

@@ -13,8 +13,8 @@
 
 #include "apps/cafe-sim/protocol_util.hpp"
 #include "apps/cafe-sim/runner.hpp"
-#include "platform/engine/engine.hpp"
-#include "platform/engine/object.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/object.hpp"
 
 namespace cafe_app {
 namespace {

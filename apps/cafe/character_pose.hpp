@@ -5,7 +5,7 @@
 // followed from frame to frame (the game's rules never see it).
 #include <glm/glm.hpp>
 
-#include "platform/engine/object.hpp"
+#include "platform/engine/core/object.hpp"
 
 namespace cafe_app {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "apps/cafe/ui_layout.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/core/engine.hpp"
 #include "platform/input/touch_controls.hpp"
 
 namespace cafe_app {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/settings.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/data/settings.hpp"
 #include "platform/services/device.hpp"
 
 namespace cafe_app {

@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "apps/cafe/procedural_textures.hpp"
-#include "platform/engine/model_file.hpp"
-#include "platform/engine/model_library.hpp"
+#include "platform/engine/models/model_file.hpp"
+#include "platform/engine/models/model_library.hpp"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

@@ -3,8 +3,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "apps/cafe/character_pose.hpp"
-#include "platform/engine/physics.hpp"
-#include "platform/engine/rendering.hpp"
+#include "platform/engine/components/physics.hpp"
+#include "platform/engine/components/rendering.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 
 namespace cafe_app {

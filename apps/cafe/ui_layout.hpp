@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/rendering.hpp"
-#include "platform/engine/ui.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/components/rendering.hpp"
+#include "platform/engine/components/ui.hpp"
 #include "platform/input/touch_controls.hpp"
 
 class HudOverlay;

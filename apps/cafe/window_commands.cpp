@@ -4,9 +4,9 @@
 #include <string>
 
 #include "apps/cafe/frontend.hpp"
-#include "platform/engine/codec.hpp"
-#include "platform/engine/engine.hpp"
-#include "platform/engine/ui.hpp"
+#include "platform/engine/data/codec.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/components/ui.hpp"
 
 // The automation commands only the window has: "screenshot", "tap" and "locate".
 namespace cafe_app {

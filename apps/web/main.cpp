@@ -15,8 +15,8 @@
 #include <string>
 
 #include "apps/cafe/frontend.hpp"
-#include "platform/engine/engine.hpp"
-#include "platform/engine/prefs.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/persistence/prefs.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/ads/MobAdsNetwork.hpp"
-#include "platform/engine/saturating.hpp"
+#include "platform/engine/core/saturating.hpp"
 
 namespace {
 MobAdsNetwork* manager() {

@@ -1,9 +1,9 @@
 #include "game/ads/MobAdsNetwork.hpp"
 
 #include "game/saved_state/keys.hpp"
-#include "platform/engine/runtime.hpp"
-#include "platform/engine/saturating.hpp"
-#include "platform/engine/settings.hpp"
+#include "platform/engine/core/runtime.hpp"
+#include "platform/engine/core/saturating.hpp"
+#include "platform/engine/data/settings.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "game/ads/RewardedVideo.hpp"
 
 #include "game/saved_state/keys.hpp"
-#include "platform/engine/runtime.hpp"
-#include "platform/engine/settings.hpp"
+#include "platform/engine/core/runtime.hpp"
+#include "platform/engine/data/settings.hpp"
 
 namespace {
 

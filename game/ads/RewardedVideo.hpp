@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/object.hpp"
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/sequence.hpp"
-#include "platform/engine/statics.hpp"
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/sequence.hpp"
+#include "platform/engine/core/statics.hpp"
 #include "platform/services/ads_sdk.hpp"
 
 class RewardedVideo : public engine::Component {

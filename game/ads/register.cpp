@@ -3,7 +3,7 @@
 #include "game/ads/AdsCallingScript.hpp"
 #include "game/ads/MobAdsNetwork.hpp"
 #include "game/ads/RewardedVideo.hpp"
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 namespace game {
 // Registers this folder's component types with the scene registry.

@@ -1,8 +1,8 @@
 #include "game/crosspromo/ServerIconAD.hpp"
 
-#include "platform/engine/network.hpp"
-#include "platform/engine/runtime.hpp"
-#include "platform/engine/settings.hpp"
+#include "platform/engine/net/network.hpp"
+#include "platform/engine/core/runtime.hpp"
+#include "platform/engine/data/settings.hpp"
 
 void ServerIconAD::on_create() {
   if (ServerIconAD* first = serverAdInstance.get().get(); first && first != this) {

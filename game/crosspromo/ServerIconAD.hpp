@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "game/crosspromo/IconAd.hpp"
-#include "platform/engine/object.hpp"
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/sequence.hpp"
-#include "platform/engine/statics.hpp"
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/sequence.hpp"
+#include "platform/engine/core/statics.hpp"
 
 class ServerIconAD : public engine::Component {
  public:

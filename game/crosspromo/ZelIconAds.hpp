@@ -2,9 +2,9 @@
 // One cross-promotion icon of the menu, on an element with an image and a button whose first child
 // is shown with the icon. It stays hidden and untappable until the feed has a ready, active record
 // with the icon's id, then shows that record's picture and opens its store page when tapped.
-#include "platform/engine/object.hpp"
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/sequence.hpp"
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/sequence.hpp"
 
 class ZelIconAds : public engine::Component {
  public:

@@ -2,7 +2,7 @@
 
 #include "game/crosspromo/ServerIconAD.hpp"
 #include "game/crosspromo/ZelIconAds.hpp"
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 namespace game {
 // Registers this folder's component types with the scene registry.

@@ -3,7 +3,7 @@
 // the text by the button for a moment instead of letting the press pass without a sign.
 #include <string>
 
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 class DisabledNotice : public engine::Component {
  public:

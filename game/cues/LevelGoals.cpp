@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/engine/physics.hpp"
+#include "platform/engine/components/physics.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/statics.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/statics.hpp"
 
 class LevelGoals : public engine::Component {
  public:

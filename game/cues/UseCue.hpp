@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/ui.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/components/ui.hpp"
 
 class UseCue : public engine::Component {
  public:

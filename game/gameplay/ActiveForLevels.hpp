@@ -3,8 +3,8 @@
 // while one of those levels is played: when the gameplay scene is created for a level index
 // outside fromIndex..toIndex, the object switches itself off, so its walls and floors neither
 // show nor collide in the other levels' places.
-#include "platform/engine/object.hpp"
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 class ActiveForLevels : public engine::Component {
  public:

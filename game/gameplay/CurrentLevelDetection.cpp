@@ -1,7 +1,7 @@
 #include "game/gameplay/CurrentLevelDetection.hpp"
 
 #include "game/gameplay/GamePlay.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/runtime.hpp"
 
 namespace {
 constexpr int kLastPictureIndex = 19;

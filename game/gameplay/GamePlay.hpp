@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/audio.hpp"
-#include "platform/engine/object.hpp"
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/rendering.hpp"
-#include "platform/engine/sequence.hpp"
-#include "platform/engine/statics.hpp"
-#include "platform/engine/ui.hpp"
+#include "platform/engine/components/audio.hpp"
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/components/rendering.hpp"
+#include "platform/engine/core/sequence.hpp"
+#include "platform/engine/core/statics.hpp"
+#include "platform/engine/components/ui.hpp"
 
 class GamePlay : public engine::Component {
  public:

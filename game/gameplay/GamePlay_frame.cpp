@@ -4,7 +4,7 @@
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/scene_access.hpp"
 #include "game/saved_state/keys.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/runtime.hpp"
 #include "platform/input/touch_input.hpp"
 
 using engine::is_active;

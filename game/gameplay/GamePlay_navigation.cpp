@@ -7,8 +7,8 @@
 #include "game/menus/MainMenuGame.hpp"
 #include "game/saved_state/keys.hpp"
 #include "game/tags.hpp"
-#include "platform/engine/runtime.hpp"
-#include "platform/engine/saturating.hpp"
+#include "platform/engine/core/runtime.hpp"
+#include "platform/engine/core/saturating.hpp"
 
 using engine::Seconds;
 using engine::set_active;

@@ -11,8 +11,8 @@
 #include "game/gameplay/scene_access.hpp"
 #include "game/gameplay/text_formats.hpp"
 #include "game/saved_state/keys.hpp"
-#include "platform/engine/runtime.hpp"
-#include "platform/engine/saturating.hpp"
+#include "platform/engine/core/runtime.hpp"
+#include "platform/engine/core/saturating.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 #include "platform/services/device.hpp"
 

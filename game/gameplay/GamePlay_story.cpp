@@ -3,8 +3,8 @@
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/scene_access.hpp"
 #include "game/saved_state/keys.hpp"
-#include "platform/engine/runtime.hpp"
-#include "platform/engine/saturating.hpp"
+#include "platform/engine/core/runtime.hpp"
+#include "platform/engine/core/saturating.hpp"
 
 using engine::Seconds;
 using engine::set_active;

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "game/gameplay/GamePlay.hpp"
-#include "platform/engine/log.hpp"
-#include "platform/engine/saturating.hpp"
+#include "platform/engine/core/log.hpp"
+#include "platform/engine/core/saturating.hpp"
 
 void Level_N_TaskManager::on_first_frame() {
   if (!Instance.get()) Instance = engine::Handle<Level_N_TaskManager>(this);

@@ -1,6 +1,6 @@
 #include "game/gameplay/Task_Bar_Handler.hpp"
 
-#include "platform/engine/animation.hpp"
+#include "platform/engine/components/animation.hpp"
 
 void Task_Bar_Handler::on_first_frame() {
   if (!Instance.get()) Instance = engine::Handle<Task_Bar_Handler>(this);

@@ -1,8 +1,8 @@
 #pragma once
 // Plays the task bar's fade-in animation.
-#include "platform/engine/object.hpp"
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/statics.hpp"
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/statics.hpp"
 
 class Task_Bar_Handler : public engine::Component {
  public:

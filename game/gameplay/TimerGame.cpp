@@ -3,8 +3,8 @@
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/scene_access.hpp"
 #include "game/gameplay/text_formats.hpp"
-#include "platform/engine/animation.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/components/animation.hpp"
+#include "platform/engine/core/runtime.hpp"
 
 void TimerGame::on_first_frame() {
   if (!Instance.get()) Instance = engine::Handle<TimerGame>(this);

@@ -1,7 +1,7 @@
 #pragma once
 // Silences everything that obeys the listener's volume while its object is active.
-#include "platform/engine/object.hpp"
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 class TimerSoundStopper : public engine::Component {
  public:

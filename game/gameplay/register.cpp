@@ -8,7 +8,7 @@
 #include "game/gameplay/Task_Bar_Handler.hpp"
 #include "game/gameplay/TimerGame.hpp"
 #include "game/gameplay/TimerSoundStopper.hpp"
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 namespace game {
 // Registers this folder's component types with the scene registry.

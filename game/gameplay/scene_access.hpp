@@ -1,9 +1,9 @@
 #pragma once
 // Small null-tolerant accessors the gameplay components use on their scene references: a
 // reference the scene left unset changes nothing instead of stopping the whole step.
-#include "platform/engine/audio.hpp"
-#include "platform/engine/object.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/components/audio.hpp"
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/core/runtime.hpp"
 
 namespace gameplay {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Cupboards (two clip variants) and the morgue drawer. Their toggles are bound to controls,
 // triggers or clip events in the scenes; their clips report back through DoorOpen / DoorClosed.
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 class CabardHandler : public engine::Component {
  public:

@@ -2,7 +2,7 @@
 
 #include "game/level_objects/level_sounds.hpp"
 #include "game/tags.hpp"
-#include "platform/engine/rendering.hpp"
+#include "platform/engine/components/rendering.hpp"
 #include "platform/services/device.hpp"
 
 void Checkpoint::on_first_frame() {

@@ -1,9 +1,9 @@
 #pragma once
 // Course checkpoints: the last one passed is where the player respawns, and Reset decides between
 // a respawn and a failed level by the lives left.
-#include "platform/engine/physics.hpp"
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/statics.hpp"
+#include "platform/engine/components/physics.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/statics.hpp"
 
 class Checkpoint : public engine::Component {
  public:

@@ -1,8 +1,8 @@
 #pragma once
 // Small course components: the tutorial marker of level indexes 1 and 2, the air check that slows
 // the game while the vehicle is airborne, and the upright correction about the forward axis.
-#include "platform/engine/physics.hpp"
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/components/physics.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 class TutorialController : public engine::Component {
  public:

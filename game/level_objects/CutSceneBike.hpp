@@ -1,8 +1,8 @@
 #pragma once
 // The bike cutscene that ends a level: the chosen bike model, one of four cameras picked by the
 // seeded generator, and the level completed four game seconds later.
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/sequence.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/sequence.hpp"
 
 class CutSceneBike : public engine::Component {
  public:

@@ -4,7 +4,7 @@
 // RoomDoorOpen / DoorOpenClosed, which alone change DoorStatus.
 #include <string>
 
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 class DoorScript : public engine::Component {
  public:

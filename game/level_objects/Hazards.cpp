@@ -1,7 +1,7 @@
 #include "game/level_objects/Hazards.hpp"
 
 #include "game/level_objects/level_sounds.hpp"
-#include "platform/engine/physics.hpp"
+#include "platform/engine/components/physics.hpp"
 
 engine::TimedSequence Destroyer::Destroy_Co() {
   co_await engine::Seconds(2);

@@ -2,7 +2,7 @@
 
 #include "game/level_objects/DoorScript.hpp"
 #include "game/saved_state/keys.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/runtime.hpp"
 
 void KeysHandler::on_first_frame() {
   if (!Instance.get()) Instance = engine::Handle<KeysHandler>(this);

@@ -2,8 +2,8 @@
 // A key that names its own colour (red, green or blue; never white).
 #include <string>
 
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/statics.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/statics.hpp"
 
 class KeysHandler : public engine::Component {
  public:

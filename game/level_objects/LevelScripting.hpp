@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/physics.hpp"
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/sequence.hpp"
+#include "platform/engine/components/physics.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/sequence.hpp"
 
 class LevelStartPoint : public engine::Component {
  public:

@@ -1,6 +1,6 @@
 #include "game/level_objects/ObstacleController.hpp"
 
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/runtime.hpp"
 
 void ObstacleController::Vector3andSpace::describe(engine::StructBuilder<Vector3andSpace>& s) {
   s.field("value", &Vector3andSpace::value)

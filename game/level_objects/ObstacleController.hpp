@@ -1,8 +1,8 @@
 #pragma once
 // Moves an obstacle back and forth along one local axis, or turns it (continuously about x or y,
 // back and forth about z).
-#include "platform/engine/object.hpp"
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 class ObstacleController : public engine::Component {
  public:

@@ -8,8 +8,8 @@
 #include "game/level_objects/SmallBehaviours.hpp"
 #include "game/level_objects/level_sounds.hpp"
 #include "game/tags.hpp"
-#include "platform/engine/saturating.hpp"
-#include "platform/engine/ui.hpp"
+#include "platform/engine/core/saturating.hpp"
+#include "platform/engine/components/ui.hpp"
 #include "platform/fpskit/kit.hpp"
 #include "platform/input/touch_input.hpp"
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "game/tags.hpp"
-#include "platform/engine/physics.hpp"
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/statics.hpp"
+#include "platform/engine/components/physics.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/statics.hpp"
 
 namespace fpskit {
 class FirstPersonPlayer;

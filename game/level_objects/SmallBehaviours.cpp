@@ -2,7 +2,7 @@
 
 #include "game/level_objects/level_sounds.hpp"
 #include "game/tags.hpp"
-#include "platform/engine/ui.hpp"
+#include "platform/engine/components/ui.hpp"
 
 using level_objects::play_if_sound_on;
 

@@ -1,7 +1,7 @@
 #include "game/level_objects/Spawners.hpp"
 
-#include "platform/engine/random.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/random.hpp"
+#include "platform/engine/core/runtime.hpp"
 
 void RandomSpawner::on_first_frame() {
   if (!Instance.get()) Instance = engine::Handle<RandomSpawner>(this);

@@ -1,8 +1,8 @@
 #include "game/level_objects/TextAnimated.hpp"
 
-#include "platform/engine/saturating.hpp"
-#include "platform/engine/ui.hpp"
-#include "platform/engine/utf8.hpp"
+#include "platform/engine/core/saturating.hpp"
+#include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/utf8.hpp"
 
 void TextAnimated::on_first_frame() {
   lineCounter = 0;

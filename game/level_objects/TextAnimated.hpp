@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/sequence.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/sequence.hpp"
 
 class TextAnimated : public engine::Component {
  public:

@@ -1,8 +1,8 @@
 #pragma once
 // Placed on a door: from level index 4 on, a door that is still closed one second after the
 // level starts turns white, so the use check treats it as the default room door.
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/sequence.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/sequence.hpp"
 
 class UnlockDoors : public engine::Component {
  public:

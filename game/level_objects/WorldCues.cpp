@@ -6,7 +6,7 @@
 #include "game/level_objects/PlayerInteraction.hpp"
 #include "game/level_objects/SmallBehaviours.hpp"
 #include "game/tags.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/runtime.hpp"
 
 namespace {
 // Flames of neighbouring fires should not flicker in step.

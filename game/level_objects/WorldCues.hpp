@@ -2,8 +2,8 @@
 // What the player sees of the world's goals: fires drawn as flames and smoke that shrink as they
 // are put out, markers that pulse where a carried prop goes, and the place of a carried chair that
 // takes the chair when the player steps onto it.
-#include "platform/engine/physics.hpp"
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/components/physics.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 // On a fire (with its Garage_Power): scales the flames and the smoke by the strength left, with a
 // flicker, so a fire visibly dies down while the extinguisher is on it.

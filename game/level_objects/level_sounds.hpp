@@ -2,7 +2,7 @@
 // The level objects play the gameplay controller's sounds, and only while "Sound" reads 0.
 #include "game/gameplay/GamePlay.hpp"
 #include "game/saved_state/keys.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/runtime.hpp"
 
 namespace level_objects {
 

@@ -3,7 +3,7 @@
 // matches the recorded state and its sound. The state itself changes only when the clip reports
 // back, so the request never touches it.
 #include "game/level_objects/level_sounds.hpp"
-#include "platform/engine/animation.hpp"
+#include "platform/engine/components/animation.hpp"
 
 namespace level_objects {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/saved_state/keys.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/runtime.hpp"
 
 void EconomySystem::on_first_frame() {
   // An instance left from an earlier scene reads empty once its object is gone.

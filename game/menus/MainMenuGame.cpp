@@ -7,9 +7,9 @@
 #include "game/menus/menu_support.hpp"
 #include "game/saved_state/keys.hpp"
 #include "game/tags.hpp"
-#include "platform/engine/runtime.hpp"
-#include "platform/engine/saturating.hpp"
-#include "platform/engine/settings.hpp"
+#include "platform/engine/core/runtime.hpp"
+#include "platform/engine/core/saturating.hpp"
+#include "platform/engine/data/settings.hpp"
 #include "platform/input/touch_input.hpp"
 #include "platform/services/device.hpp"
 

@@ -6,8 +6,8 @@
 #include "game/menus/MainMenuGame.hpp"
 #include "game/menus/menu_support.hpp"
 #include "game/saved_state/keys.hpp"
-#include "platform/engine/runtime.hpp"
-#include "platform/engine/saturating.hpp"
+#include "platform/engine/core/runtime.hpp"
+#include "platform/engine/core/saturating.hpp"
 
 namespace key = saved_state::key;
 using engine::Prefs;

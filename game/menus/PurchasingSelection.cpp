@@ -7,9 +7,9 @@
 #include "game/menus/EconomySystem.hpp"
 #include "game/menus/menu_support.hpp"
 #include "game/saved_state/keys.hpp"
-#include "platform/engine/rendering.hpp"
-#include "platform/engine/runtime.hpp"
-#include "platform/engine/saturating.hpp"
+#include "platform/engine/components/rendering.hpp"
+#include "platform/engine/core/runtime.hpp"
+#include "platform/engine/core/saturating.hpp"
 #include "platform/services/device.hpp"
 
 namespace key = saved_state::key;

@@ -4,8 +4,8 @@
 
 #include "game/menus/MainMenuGame.hpp"
 #include "game/menus/menu_support.hpp"
-#include "platform/engine/animation.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/components/animation.hpp"
+#include "platform/engine/core/runtime.hpp"
 
 // ---------------------------------------------------------------------------------------------
 // UISlideIn

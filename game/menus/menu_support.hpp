@@ -9,9 +9,9 @@
 
 #include "game/ads/MobAdsNetwork.hpp"
 #include "game/saved_state/keys.hpp"
-#include "platform/engine/audio.hpp"
-#include "platform/engine/runtime.hpp"
-#include "platform/engine/ui.hpp"
+#include "platform/engine/components/audio.hpp"
+#include "platform/engine/core/runtime.hpp"
+#include "platform/engine/components/ui.hpp"
 
 namespace menus {
 

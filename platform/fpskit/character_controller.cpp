@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/physics.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/components/physics.hpp"
 
 namespace fpskit {
 namespace {

@@ -13,8 +13,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/engine/collision.hpp"
-#include "platform/engine/object.hpp"
+#include "platform/engine/components/collision.hpp"
+#include "platform/engine/core/object.hpp"
 
 namespace fpskit {
 

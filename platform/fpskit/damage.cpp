@@ -1,7 +1,7 @@
 #include "platform/fpskit/damage.hpp"
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/trace.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/trace.hpp"
 
 namespace fpskit {
 

@@ -2,9 +2,9 @@
 // Damage taken by characters: CharacterDamage for a whole opponent (hit points, a death event
 // bound in scene data), BodyPartDamage for the parts of guards and NPCs that pass their damage
 // on to the character they belong to.
-#include "platform/engine/object.hpp"
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/statics.hpp"
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/statics.hpp"
 
 namespace fpskit {
 

@@ -4,8 +4,8 @@
 // to the next carried item (previous one for a negative value) and sets it back to 0.
 #include <vector>
 
-#include "platform/engine/object.hpp"
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 namespace fpskit {
 

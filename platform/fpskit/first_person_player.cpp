@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/log.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/log.hpp"
+#include "platform/engine/core/runtime.hpp"
 #include "platform/fpskit/first_person_input.hpp"
 #include "platform/input/touch_input.hpp"
 

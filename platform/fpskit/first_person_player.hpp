@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/object.hpp"
-#include "platform/engine/physics.hpp"
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/components/physics.hpp"
+#include "platform/engine/core/reflect.hpp"
 #include "platform/fpskit/character_controller.hpp"
 
 namespace fpskit {

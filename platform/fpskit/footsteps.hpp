@@ -5,8 +5,8 @@
 #include <glm/glm.hpp>
 #include <optional>
 
-#include "platform/engine/object.hpp"
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 namespace fpskit {
 

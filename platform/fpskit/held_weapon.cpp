@@ -1,7 +1,7 @@
 #include "platform/fpskit/held_weapon.hpp"
 
-#include "platform/engine/runtime.hpp"
-#include "platform/engine/trace.hpp"
+#include "platform/engine/core/runtime.hpp"
+#include "platform/engine/core/trace.hpp"
 #include "platform/fpskit/damage.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 #include "platform/fpskit/kit_sound.hpp"

@@ -3,9 +3,9 @@
 // item choice); the drawn one (its object active) swings while the Fire axis reads exactly 1.
 #include <functional>
 
-#include "platform/engine/object.hpp"
-#include "platform/engine/physics.hpp"
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/components/physics.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 namespace fpskit {
 

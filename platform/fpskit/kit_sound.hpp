@@ -1,8 +1,8 @@
 #pragma once
 // The kit's parts sound through an AudioSource on their own object, when the scene gives them
 // one: a swing's punch, an opponent's blow, a footstep. Without one they stay silent.
-#include "platform/engine/audio.hpp"
-#include "platform/engine/object.hpp"
+#include "platform/engine/components/audio.hpp"
+#include "platform/engine/core/object.hpp"
 
 namespace fpskit {
 

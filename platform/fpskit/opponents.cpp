@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/random.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/random.hpp"
+#include "platform/engine/core/runtime.hpp"
 #include "platform/fpskit/damage.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 #include "platform/fpskit/kit_sound.hpp"

@@ -4,9 +4,9 @@
 // dead.
 #include <glm/glm.hpp>
 
-#include "platform/engine/handle.hpp"
-#include "platform/engine/object.hpp"
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/handle.hpp"
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/core/reflect.hpp"
 #include "platform/fpskit/character_controller.hpp"
 
 namespace fpskit {

@@ -1,6 +1,6 @@
 #include "platform/fpskit/register.hpp"
 
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/reflect.hpp"
 #include "platform/fpskit/kit.hpp"
 
 namespace fpskit {

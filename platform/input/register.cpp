@@ -1,6 +1,6 @@
 #include "platform/input/register.hpp"
 
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/reflect.hpp"
 #include "platform/input/touch_controls.hpp"
 
 namespace input {

@@ -7,8 +7,8 @@
 #include <glm/glm.hpp>
 #include <string>
 
-#include "platform/engine/object.hpp"
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 namespace input {
 

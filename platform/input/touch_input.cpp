@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/engine/statics.hpp"
+#include "platform/engine/core/statics.hpp"
 
 namespace input {
 namespace {

@@ -1,9 +1,9 @@
 #include "platform/services/device.hpp"
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/prefs.hpp"
-#include "platform/engine/statics.hpp"
-#include "platform/engine/trace.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/persistence/prefs.hpp"
+#include "platform/engine/core/statics.hpp"
+#include "platform/engine/core/trace.hpp"
 
 namespace services {
 namespace {

@@ -4,7 +4,7 @@
 // it (a screen shake for a vibration).
 #include <functional>
 
-#include "platform/engine/handle.hpp"
+#include "platform/engine/core/handle.hpp"
 
 namespace services {
 

@@ -13,9 +13,9 @@
 #include <optional>
 #include <random>
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/log.hpp"
-#include "platform/engine/trace.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/log.hpp"
+#include "platform/engine/core/trace.hpp"
 
 namespace services {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/statics.hpp"
-#include "platform/engine/trace.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/statics.hpp"
+#include "platform/engine/core/trace.hpp"
 
 namespace services {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/network_transfer.hpp"
-#include "platform/engine/trace.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/net/network_transfer.hpp"
+#include "platform/engine/core/trace.hpp"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/cafe/ui_layout.hpp"
-#include "platform/engine/scene_loader.hpp"
+#include "platform/engine/data/scene_loader.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {

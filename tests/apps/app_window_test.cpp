@@ -13,8 +13,8 @@
 
 #include "apps/cafe/frontend.hpp"
 #include "apps/cafe/ui_layout.hpp"
-#include "platform/engine/engine.hpp"
-#include "platform/engine/ui.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/components/ui.hpp"
 #include "platform/services/device.hpp"
 #include "tests/apps/app_content.hpp"
 #include "tests/apps/port_client.hpp"

@@ -4,8 +4,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/engine/collision.hpp"
-#include "platform/engine/object.hpp"
+#include "platform/engine/components/collision.hpp"
+#include "platform/engine/core/object.hpp"
 
 namespace {
 

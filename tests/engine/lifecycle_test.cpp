@@ -1,10 +1,10 @@
 // The runtime contract every component relies on, each rule pinned once.
 #include <gtest/gtest.h>
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/runtime.hpp"
-#include "platform/engine/statics.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/runtime.hpp"
+#include "platform/engine/core/statics.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // Log text reaches its sinks escaped: a key or a text from a file or a request can neither start
 // a line of its own (a forged "[error]") nor steer the terminal the log is printed on.
-#include "platform/engine/log.hpp"
+#include "platform/engine/core/log.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/prefs.hpp"
+#include "platform/engine/persistence/prefs.hpp"
 
 namespace engine {
 namespace {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/engine/model_file.hpp"
-#include "platform/engine/model_library.hpp"
+#include "platform/engine/models/model_file.hpp"
+#include "platform/engine/models/model_library.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <set>
 #include <sstream>
 
-#include "platform/engine/model_file.hpp"
-#include "platform/engine/model_library.hpp"
+#include "platform/engine/models/model_file.hpp"
+#include "platform/engine/models/model_library.hpp"
 #include "tests/support/scene_files.hpp"
 
 namespace {

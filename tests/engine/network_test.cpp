@@ -1,6 +1,6 @@
 // The network layer against a real HTTP server on 127.0.0.1: answers, refusals, caps, timeouts,
 // pictures, side-by-side transfers and a clean stop when the engine goes away.
-#include "platform/engine/network.hpp"
+#include "platform/engine/net/network.hpp"
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -17,7 +17,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/engine/trace.hpp"
+#include "platform/engine/core/trace.hpp"
 #include "tests/support/pictures.hpp"
 #include "tests/support/test_engine.hpp"
 

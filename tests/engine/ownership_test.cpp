@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/animation.hpp"
-#include "platform/engine/audio.hpp"
-#include "platform/engine/scene_loader.hpp"
+#include "platform/engine/components/animation.hpp"
+#include "platform/engine/components/audio.hpp"
+#include "platform/engine/data/scene_loader.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {

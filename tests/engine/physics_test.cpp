@@ -1,7 +1,7 @@
 // Ray casts and trigger enters as the game relies on them.
 #include <gtest/gtest.h>
 
-#include "platform/engine/physics.hpp"
+#include "platform/engine/components/physics.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {

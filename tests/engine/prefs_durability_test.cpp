@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/log.hpp"
-#include "platform/engine/prefs.hpp"
+#include "platform/engine/core/log.hpp"
+#include "platform/engine/persistence/prefs.hpp"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/engine/prefs.hpp"
+#include "platform/engine/persistence/prefs.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/log.hpp"
+#include "platform/engine/core/log.hpp"
 
 namespace engine {
 namespace {

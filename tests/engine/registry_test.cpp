@@ -5,11 +5,11 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/codec.hpp"
-#include "platform/engine/engine.hpp"
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/rendering.hpp"
-#include "platform/engine/ui.hpp"
+#include "platform/engine/data/codec.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/components/rendering.hpp"
+#include "platform/engine/components/ui.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/scene_loader.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/data/scene_loader.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {

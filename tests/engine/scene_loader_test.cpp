@@ -1,6 +1,6 @@
 // Scene files: what a good file builds, and how every kind of broken file is reported (file,
 // object and field named) and refused.
-#include "platform/engine/scene_loader.hpp"
+#include "platform/engine/data/scene_loader.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,12 +10,12 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/animation.hpp"
-#include "platform/engine/codec.hpp"
-#include "platform/engine/engine.hpp"
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/rendering.hpp"
-#include "platform/engine/ui.hpp"
+#include "platform/engine/components/animation.hpp"
+#include "platform/engine/data/codec.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/components/rendering.hpp"
+#include "platform/engine/components/ui.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {

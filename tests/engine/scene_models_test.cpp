@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/model_library.hpp"
-#include "platform/engine/physics.hpp"
-#include "platform/engine/rendering.hpp"
-#include "platform/engine/scene_loader.hpp"
+#include "platform/engine/models/model_library.hpp"
+#include "platform/engine/components/physics.hpp"
+#include "platform/engine/components/rendering.hpp"
+#include "platform/engine/data/scene_loader.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 // Transforms: parent and child, world and local values, Euler angles in degrees 0-360, and copies.
 #include <gtest/gtest.h>
 
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/core/reflect.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/engine/animation.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/components/animation.hpp"
+#include "platform/engine/core/runtime.hpp"
 #include "tests/fpskit/kit_fixture.hpp"
 
 namespace fpskit_test {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/runtime.hpp"
-#include "platform/engine/scene_loader.hpp"
+#include "platform/engine/core/runtime.hpp"
+#include "platform/engine/data/scene_loader.hpp"
 #include "tests/fpskit/kit_fixture.hpp"
 
 namespace fpskit_test {

@@ -1,7 +1,7 @@
 // Footsteps follow the distance the player walks, not the frames drawn.
 #include <gtest/gtest.h>
 
-#include "platform/engine/audio.hpp"
+#include "platform/engine/components/audio.hpp"
 #include "platform/fpskit/footsteps.hpp"
 #include "tests/fpskit/kit_fixture.hpp"
 

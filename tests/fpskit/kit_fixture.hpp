@@ -4,8 +4,8 @@
 #include <glm/glm.hpp>
 #include <string>
 
-#include "platform/engine/physics.hpp"
-#include "platform/engine/reflect.hpp"
+#include "platform/engine/components/physics.hpp"
+#include "platform/engine/core/reflect.hpp"
 #include "platform/fpskit/kit.hpp"
 #include "platform/input/touch_input.hpp"
 #include "tests/support/test_engine.hpp"

@@ -1,7 +1,7 @@
 // Opponents with a behaviour of their own: bullies that close in and hit, a customer that runs.
 #include <algorithm>
 
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/runtime.hpp"
 #include "tests/fpskit/kit_fixture.hpp"
 
 namespace fpskit_test {

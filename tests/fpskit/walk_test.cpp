@@ -1,7 +1,7 @@
 // Walking and looking from the touch axes, in scaled time.
 #include <cmath>
 
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/runtime.hpp"
 #include "tests/fpskit/kit_fixture.hpp"
 
 namespace fpskit_test {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/runtime.hpp"
 #include "tests/fpskit/kit_fixture.hpp"
 
 namespace fpskit_test {

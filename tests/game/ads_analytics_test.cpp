@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/ads/Analytics.hpp"
-#include "platform/engine/trace.hpp"
+#include "platform/engine/core/trace.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "game/register.hpp"
-#include "platform/engine/scene_loader.hpp"
-#include "platform/engine/settings.hpp"
-#include "platform/engine/trace.hpp"
+#include "platform/engine/data/scene_loader.hpp"
+#include "platform/engine/data/settings.hpp"
+#include "platform/engine/core/trace.hpp"
 
 namespace ads_test {
 

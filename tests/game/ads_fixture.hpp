@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/ads/MobAdsNetwork.hpp"
-#include "platform/engine/trace.hpp"
+#include "platform/engine/core/trace.hpp"
 #include "platform/services/simulated_ads.hpp"
 #include "tests/support/test_engine.hpp"
 

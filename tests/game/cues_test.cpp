@@ -6,7 +6,7 @@
 #include "game/cues/UseCue.hpp"
 #include "game/level_objects/DoorScript.hpp"
 #include "game/level_objects/PlayerInteraction.hpp"
-#include "platform/engine/ui.hpp"
+#include "platform/engine/components/ui.hpp"
 #include "tests/game/level_objects_fixture.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "game/gameplay/TimerGame.hpp"
 #include "game/gameplay/TimerSoundStopper.hpp"
 #include "game/gameplay/text_formats.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/runtime.hpp"
 #include "tests/game/gameplay_fixture.hpp"
 
 namespace {

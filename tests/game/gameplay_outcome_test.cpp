@@ -7,7 +7,7 @@
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/TimerGame.hpp"
 #include "game/gameplay/text_formats.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/runtime.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 #include "tests/game/gameplay_fixture.hpp"
 

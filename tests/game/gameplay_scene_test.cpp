@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "platform/engine/scene_loader.hpp"
+#include "platform/engine/data/scene_loader.hpp"
 #include "tests/game/gameplay_fixture.hpp"
 #include "tests/support/story_tasks.hpp"
 

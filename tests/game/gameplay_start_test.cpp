@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gameplay/GamePlay.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/runtime.hpp"
 #include "platform/services/device.hpp"
 #include "tests/game/gameplay_fixture.hpp"
 

@@ -6,7 +6,7 @@
 #include "game/level_objects/Hazards.hpp"
 #include "game/level_objects/PlayerInteraction.hpp"
 #include "game/level_objects/SmallBehaviours.hpp"
-#include "platform/engine/ui.hpp"
+#include "platform/engine/components/ui.hpp"
 #include "tests/game/level_objects_fixture.hpp"
 
 namespace {

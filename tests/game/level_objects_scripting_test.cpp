@@ -7,7 +7,7 @@
 #include "game/level_objects/PlayerInteraction.hpp"
 #include "game/level_objects/SmallBehaviours.hpp"
 #include "game/level_objects/Text_Handler.hpp"
-#include "platform/engine/ui.hpp"
+#include "platform/engine/components/ui.hpp"
 #include "tests/game/level_objects_fixture.hpp"
 
 namespace {

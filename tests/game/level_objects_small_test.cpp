@@ -4,8 +4,8 @@
 
 #include "game/level_objects/SmallBehaviours.hpp"
 #include "game/level_objects/validate_me.hpp"
-#include "platform/engine/rendering.hpp"
-#include "platform/engine/ui.hpp"
+#include "platform/engine/components/rendering.hpp"
+#include "platform/engine/components/ui.hpp"
 #include "tests/game/level_objects_fixture.hpp"
 
 namespace {

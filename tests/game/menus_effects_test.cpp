@@ -8,7 +8,7 @@
 
 #include "game/menus/MainMenuGame.hpp"
 #include "game/menus/menu_effects.hpp"
-#include "platform/engine/animation.hpp"
+#include "platform/engine/components/animation.hpp"
 #include "tests/game/menus_fixture.hpp"
 
 namespace menus_test {

@@ -8,7 +8,7 @@
 #include "game/menus/EconomySystem.hpp"
 #include "game/menus/MainMenuGame.hpp"
 #include "game/menus/PurchasingSelection.hpp"
-#include "platform/engine/rendering.hpp"
+#include "platform/engine/components/rendering.hpp"
 #include "tests/game/menus_fixture.hpp"
 
 namespace menus_test {

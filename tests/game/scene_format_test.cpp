@@ -1,7 +1,7 @@
 // The canonical layout of scene files: every shipped scene, fragment and template keeps exactly
 // what it loads to, formatting twice changes nothing, and --format / --check-format touch and
 // report only what they should.
-#include "platform/engine/scene_format.hpp"
+#include "platform/engine/data/scene_format.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,10 +17,10 @@
 #include "apps/cafe-sim/runner.hpp"
 #include "apps/cafe-sim/scene_files.hpp"
 #include "game/register.hpp"
-#include "platform/engine/codec.hpp"
-#include "platform/engine/engine.hpp"
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/scene_loader.hpp"
+#include "platform/engine/data/codec.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/data/scene_loader.hpp"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "apps/cafe-sim/autoplay.hpp"
 #include "apps/cafe-sim/runner.hpp"
-#include "platform/engine/engine.hpp"
-#include "platform/engine/trace.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/trace.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/scene_loader.hpp"
+#include "platform/engine/data/scene_loader.hpp"
 #include "platform/input/register.hpp"
 #include "platform/input/touch_input.hpp"
 #include "tests/support/test_engine.hpp"

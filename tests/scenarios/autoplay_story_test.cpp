@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/prefs.hpp"
+#include "platform/engine/persistence/prefs.hpp"
 #include "tests/scenarios/sim_client.hpp"
 #include "tests/support/story_tasks.hpp"
 

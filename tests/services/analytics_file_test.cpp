@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/log.hpp"
+#include "platform/engine/core/log.hpp"
 #include "platform/services/local_analytics.hpp"
 
 namespace {

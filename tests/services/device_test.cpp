@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/prefs.hpp"
-#include "platform/engine/statics.hpp"
-#include "platform/engine/trace.hpp"
+#include "platform/engine/persistence/prefs.hpp"
+#include "platform/engine/core/statics.hpp"
+#include "platform/engine/core/trace.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {

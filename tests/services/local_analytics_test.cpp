@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/trace.hpp"
+#include "platform/engine/core/trace.hpp"
 #include "platform/services/analytics_sdk.hpp"
 #include "tests/support/test_engine.hpp"
 

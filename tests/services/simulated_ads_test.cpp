@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/statics.hpp"
-#include "platform/engine/trace.hpp"
+#include "platform/engine/core/statics.hpp"
+#include "platform/engine/core/trace.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/engine/engine_types.hpp"
-#include "platform/engine/statics.hpp"
+#include "platform/engine/components/engine_types.hpp"
+#include "platform/engine/core/statics.hpp"
 
 namespace cafe_test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/log.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/log.hpp"
 
 namespace cafe_test {
 

@@ -1,5 +1,5 @@
 // model-pack: converts the models that content/models/models.json lists from Debian's furniture
-// catalogs into the game's runtime meshes (see platform/engine/model_file.hpp).
+// catalogs into the game's runtime meshes (see platform/engine/models/model_file.hpp).
 //
 //   model-pack MANIFEST OUT_DIR
 //
@@ -26,8 +26,8 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
-#include "platform/engine/model_file.hpp"
-#include "platform/engine/model_library.hpp"
+#include "platform/engine/models/model_file.hpp"
+#include "platform/engine/models/model_library.hpp"
 #include "tools/model_pack/catalog.hpp"
 
 // The single-file image libraries are compiled here, quietly: their warnings are not ours.

@@ -1,0 +1,106 @@
+#pragma once
+// Clip animation and particle systems as the game drives them. A clip has a length and events at
+// times that call operations bound in scene data; playing a clip by name says whether a clip of
+// that name started. Clips run on scaled time, or on real time when marked so.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/engine/core/object.hpp"
+#include "platform/engine/core/reflect.hpp"
+
+namespace engine {
+
+struct ClipEvent {
+  float time = 0.0f;
+  BoundCalls calls;
+  static void describe(StructBuilder<ClipEvent>& s);
+};
+
+// Where a clip holds its object at a moment: the object's local position and rotation (degrees,
+// as in scene files). Between two keys the object moves in a straight line and turns evenly, so
+// a door's leaf swings through a few keys along its arc, and its collider swings with it.
+struct PoseKey {
+  float time = 0.0f;
+  glm::vec3 position{0.0f};
+  glm::vec3 euler{0.0f};
+  static void describe(StructBuilder<PoseKey>& s);
+};
+
+struct AnimationClip {
+  std::string name;
+  float length = 1.0f;
+  bool loop = false;
+  std::vector<ClipEvent> events;
+  std::vector<PoseKey> poses;  // in time order; none leaves the object where it is
+  std::string poseChild;       // the child the poses move (a cupboard's door); empty: the object
+  static void describe(StructBuilder<AnimationClip>& s);
+};
+
+class Animation : public Component {
+ public:
+  static constexpr const char* kTypeName = "Animation";
+  Animation() : Component(Steps::None) {}
+  Animation(const Animation& o)
+      : Component(o),
+        clips(o.clips),
+        clip(o.clip),
+        playAutomatically(o.playAutomatically),
+        unscaledTime(o.unscaledTime) {}
+  // A component freed without its destroy step (one that was never created, on an object that
+  // was never active) still leaves the list of playing clips.
+  ~Animation() override;
+
+  std::vector<AnimationClip> clips;
+  std::string clip;               // the default clip
+  bool playAutomatically = true;  // play the default clip each time the component is enabled
+  // Runs on real time, as an interface animation on a frozen result screen must.
+  bool unscaledTime = false;
+
+  // Starts the clip from its beginning; false when there is no clip of that name.
+  bool Play(const std::string& name);
+  bool Play() { return Play(clip); }
+  void Stop();
+  bool isPlaying() const { return playing_ != nullptr; }
+  const std::string& playing_clip() const;
+
+  void on_enable() override;
+  void on_disable() override;
+  void on_destroy() override;
+  static void tick_all(float scaled_dt, float real_dt);
+  static void describe(TypeBuilder<Animation>& t);
+
+ private:
+  void advance(float dt);
+  void pose_at(const AnimationClip& clip, float time);
+  // The playing clip is the animation's own copy, taken when it started: `clips` may be rewritten
+  // at any time (by a scene write, or by the clip's own events) without freeing what plays.
+  std::shared_ptr<const AnimationClip> playing_;
+  float time_ = 0.0f;
+};
+
+class ParticleSystem : public Component {
+ public:
+  static constexpr const char* kTypeName = "ParticleSystem";
+  ParticleSystem() : Component(Steps::None) {}
+  float duration = 1.0f;
+  bool loop = false;
+  bool playOnAwake = false;
+
+  void Play();
+  void Stop();
+  bool isPlaying() const;
+  int plays() const { return plays_; }
+
+  void on_enable() override;
+  static void describe(TypeBuilder<ParticleSystem>& t);
+
+ private:
+  double started_at_ = -1.0;
+  bool stopped_ = true;
+  int plays_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#include "platform/engine/components/ui.hpp"
+
+#include <algorithm>
+
+#include "platform/engine/core/engine.hpp"
+
+namespace engine {
+namespace {
+int g_width = 960, g_height = 540;
+}
+
+int Screen::width() { return g_width; }
+int Screen::height() { return g_height; }
+void Screen::set_size(int width, int height) {
+  g_width = width;
+  g_height = height;
+}
+
+void RectTransform::describe(TypeBuilder<RectTransform>& t) {
+  t.field("anchorMin", &RectTransform::anchorMin)
+      .field("anchorMax", &RectTransform::anchorMax)
+      .field("anchoredPosition", &RectTransform::anchoredPosition)
+      .field("sizeDelta", &RectTransform::sizeDelta)
+      .field("pivot", &RectTransform::pivot);
+}
+
+void Text::describe(TypeBuilder<Text>& t) {
+  t.field("text", &Text::text).field("color", &Text::color).field("fontSize", &Text::fontSize);
+}
+
+void Image::describe(TypeBuilder<Image>& t) {
+  t.field("sprite", &Image::sprite).field("color", &Image::color).field("fillAmount", &Image::fillAmount);
+}
+
+void Button::Click() {
+  // Copies: a click may change the button's bindings or destroy the button.
+  BoundCalls calls = onClick;
+  auto listeners = listeners_;
+  for (auto& call : calls) call.invoke();
+  for (auto& l : listeners) Engine::current().guarded("click listener", this, l);
+}
+
+void Button::describe(TypeBuilder<Button>& t) {
+  t.field("interactable", &Button::interactable).field("onClick", &Button::onClick);
+}
+
+void Slider::set_value(float v) { value_ = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue)); }
+
+void Slider::describe(TypeBuilder<Slider>& t) {
+  t.field("minValue", &Slider::minValue).field("maxValue", &Slider::maxValue).field("value", &Slider::value_);
+}
+
+void CanvasGroup::describe(TypeBuilder<CanvasGroup>& t) { t.field("alpha", &CanvasGroup::alpha); }
+
+void Canvas::describe(TypeBuilder<Canvas>& t) {
+  t.field("worldCamera", &Canvas::worldCamera).field("sortingOrder", &Canvas::sortingOrder);
+}
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+#include "platform/engine/data/scene_format.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::size_t kLineWidth = 100;
+
+// What a JSON value is in a scene file decides its key order and whether it is always a block.
+enum class Role { Document, SceneObject, Component, Other };
+
+constexpr std::array<std::string_view, 7> kDocumentKeys = {"name", "include", "skybox", "materials",
+                                                           "sprites", "object", "objects"};
+constexpr std::array<std::string_view, 13> kObjectKeys = {"template", "id", "name", "tag", "layer", "active", "parent",
+                                                          "position", "euler", "scale", "set", "components", "children"};
+constexpr std::array<std::string_view, 3> kComponentKeys = {"type", "enabled", "fields"};
+
+template <std::size_t N>
+std::vector<std::string> ordered_keys(const json& o, const std::array<std::string_view, N>& known) {
+  std::vector<std::string> keys;
+  for (auto k : known)
+    if (o.contains(std::string(k))) keys.emplace_back(k);
+  // Keys the layout does not know (the loader reports them) keep their sorted place at the end.
+  for (auto& [k, v] : o.items())
+    if (std::find(known.begin(), known.end(), k) == known.end()) keys.push_back(k);
+  return keys;
+}
+
+std::vector<std::string> keys_of(const json& o, Role role) {
+  switch (role) {
+    case Role::Document: return ordered_keys(o, kDocumentKeys);
+    case Role::SceneObject: return ordered_keys(o, kObjectKeys);
+    case Role::Component: return ordered_keys(o, kComponentKeys);
+    case Role::Other: break;
+  }
+  std::vector<std::string> keys;
+  for (auto& [k, v] : o.items()) keys.push_back(k);
+  return keys;
+}
+
+// The role of the elements or value under `key` of an object of role `role`.
+Role role_under(Role role, const std::string& key) {
+  if ((role == Role::Document && (key == "objects" || key == "object")) ||
+      (role == Role::SceneObject && key == "children"))
+    return Role::SceneObject;
+  if (role == Role::SceneObject && key == "components") return Role::Component;
+  return Role::Other;
+}
+
+std::string scalar(const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::strict); }
+
+// One line: `{"a": 1, "b": [1, 2]}`, keys in the role's order.
+std::string inline_text(const json& v, Role role) {
+  if (v.is_object()) {
+    if (v.empty()) return "{}";
+    std::string out = "{";
+    bool first = true;
+    for (auto& k : keys_of(v, role)) {
+      out += (first ? "" : ", ") + scalar(json(k)) + ": " + inline_text(v[k], role_under(role, k));
+      first = false;
+    }
+    return out + "}";
+  }
+  if (v.is_array()) {
+    if (v.empty()) return "[]";
+    std::string out = "[";
+    for (std::size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + inline_text(v[i], role);
+    return out + "]";
+  }
+  return scalar(v);
+}
+
+void write(const json& v, Role role, std::size_t indent, std::size_t prefix, std::string& out) {
+  const bool container = v.is_object() || v.is_array();
+  // Scene objects and documents are always blocks; everything else goes on one line if it fits.
+  const bool block = container && !v.empty() &&
+                     (role == Role::Document || role == Role::SceneObject ||
+                      indent + prefix + inline_text(v, role).size() + 1 > kLineWidth);  // + the comma
+  if (!block) {
+    out += inline_text(v, role);
+    return;
+  }
+  const std::string pad(indent + 2, ' ');
+  if (v.is_object()) {
+    out += "{\n";
+    const auto keys = keys_of(v, role);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::string head = scalar(json(keys[i])) + ": ";
+      out += pad + head;
+      write(v[keys[i]], role_under(role, keys[i]), indent + 2, head.size(), out);
+      out += i + 1 < keys.size() ? ",\n" : "\n";
+    }
+    out += std::string(indent, ' ') + "}";
+    return;
+  }
+  out += "[\n";
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    out += pad;
+    write(v[i], role, indent + 2, 0, out);
+    out += i + 1 < v.size() ? ",\n" : "\n";
+  }
+  out += std::string(indent, ' ') + "]";
+}
+
+}  // namespace
+
+std::string canonical_scene_text(const json& doc) {
+  std::string out;
+  write(doc, doc.is_object() ? Role::Document : Role::Other, 0, 0, out);
+  return out + "\n";
+}
+
+}  // namespace engine

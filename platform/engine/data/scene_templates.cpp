@@ -1,0 +1,205 @@
+#include "platform/engine/data/scene_templates.hpp"
+
+#include <cctype>
+
+#include "platform/engine/data/json_limits.hpp"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+// Keys an instance may carry besides "template": the root's own keys it replaces, and "set".
+constexpr const char* kInstanceKeys[] = {"template", "id",       "name",  "tag", "layer", "active",
+                                         "parent",   "position", "euler", "scale", "set"};
+constexpr std::size_t kMaxDepth = 8;  // templates inside templates
+
+// A template name is a file name under the templates folder, never a path out of it.
+bool plain_name(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ')) return false;
+  return true;
+}
+
+std::string own_id(const json& o) {
+  if (o.contains("id") && o["id"].is_string()) return o["id"].get<std::string>();
+  if (o.contains("name") && o["name"].is_string()) return o["name"].get<std::string>();
+  return {};
+}
+
+// Gives every object below the root the id "<prefix>/<its id or name>".
+void prefix_ids(json& o, const std::string& prefix) {
+  if (!o.contains("children") || !o["children"].is_array()) return;
+  for (auto& child : o["children"]) {
+    if (!child.is_object()) continue;
+    const std::string id = own_id(child);
+    if (!id.empty()) child["id"] = prefix + "/" + id;
+    prefix_ids(child, prefix);
+  }
+}
+
+// The first element of o[list] that is a JSON object whose `key` is the text `value`.
+json* first_with(json& o, const char* list, const char* key, const std::string& value) {
+  if (!o.contains(list) || !o[list].is_array()) return nullptr;
+  for (auto& e : o[list])
+    if (e.is_object() && e.contains(key) && e[key].is_string() && e[key].get_ref<const std::string&>() == value)
+      return &e;
+  return nullptr;
+}
+
+// The object at `path` ("" for the root, "Frame/Leaf" below it), by names of children.
+json* find_part(json& root, const std::string& path) {
+  json* at = &root;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    const std::size_t slash = path.find('/', start);
+    const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    json* next = first_with(*at, "children", "name", name);
+    if (!next) return nullptr;
+    at = next;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return at;
+}
+
+}  // namespace
+
+std::string TemplateOrigin::describe() const {
+  return "instance '" + instance + "' of template '" + template_name + "'";
+}
+
+std::vector<std::string> SceneTemplates::scoped_ids(const std::string& scope, const std::string& id) {
+  std::vector<std::string> ids;
+  for (std::string s = scope; !s.empty();) {
+    ids.push_back(s + "/" + id);
+    const std::size_t slash = s.rfind('/');
+    s = slash == std::string::npos ? std::string() : s.substr(0, slash);
+  }
+  ids.push_back(id);
+  return ids;
+}
+
+std::filesystem::path SceneTemplates::folder_for(const std::filesystem::path& scene_file) {
+  for (auto dir = scene_file.parent_path(); !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path())
+    if (dir.filename() == "scenes") return dir.parent_path() / "templates";
+  return scene_file.parent_path() / "templates";
+}
+
+const json* SceneTemplates::load(const std::string& name, std::string& problem) {
+  auto it = cache_.find(name);
+  if (it != cache_.end()) return &it->second;
+  const auto file = folder_ / (name + ".json");
+  // Read within the same bounds as scene files (size, nesting, regular files only).
+  std::string why;
+  std::optional<std::string> text = read_content_file(file, why);
+  std::optional<json> parsed;
+  if (text) parsed = parse_bounded_json(*text, why);
+  if (!parsed) {
+    problem = file.string() + ": " + why;
+    return nullptr;
+  }
+  json doc = std::move(*parsed);
+  if (!doc.is_object() || !doc.contains("object") || !doc["object"].is_object()) {
+    problem = file.string() + " must be a JSON object with one \"object\" (the template's root)";
+    return nullptr;
+  }
+  for (auto& [k, v] : doc.items())
+    if (k != "object" && k != "name") {
+      problem = file.string() + ": unknown key '" + k + "'";
+      return nullptr;
+    }
+  if (doc["object"].contains("template")) {
+    problem = file.string() + ": the root of a template cannot itself be an instance; nest it as a child";
+    return nullptr;
+  }
+  return &cache_.emplace(name, std::move(doc)).first->second;
+}
+
+json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, TemplateOrigin& origin,
+                            std::vector<std::string>& problems) {
+  const std::string id = own_id(use);
+  const std::string label = "instance '" + (id.empty() ? std::string("?") : id) + "'";
+  if (!use["template"].is_string()) {
+    problems.push_back(label + ": \"template\" must be a template's name");
+    return nullptr;
+  }
+  const std::string name = use["template"].get<std::string>();
+  origin = TemplateOrigin{id, name, outer.chain, {}};
+  const std::string where = origin.describe();
+  if (id.empty()) {
+    problems.push_back("an instance of template '" + name + "' needs an \"id\" or a \"name\"");
+    return nullptr;
+  }
+  if (!plain_name(name)) {
+    problems.push_back(where + ": a template name is letters, digits, spaces, '_' and '-'");
+    return nullptr;
+  }
+  for (auto& t : outer.chain)
+    if (t == name) {
+      problems.push_back(where + ": template '" + name + "' contains itself");
+      return nullptr;
+    }
+  if (outer.chain.size() >= kMaxDepth) {
+    problems.push_back(where + ": templates nest more than " + std::to_string(kMaxDepth) + " deep");
+    return nullptr;
+  }
+  origin.chain.push_back(name);
+  std::string problem;
+  const json* templ = load(name, problem);
+  if (!templ) {
+    problems.push_back(where + ": " + problem);
+    return nullptr;
+  }
+  for (auto& [k, v] : use.items()) {
+    bool known = false;
+    for (auto* key : kInstanceKeys) known |= k == key;
+    if (!known) problems.push_back(where + ": unknown key '" + k + "' (an instance takes " +
+                                   "id, name, tag, layer, active, parent, position, euler, scale and set)");
+  }
+
+  json tree = (*templ)["object"];
+  origin.root_alias = id + "/" + own_id(tree);
+  prefix_ids(tree, id);
+  tree["id"] = id;
+  for (const char* key : {"name", "tag", "layer", "active", "parent", "position", "euler", "scale"})
+    if (use.contains(key)) tree[key] = use[key];
+
+  // "set": {"[part path/]Type.field": value}: field values of the copy's components.
+  if (use.contains("set")) {
+    if (!use["set"].is_object()) problems.push_back(where + ": \"set\" must map \"[part/]Type.field\" to values");
+    else
+      for (auto& [key, value] : use["set"].items()) {
+        const std::size_t dot = key.rfind('.');
+        const std::size_t slash = key.rfind('/', dot);
+        if (dot == std::string::npos || dot + 1 == key.size() || (slash != std::string::npos && slash > dot)) {
+          problems.push_back(where + " set '" + key + "': write \"Type.field\" or \"Part/Type.field\"");
+          continue;
+        }
+        const std::string part = slash == std::string::npos ? std::string() : key.substr(0, slash);
+        const std::string type = key.substr(slash == std::string::npos ? 0 : slash + 1,
+                                            dot - (slash == std::string::npos ? 0 : slash + 1));
+        json* target = find_part(tree, part);
+        if (!target) {
+          problems.push_back(where + " set '" + key + "': the template has no part '" + part + "'");
+          continue;
+        }
+        json* component = first_with(*target, "components", "type", type);
+        if (!component) {
+          problems.push_back(where + " set '" + key + "': '" + (part.empty() ? tree.value("name", id) : part) +
+                             "' has no " + type);
+          continue;
+        }
+        if (component->contains("fields") && !(*component)["fields"].is_object()) {
+          problems.push_back(where + " set '" + key + "': the template's " + type + " \"fields\" is not an object");
+          continue;
+        }
+        (*component)["fields"][key.substr(dot + 1)] = value;
+      }
+  }
+  return tree;
+}
+
+}  // namespace engine
