@@ -21,7 +21,6 @@ constexpr double kMenuTimeout = 15.0;       // a loading screen is 2 s, 4 s with
 constexpr double kOpeningTimeout = 60.0;    // the longest opening runs 34 s without a skip
 constexpr double kObjectiveTimeout = 60.0;  // one objective (a fire, a garbage piece, an opponent)
 constexpr double kOutcomeTimeout = 15.0;    // the result screen opens 2 s after the deciding act
-constexpr int kStoryLevels = 10;
 constexpr int kLevels = 15;  // the story, then the rescue levels 11 to 15
 // Waits that also watch for something else check it this often (game seconds).
 constexpr double kSlice = 0.5;
@@ -235,17 +234,17 @@ void Autoplay::await_controls() {
   // The opening is over when the task text is written (at index 9 a second after the rest) and
   // the touch controls are back; a skip button of the dream cutscene is pressed when it shows.
   const int index = field("GamePlay", "currentLevelIndex").get<int>();
-  const json tasks = field("Level_N_TaskManager", "Task_Descriptions");
-  if (index >= kStoryLevels && index < kLevels) {
+  const json levels = field("LevelTable", "levels");
+  if (!levels.is_array() || index < 0 || index >= static_cast<int>(levels.size()))
+    throw AutoplayFailure("the level table has no row for level index " + std::to_string(index));
+  const json& level = levels[static_cast<std::size_t>(index)];
+  if (!level.value("storyStart", true)) {
     // A rescue level's own start point writes its task.
     wait_for(
         "the level's task text", kOpeningTimeout,
         [&] { return !get("Task_Descriptions_Text").value("text", "").empty(); }, 3);
   } else {
-    if (!tasks.is_array() || index < 0 || index >= static_cast<int>(tasks.size()))
-      throw AutoplayFailure("the task manager has no task text for level index " +
-                            std::to_string(index));
-    const std::string task = tasks[static_cast<std::size_t>(index)].get<std::string>();
+    const std::string task = level.value("task", "");
     wait_for(
         "the task text \"" + task + "\"", kOpeningTimeout,
         [&] { return get("Task_Descriptions_Text").value("text", "") == task; }, 3);

@@ -2,8 +2,10 @@
 // The gameplay scene's controller and hub: from level start to level outcome and navigation.
 // Level objects reach it through GamePlay::Instance.
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "game/gameplay/LevelTable.hpp"
 #include "platform/engine/components/audio.hpp"
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
@@ -32,7 +34,9 @@ class GamePlay : public engine::Component {
       LevelSpawnPosition4, LevelSpawnPosition5, LevelSpawnPosition6, LevelSpawnPosition7,
       LevelSpawnPosition8, LevelSpawnPosition9;
   ObjectRef FPSPlayer_Obj;
-  int Coroutine_Handler = 0;
+  int Coroutine_Handler = 0;  // the level's selector from the level table, once it is set up
+  // What every level index sets up (content/scenes/Cafe/level-table.json).
+  engine::Handle<LevelTable> levelTable;
 
   // ---- HUD ----
   ObjectRef LevelNumber, LevelNumberUI, PauseButton, TouchControlPanel, Task_Levels_UI,
@@ -96,10 +100,13 @@ class GamePlay : public engine::Component {
   bool isNeeded = false;
 
   // ---- level start ----
+  // The level table's row for the level being played, or null (no table, or no row for it).
+  const LevelTable::Level* level_setup() const;
   void FadeSetup();
   void LevelSelection();
   engine::TimedSequence CarPositionAssignDelay();
   engine::TimedSequence Level_Handler();
+  void write_task(const std::string& text);
   engine::TimedSequence Dreaming_CutScene_Co();
   engine::TimedSequence CutBackFromHome_Co();
   void Stop_Dreaming_CutScene_Co();

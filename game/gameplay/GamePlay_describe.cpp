@@ -19,6 +19,7 @@ void GamePlay::describe(engine::TypeBuilder<GamePlay>& t) {
   t.field("LevelSpawnPosition9", &GamePlay::LevelSpawnPosition9);
   t.field("FPSPlayer_Obj", &GamePlay::FPSPlayer_Obj);
   t.field("Coroutine_Handler", &GamePlay::Coroutine_Handler);
+  t.field("levelTable", &GamePlay::levelTable);
   t.field("LevelNumber", &GamePlay::LevelNumber);
   t.field("LevelNumberUI", &GamePlay::LevelNumberUI);
   t.field("PauseButton", &GamePlay::PauseButton);

@@ -34,8 +34,10 @@ void GamePlay::on_frame() {
       FadeCheck = false;
     }
   }
+  const LevelTable::Level* level = level_setup();
+  const auto objective = level ? level->objective : LevelTable::Objective::None;
   // 2. The last level's result screens offer no next level.
-  if (currentLevelIndex == 9) {
+  if (level && level->lastLevel) {
     set_active(nextButtonGO, false);
     set_active(MainMenuSimple, false);
     set_active(RestartSimple, false);
@@ -46,15 +48,16 @@ void GamePlay::on_frame() {
   }
   // 3. Lives.
   if (auto* lives = LivesText.get()) lives->text = std::to_string(Lives);
-  // 4. Fires of the last level; the guard makes it complete once.
-  if (all_gone({&Fire1, &Fire2, &Fire3, &Fire4, &Fire5}) && currentLevelIndex == 9 &&
-      !isLevel10Needed)
+  // 4. The fires; the guard makes the level complete once.
+  if (all_gone({&Fire1, &Fire2, &Fire3, &Fire4, &Fire5}) &&
+      objective == LevelTable::Objective::Fires && !isLevel10Needed)
     LevelCompleteAction();
-  // 5. Garbage of the cleaning level.
+  // 5. The garbage.
   if (Garbage_Level5.size() >= kGarbagePieces) {
     bool gone = true;
     for (std::size_t i = 0; i < kGarbagePieces && gone; ++i) gone = !is_active(Garbage_Level5[i]);
-    if (gone && currentLevelIndex == 4 && !isLevel5Complete) LevelCompleteAction();
+    if (gone && objective == LevelTable::Objective::Garbage && !isLevel5Complete)
+      LevelCompleteAction();
   } else if (!garbage_list_reported_) {
     garbage_list_reported_ = true;
     engine::Log::warning("GamePlay.Garbage_Level5 holds " + std::to_string(Garbage_Level5.size()) +

@@ -341,7 +341,8 @@ void GamePlay::SpawnFromLastCheckPoint() {
 }
 
 void GamePlay::EndLevel() {
-  if (currentLevelIndex != 9) return;
+  const LevelTable::Level* level = level_setup();
+  if (!level || !level->lastLevel) return;
   set_active(nextButtonGO, false);
   set_active(MainMenuSimple, false);
   set_active(RestartSimple, false);

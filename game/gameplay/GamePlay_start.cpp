@@ -1,5 +1,7 @@
 // Level start: creation, first frame, the level's activation, per-level set-up, openings, the
 // play HUD, the held item and the sound settings.
+#include <array>
+#include <iterator>
 #include <string>
 
 #include "game/ads/Analytics.hpp"
@@ -14,7 +16,6 @@
 #include "platform/fpskit/damage.hpp"
 #include "platform/fpskit/first_person_input.hpp"
 #include "platform/fpskit/first_person_player.hpp"
-#include "platform/fpskit/first_person_player.hpp"
 #include "platform/fpskit/held_weapon.hpp"
 #include "platform/input/touch_input.hpp"
 #include "platform/services/device.hpp"
@@ -25,9 +26,25 @@ using gameplay::component_of;
 namespace key = saved_state::key;
 
 namespace {
-// Containers exist for level indexes 0..14; only 0..9 are story levels with a start marker.
+// Containers exist for level indexes 0..14.
 constexpr int kLastContainerIndex = 14;
-constexpr int kLastStoryLevel = 9;
+
+// What GamePlay::Level_Handler plays for each selector (GamePlay.Coroutine_Handler): the level
+// table gives each level its selector, and the pipe rule asks for selector 1 again.
+enum class Opening { Unknown, None, Dreaming, BackFromHome, FireBriefing };
+constexpr std::array<Opening, 11> kOpenings = {
+    Opening::Dreaming, Opening::BackFromHome, Opening::None, Opening::None,
+    Opening::None,     Opening::None,         Opening::None, Opening::None,
+    Opening::None,     Opening::None,         Opening::FireBriefing};
+
+Opening opening_of(int selector) {
+  if (selector < 0 || selector >= std::ssize(kOpenings)) return Opening::Unknown;
+  return kOpenings[static_cast<std::size_t>(selector)];
+}
+
+void switch_to(const engine::ObjectRef& o, LevelTable::Switch to) {
+  if (to != LevelTable::Switch::Keep) set_active(o, to == LevelTable::Switch::On);
+}
 
 void set_carried(const engine::ObjectRef& item, bool carried) {
   if (auto* w = component_of<fpskit::HeldWeapon>(item)) w->carried = carried;
@@ -87,13 +104,19 @@ engine::TimedSequence GamePlay::CarPositionAssignDelay() {
   }
   CurrentController = allCar.front();
   const int index = currentLevelIndex;
-  if (index < 0 || index > kLastStoryLevel) co_return;
+  const LevelTable::Level* level = level_setup();
+  if (!level) {
+    engine::Log::warning("the level table has no row for level index " + std::to_string(index) +
+                         "; the level is not set up");
+    co_return;
+  }
+  if (!level->storyStart) co_return;
 
   const ObjectRef markers[] = {LevelSpawnPosition0, LevelSpawnPosition1, LevelSpawnPosition2,
                                LevelSpawnPosition3, LevelSpawnPosition4, LevelSpawnPosition5,
                                LevelSpawnPosition6, LevelSpawnPosition7, LevelSpawnPosition8,
                                LevelSpawnPosition9};
-  engine::SceneObject* marker = markers[index].get();
+  engine::SceneObject* marker = index < std::ssize(markers) ? markers[index].get() : nullptr;
   if (!marker) {
     engine::Log::warning("LevelSpawnPosition" + std::to_string(index) +
                          " is not set; the level is not set up");
@@ -109,119 +132,65 @@ engine::TimedSequence GamePlay::CarPositionAssignDelay() {
   if (auto* walker = CurrentController->get_component<fpskit::FirstPersonPlayer>())
     walker->set_spawn_point(marker->transform().position(), marker->transform().rotation());
 
-  auto task_text = [this](const char* text) {
-    Level_N_TaskManager* tasks = Level_N_TaskManager::Instance.get().get();
-    if (!tasks) {
-      engine::Log::warning("no Level_N_TaskManager in the scene; the task text is not shown");
-      return;
-    }
-    tasks->Levels_Manager();
-    if (auto* t = tasks->Task_Descriptions_Text.get()) t->text = text;
-  };
-
-  switch (index) {
-    case 0:
-      Coroutine_Handler = 0;
-      task_text("Go Out of Apartment.");
-      set_active(AttackButton, false);
-      break;
-    case 1:
-      set_active(AttackButton, false);
-      Coroutine_Handler = 1;
-      task_text("Go To Quillon Internet Cafe.");
-      break;
-    case 2:
-      set_active(AttackButton, false);
-      Coroutine_Handler = 2;
-      task_text("Open the Cafe Door and Switch on the Lights");
-      break;
-    case 3:
-      set_active(AttackButton, false);
-      Coroutine_Handler = 4;
-      task_text("Setting up the Cafe things. (Set Props to their Positions)");
-      break;
-    case 4:
-      if (auto* player = CurrentController->get_component_in_children<fpskit::FirstPersonPlayer>())
-        player->useReach = 3.0f;
-      if (auto* image = component_of<engine::Image>(CrossHair)) image->set_enabled(false);
-      task_text("Clean the Cafe Garbage");
-      set_active(AttackButtonLevel5, true);
-      Coroutine_Handler = 5;
-      set_active(AttackButton, false);
-      set_active(UseButton, false);
-      SelectWeapon(1);
-      break;
-    case 5:
-      Coroutine_Handler = 6;
-      set_active(AttackButton, false);
-      task_text("Order PC. (Mouse, Keyboard, Monitor & CPU)");
-      break;
-    case 6:
-      set_active(AttackButton, false);
-      task_text("Start Pc & Open Cafe for the Customer");
-      Coroutine_Handler = 7;
-      break;
-    case 7:
-      task_text("1 Customer Leave without Paying the Bill go and Caught the Customer.");
-      set_active(UseButton, false);
-      SelectWeapon(0);
-      set_active(Door_1_Level7, false);
-      set_active(Door_2_Level7, false);
-      Coroutine_Handler = 8;
-      break;
-    case 8:
-      set_active(UseButton, false);
-      task_text("Fight with Bullies to Stop Damage your Cafe");
-      SelectWeapon(0);
-      set_active(Door_1_Level7, false);
-      set_active(Door_2_Level7, false);
-      Coroutine_Handler = 9;
-      break;
-    case 9:
-      set_active(AttackButton, false);
-      set_active(UseButton, true);
-      SelectWeapon(0);
-      co_await Seconds(1);
-      task_text("Stop the fire in your cafe using fire Extinguisher");
-      set_active(Door_1_Level7, false);
-      set_active(Door_2_Level7, false);
-      Coroutine_Handler = 10;
-      break;
-  }
+  // The level's buttons and held item at once; its task, doors and opening after its delay.
+  switch_to(AttackButton, level->attackButton);
+  switch_to(UseButton, level->useButton);
+  switch_to(AttackButtonLevel5, level->cleaningButton);
+  if (level->crossHair != LevelTable::Switch::Keep)
+    if (auto* image = component_of<engine::Image>(CrossHair))
+      image->set_enabled(level->crossHair == LevelTable::Switch::On);
+  if (level->useReach > 0.0f)
+    if (auto* player = CurrentController->get_component_in_children<fpskit::FirstPersonPlayer>())
+      player->useReach = level->useReach;
+  if (level->heldItem != LevelTable::HeldItem::Keep)
+    SelectWeapon(static_cast<int>(level->heldItem) - 1);
+  if (level->taskDelay > 0.0f) co_await Seconds(level->taskDelay);
+  write_task(level->task);
+  switch_to(Door_1_Level7, level->level7Doors);
+  switch_to(Door_2_Level7, level->level7Doors);
+  Coroutine_Handler = level->selector;
   start_sequence(Level_Handler());
 }
 
+const LevelTable::Level* GamePlay::level_setup() const {
+  const LevelTable* table = levelTable.get();
+  return table ? table->level(currentLevelIndex) : nullptr;
+}
+
+void GamePlay::write_task(const std::string& text) {
+  Level_N_TaskManager* tasks = Level_N_TaskManager::Instance.get().get();
+  if (!tasks) {
+    engine::Log::warning("no Level_N_TaskManager in the scene; the task text is not shown");
+    return;
+  }
+  tasks->Levels_Manager();
+  if (auto* t = tasks->Task_Descriptions_Text.get()) t->text = text;
+}
+
 engine::TimedSequence GamePlay::Level_Handler() {
-  switch (Coroutine_Handler) {
-    case 0:
+  switch (opening_of(Coroutine_Handler)) {
+    case Opening::Dreaming:
       ControlsActive(false);
       set_active(Dreaming_CutScene, true);
       start_sequence(Dreaming_CutScene_Co());
       break;
-    case 1:
+    case Opening::BackFromHome:
       ControlsActive(false);
       set_active(ComingBackFromHome_CutScene, true);
       start_sequence(CutBackFromHome_Co());
       break;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
+    case Opening::None:
       ControlsActive(true);
       break;
-    case 10:
+    case Opening::FireBriefing:
       ControlsActive(false);
       set_active(FireAI_CutScene, true);
       co_await Seconds(5);
       set_active(FireAI_CutScene, false);
       ControlsActive(true);
-      SelectWeapon(4);
+      SelectWeapon(static_cast<int>(LevelTable::HeldItem::Extinguisher) - 1);
       break;
-    default:
+    case Opening::Unknown:
       break;
   }
 }
@@ -261,8 +230,8 @@ void GamePlay::ControlsActive(bool Needed) {
     set_active(TouchControlPanel, true);
     set_active(Task_Levels_UI, true);
     set_active(CrossHair_Handler, true);
-    const bool story_without_map = currentLevelIndex >= 2 && currentLevelIndex <= 9;
-    set_active(MiniMap_UI, !story_without_map);
+    const LevelTable::Level* level = level_setup();
+    set_active(MiniMap_UI, !level || level->minimap);
   } else {
     set_active(LevelNumber, false);
     set_active(PauseButton, false);
@@ -293,26 +262,20 @@ void GamePlay::SelectWeapon(int whichWeapon) {
 }
 
 void GamePlay::Chappiyaan() {
-  const int index = currentLevelIndex;
-  if (index == 7 || index == 8) {
-    set_active(NewShop_Door1, false);
-    set_active(NewShop_Door2, false);
-  }
-  auto dress = [](const ObjectRef& monitor, const MaterialRef& material) {
-    if (auto* r = component_of<engine::MeshRenderer>(monitor)) r->material = material;
-  };
-  if (index < 7) {
-    dress(Level7_MonitorScreen1, Black_Mat);
-    dress(Level7_MonitorScreen2, Black_Mat);
-    dress(Level7_MonitorScreen3, Black_Mat);
-  } else {
-    dress(Level7_MonitorScreen1, Fortnite_Mat);
-    dress(Level7_MonitorScreen2, GTA_Mat);
-    dress(Level7_MonitorScreen3, Fortnite_Mat);
-  }
-  if (index >= 6) {
-    set_active(Old_House, false);
-    set_active(New_House, true);
+  if (const LevelTable::Level* level = level_setup()) {
+    switch_to(NewShop_Door1, level->shopDoors);
+    switch_to(NewShop_Door2, level->shopDoors);
+    auto dress = [](const ObjectRef& monitor, const MaterialRef& material) {
+      if (auto* r = component_of<engine::MeshRenderer>(monitor)) r->material = material;
+    };
+    const bool games = level->monitors == LevelTable::Monitors::Games;
+    dress(Level7_MonitorScreen1, games ? Fortnite_Mat : Black_Mat);
+    dress(Level7_MonitorScreen2, games ? GTA_Mat : Black_Mat);
+    dress(Level7_MonitorScreen3, games ? Fortnite_Mat : Black_Mat);
+    if (level->newHouse) {
+      set_active(Old_House, false);
+      set_active(New_House, true);
+    }
   }
   fpskit::CharacterDamage::DeadCounter_Level9 = 0;
   Counter = 0;
@@ -320,7 +283,9 @@ void GamePlay::Chappiyaan() {
 
 void GamePlay::Sounds_Manager() {
   if (engine::Prefs::get_int(key::kMusic) != 0) return;
-  const ObjectRef& track = currentLevelIndex < 6 ? OldGameplaySound : NewGameplaySound;
+  const LevelTable::Level* level = level_setup();
+  if (!level) return;
+  const ObjectRef& track = level->music == LevelTable::Music::Old ? OldGameplaySound : NewGameplaySound;
   if (auto* source = component_of<engine::AudioSource>(track)) source->Play();
 }
 

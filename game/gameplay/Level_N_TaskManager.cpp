@@ -27,18 +27,18 @@ void Level_N_TaskManager::Levels_Manager() {
 void Level_N_TaskManager::Tasks_Manager() {
   GamePlay* gameplay = GamePlay::Instance.get().get();
   if (!gameplay) return;
-  const int index = gameplay->currentLevelIndex;
-  if (index < 0 || index >= static_cast<int>(Task_Descriptions.size())) {
-    engine::Log::warning("no task description for level index " + std::to_string(index));
+  // A level that starts itself (its own start point) writes its own task.
+  const LevelTable::Level* level = gameplay->level_setup();
+  if (!level || !level->storyStart) {
+    engine::Log::warning("no task description for level index " +
+                         std::to_string(gameplay->currentLevelIndex));
     return;
   }
-  if (auto* t = Task_Descriptions_Text.get())
-    t->text = Task_Descriptions[static_cast<std::size_t>(index)];
+  if (auto* t = Task_Descriptions_Text.get()) t->text = level->task;
 }
 
 void Level_N_TaskManager::describe(engine::TypeBuilder<Level_N_TaskManager>& t) {
   t.field("Level_Number_Text", &Level_N_TaskManager::Level_Number_Text)
-      .field("Task_Descriptions", &Level_N_TaskManager::Task_Descriptions)
       .field("Task_Descriptions_Text", &Level_N_TaskManager::Task_Descriptions_Text);
   t.op("Levels_Manager", &Level_N_TaskManager::Levels_Manager);
   t.op("Tasks_Manager", &Level_N_TaskManager::Tasks_Manager);

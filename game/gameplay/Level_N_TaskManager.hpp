@@ -1,8 +1,6 @@
 #pragma once
-// Owns the two texts that name the level being played and its task.
-#include <string>
-#include <vector>
-
+// Owns the two texts that name the level being played and its task (the task of each level is
+// in GamePlay's level table).
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/sequence.hpp"
@@ -16,7 +14,6 @@ class Level_N_TaskManager : public engine::Component {
       "Level_N_TaskManager.Instance"};
 
   engine::Handle<engine::Text> Level_Number_Text;
-  std::vector<std::string> Task_Descriptions;  // one per level index
   engine::Handle<engine::Text> Task_Descriptions_Text;
 
   void Levels_Manager();

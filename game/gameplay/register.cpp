@@ -3,6 +3,7 @@
 #include "game/gameplay/ActiveForLevels.hpp"
 #include "game/gameplay/CurrentLevelDetection.hpp"
 #include "game/gameplay/GamePlay.hpp"
+#include "game/gameplay/LevelTable.hpp"
 #include "game/gameplay/Level_N_TaskManager.hpp"
 #include "game/gameplay/PlayerEvents.hpp"
 #include "game/gameplay/Task_Bar_Handler.hpp"
@@ -17,6 +18,7 @@ void register_gameplay_types() {
   if (registry.find(GamePlay::kTypeName)) return;
   registry.add<GamePlay>();
   registry.add<Level_N_TaskManager>();
+  registry.add<LevelTable>();
   registry.add<TimerGame>();
   registry.add<TimerSoundStopper>();
   registry.add<PlayerEvents>();

@@ -177,7 +177,7 @@ TEST_F(RegistryTest, AWrongValueIsReportedAndAFixedListKeepsItsSize) {
       {"i", 2.5, "expected an integer"},
       {"b", 1, "expected a boolean"},
       {"v3", {1, 2}, "expected a vector [x, y, z]"},
-      {"slide", "Sideways", "expected an enum value"},
+      {"slide", "Sideways", R"(expected one of "FromBottom", "FromTop", "FromLeft", got "Sideways")"},
       {"fixed", {1, 2}, "holds exactly 3 elements"},
       {"ref", "Nowhere", "dangling reference 'Nowhere'"},
       {"text", "Other", "'Other' has no Text"},

@@ -10,15 +10,18 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "game/gameplay/GamePlay.hpp"
+#include "game/gameplay/LevelTable.hpp"
 #include "game/gameplay/Level_N_TaskManager.hpp"
 #include "game/gameplay/TimerGame.hpp"
 #include "game/menus/MainMenuGame.hpp"
 #include "game/register.hpp"
 #include "platform/engine/components/animation.hpp"
+#include "platform/engine/data/codec.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/components/rendering.hpp"
@@ -28,6 +31,7 @@
 #include "platform/engine/components/ui.hpp"
 #include "platform/fpskit/kit.hpp"
 #include "platform/input/touch_input.hpp"
+#include "tests/support/story_tasks.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace gameplay_test {
@@ -39,6 +43,17 @@ inline std::filesystem::path content_folder() {
 
 inline glm::vec3 spawn_position(int i) {
   return {10.0f * static_cast<float>(i) + 1.0f, 0.0f, 5.0f};
+}
+
+// The fixture plays the shipped level table: what each level sets up is data, and the tests
+// follow the rows the game ships.
+inline void load_shipped_level_table(LevelTable& table) {
+  const engine::TypeInfo* type = engine::Registry::instance().find(LevelTable::kTypeName);
+  const engine::FieldInfo* levels = type->find_field("levels");
+  engine::DecodeContext ctx;
+  engine::decode_value(levels->type, levels->of(type->self(table)), cafe_test::shipped_level_rows(),
+                       ctx, "levels");
+  if (!ctx.errors.empty()) throw std::runtime_error("the shipped level table: " + ctx.errors.front());
 }
 
 // The fixture scene. Objects that start switched off in a real scene (cutscenes, result screens,
@@ -164,7 +179,7 @@ inline void build_fixture(engine::Engine& e) {
   tm->Level_Number_Text = e.create_object("Level_Number_Text").add_component<engine::Text>();
   tm->Task_Descriptions_Text =
       e.create_object("Task_Descriptions_Text").add_component<engine::Text>();
-  for (int i = 0; i < 10; ++i) tm->Task_Descriptions.push_back("task " + std::to_string(i));
+  load_shipped_level_table(*gp->levelTable);
 }
 
 // The controller of a scene being built (GamePlay::Instance is set only on its first frame).

@@ -39,7 +39,14 @@ TEST_F(CafeScene, MeetsTheLimitsTheControllerReliesOn) {
   EXPECT_TRUE(Level_N_TaskManager::Instance.get());
   for (auto* item : {&g.Bat_FPS, &g.Mop_FPS, &g.Chairs_FPS, &g.Nothing_FPS, &g.Fire_Extinghser})
     EXPECT_TRUE((*item)->get_component<fpskit::HeldWeapon>()) << (*item)->name();
-  EXPECT_EQ(Level_N_TaskManager::Instance->Task_Descriptions, cafe_test::kStoryTasks);
+  // One row per level container; the story rows carry the tasks the player reads.
+  ASSERT_TRUE(g.levelTable);
+  ASSERT_EQ(g.levelTable->levels.size(), g.Levels_Container.size());
+  std::vector<std::string> story;
+  for (const auto& level : g.levelTable->levels)
+    if (level.storyStart) story.push_back(level.task);
+  EXPECT_EQ(story, cafe_test::story_tasks());
+  EXPECT_EQ(story.size(), 10u);
 }
 
 TEST_F(CafeScene, EveryObjectFieldOfTheControllerIsAssignedAndNamedAfterItsField) {
@@ -79,7 +86,6 @@ TEST_F(CafeScene, EveryObjectFieldOfTheControllerIsAssignedAndNamedAfterItsField
 
 struct ShippedRow {
   int index;
-  const char* task;
   const char* opening;  // the cutscene the opening shows, or "" when the controls come at once
 };
 
@@ -97,7 +103,7 @@ TEST_P(ShippedLevelStart, StartsAsItsRowSays) {
       g.LevelSpawnPosition4, g.LevelSpawnPosition5, g.LevelSpawnPosition6, g.LevelSpawnPosition7,
       g.LevelSpawnPosition8, g.LevelSpawnPosition9};
   EXPECT_EQ(g.allCar[0]->transform().position(), markers[row.index]->transform().position());
-  EXPECT_EQ(text_of("Task_Descriptions_Text"), row.task);
+  EXPECT_EQ(text_of("Task_Descriptions_Text"), cafe_test::story_tasks()[static_cast<std::size_t>(row.index)]);
   EXPECT_EQ(text_of("Level_Number_Text"), "Level Number: " + std::to_string(row.index + 1));
   if (*row.opening) {
     EXPECT_TRUE(active(row.opening));
@@ -113,16 +119,16 @@ TEST_P(ShippedLevelStart, StartsAsItsRowSays) {
 INSTANTIATE_TEST_SUITE_P(
     StoryLevels, ShippedLevelStart,
     ::testing::Values(
-        ShippedRow{0, "Go Out of Apartment.", "Dreaming_CutScene"},
-        ShippedRow{1, "Go To Quillon Internet Cafe.", "ComingBackFromHome_CutScene"},
-        ShippedRow{2, "Open the Cafe Door and Switch on the Lights", ""},
-        ShippedRow{3, "Setting up the Cafe things. (Set Props to their Positions)", ""},
-        ShippedRow{4, "Clean the Cafe Garbage", ""},
-        ShippedRow{5, "Order PC. (Mouse, Keyboard, Monitor & CPU)", ""},
-        ShippedRow{6, "Start Pc & Open Cafe for the Customer", ""},
-        ShippedRow{7, "1 Customer Leave without Paying the Bill go and Caught the Customer.", ""},
-        ShippedRow{8, "Fight with Bullies to Stop Damage your Cafe", ""},
-        ShippedRow{9, "Stop the fire in your cafe using fire Extinguisher", "FireAI_CutScene"}),
+        ShippedRow{0, "Dreaming_CutScene"},
+        ShippedRow{1, "ComingBackFromHome_CutScene"},
+        ShippedRow{2, ""},
+        ShippedRow{3, ""},
+        ShippedRow{4, ""},
+        ShippedRow{5, ""},
+        ShippedRow{6, ""},
+        ShippedRow{7, ""},
+        ShippedRow{8, ""},
+        ShippedRow{9, "FireAI_CutScene"}),
     [](const auto& info) { return "Index" + std::to_string(info.param.index); });
 
 TEST_F(CafeScene, WalkingIntoTheFirstMarkerCompletesTheLevelAndCreditsTheCoinsOnce) {

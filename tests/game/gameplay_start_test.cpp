@@ -62,7 +62,7 @@ TEST_F(GameplayStart, LevelZeroOpeningRunsOnTheClock) {
   EXPECT_EQ(rig_position(), gp().LevelSpawnPosition0->transform().position());
   EXPECT_EQ(gp().CurrentController.get(), gp().allCar[0].get());
   EXPECT_EQ(text(tasks().Level_Number_Text), "Level Number: 1");
-  EXPECT_EQ(text(tasks().Task_Descriptions_Text), "Go Out of Apartment.");
+  EXPECT_EQ(text(tasks().Task_Descriptions_Text), cafe_test::story_tasks()[0]);
   EXPECT_FALSE(active(gp().AttackButton));
   EXPECT_TRUE(controls_hidden());
   EXPECT_TRUE(active(gp().Dreaming_CutScene));
@@ -118,8 +118,7 @@ TEST_F(GameplayStart, LevelNineShowsItsTaskAfterOneSecondAndHandsOverTheExtingui
   run_until(1.05);
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), "");
   run_until(1.12);
-  EXPECT_EQ(text(tasks().Task_Descriptions_Text),
-            "Stop the fire in your cafe using fire Extinguisher");
+  EXPECT_EQ(text(tasks().Task_Descriptions_Text), cafe_test::story_tasks()[9]);
   EXPECT_EQ(gp().Coroutine_Handler, 10);
   EXPECT_TRUE(active(gp().FireAI_CutScene));
   EXPECT_TRUE(controls_hidden());
@@ -154,7 +153,6 @@ TEST_F(GameplayStart, LevelFourStartsWithTheMopAndItsOwnButtons) {
 
 struct LevelRow {
   int index;
-  const char* task;
   int selector;
   bool attack_button;  // after the set-up
   bool use_button;
@@ -170,7 +168,7 @@ TEST_P(LevelStartTable, PlacesThePlayerWritesTheTaskAndSelectsTheOpening) {
   const glm::vec3 euler = gp().allCar[0]->transform().euler_angles();
   EXPECT_NEAR(euler.y, 10.0f * row.index, 1e-3);
   EXPECT_EQ(text(tasks().Level_Number_Text), "Level Number: " + std::to_string(row.index + 1));
-  EXPECT_EQ(text(tasks().Task_Descriptions_Text), row.task);
+  EXPECT_EQ(text(tasks().Task_Descriptions_Text), cafe_test::story_tasks()[row.index]);
   EXPECT_EQ(gp().Coroutine_Handler, row.selector);
   EXPECT_EQ(active(gp().AttackButton), row.attack_button);
   EXPECT_EQ(active(gp().UseButton), row.use_button);
@@ -186,17 +184,10 @@ TEST_P(LevelStartTable, PlacesThePlayerWritesTheTaskAndSelectsTheOpening) {
 INSTANTIATE_TEST_SUITE_P(
     StoryLevels, LevelStartTable,
     ::testing::Values(
-        LevelRow{0, "Go Out of Apartment.", 0, false, true},
-        LevelRow{1, "Go To Quillon Internet Cafe.", 1, false, true},
-        LevelRow{2, "Open the Cafe Door and Switch on the Lights", 2, false, true},
-        LevelRow{3, "Setting up the Cafe things. (Set Props to their Positions)", 4, false, true},
-        LevelRow{4, "Clean the Cafe Garbage", 5, false, false},
-        LevelRow{5, "Order PC. (Mouse, Keyboard, Monitor & CPU)", 6, false, true},
-        LevelRow{6, "Start Pc & Open Cafe for the Customer", 7, false, true},
-        LevelRow{7, "1 Customer Leave without Paying the Bill go and Caught the Customer.", 8, true,
-                 false},
-        LevelRow{8, "Fight with Bullies to Stop Damage your Cafe", 9, true, false},
-        LevelRow{9, "Stop the fire in your cafe using fire Extinguisher", 10, false, true}),
+        LevelRow{0, 0, false, true}, LevelRow{1, 1, false, true}, LevelRow{2, 2, false, true},
+        LevelRow{3, 4, false, true}, LevelRow{4, 5, false, false}, LevelRow{5, 6, false, true},
+        LevelRow{6, 7, false, true}, LevelRow{7, 8, true, false}, LevelRow{8, 9, true, false},
+        LevelRow{9, 10, false, true}),
     [](const auto& info) { return "Index" + std::to_string(info.param.index); });
 
 TEST_F(GameplayStart, LevelTwelveSwitchesOnItsContainerAndNothingElse) {
@@ -410,7 +401,7 @@ TEST_F(GameplayStart, TaskManagerWritesTheLevelNumberTwoSecondsAfterItsFirstFram
       << "no description for index 12: nothing written";
   GamePlay::Instance->currentLevelIndex = 3;
   tasks().Tasks_Manager();
-  EXPECT_EQ(text(tasks().Task_Descriptions_Text), "task 3");
+  EXPECT_EQ(text(tasks().Task_Descriptions_Text), cafe_test::story_tasks()[3]);
 }
 
 }  // namespace

@@ -32,8 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::vector<std::string>& kTasks = cafe_test::kAllLevelTasks;
-
 // One `cafe-sim --autoplay` process whose progress lines are read as they come.
 class AutoplayProcess {
  public:
@@ -190,6 +188,7 @@ TEST(AutoplayStory, FromAFreshFolderPlaysAllFifteenLevelsBuysAVehicleAndQuits) {
   ASSERT_EQ(run.wait_exit(), 0) << run.error_text();
 
   auto levels = level_lines(run.lines());
+  const std::vector<std::string>& kTasks = cafe_test::all_level_tasks();
   ASSERT_EQ(levels.size(), kTasks.size());
   int credited = 0;
   for (std::size_t i = 0; i < levels.size(); ++i) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/scenarios/sim_client.hpp"
+#include "tests/support/story_tasks.hpp"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(GameplaySim, LevelZeroOpeningOnTheClock) {
   EXPECT_EQ(text("Task_Descriptions_Text"), "") << "before 0.1 s";
   sim.frames(1);
   EXPECT_EQ(position("allCar[0]"), position("LevelSpawnPosition0"));
-  EXPECT_EQ(text("Task_Descriptions_Text"), "Go Out of Apartment.");
+  EXPECT_EQ(text("Task_Descriptions_Text"), cafe_test::story_tasks()[0]);
   EXPECT_EQ(text("Level_Number_Text"), "Level Number: 1");
   EXPECT_FALSE(active("PauseButton"));
   EXPECT_FALSE(active("TouchControlPanel"));
@@ -127,18 +128,17 @@ TEST_F(GameplaySim, LevelOneComingBackCutsceneHandsBackTheControlsAfterEightSeco
 TEST_F(GameplaySim, EachStoryLevelStartsAsItsRowSays) {
   struct Row {
     int index;
-    const char* task;
     const char* opening;
   };
   const Row rows[] = {
-      {1, "Go To Quillon Internet Cafe.", "ComingBackFromHome_CutScene"},
-      {2, "Open the Cafe Door and Switch on the Lights", ""},
-      {3, "Setting up the Cafe things. (Set Props to their Positions)", ""},
-      {4, "Clean the Cafe Garbage", ""},
-      {5, "Order PC. (Mouse, Keyboard, Monitor & CPU)", ""},
-      {6, "Start Pc & Open Cafe for the Customer", ""},
-      {7, "1 Customer Leave without Paying the Bill go and Caught the Customer.", ""},
-      {8, "Fight with Bullies to Stop Damage your Cafe", ""}};
+      {1, "ComingBackFromHome_CutScene"},
+      {2, ""},
+      {3, ""},
+      {4, ""},
+      {5, ""},
+      {6, ""},
+      {7, ""},
+      {8, ""}};
   sim.frames(1);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.index);
@@ -152,7 +152,7 @@ TEST_F(GameplaySim, EachStoryLevelStartsAsItsRowSays) {
     sim.seconds(0.1);
     const std::string marker = "LevelSpawnPosition" + std::to_string(row.index);
     EXPECT_EQ(position("allCar[0]"), position(marker));
-    EXPECT_EQ(text("Task_Descriptions_Text"), row.task);
+    EXPECT_EQ(text("Task_Descriptions_Text"), cafe_test::story_tasks()[row.index]);
     EXPECT_EQ(text("Level_Number_Text"), "Level Number: " + std::to_string(row.index + 1));
     if (*row.opening) {
       EXPECT_TRUE(active(row.opening));
@@ -185,7 +185,7 @@ TEST_F(GameplaySim, FireLevelShowsItsTaskAfterOneSecondAndHandsOverTheExtinguish
   sim.seconds(1.05);
   EXPECT_EQ(text("Task_Descriptions_Text"), "");
   sim.seconds(0.05);
-  EXPECT_EQ(text("Task_Descriptions_Text"), "Stop the fire in your cafe using fire Extinguisher");
+  EXPECT_EQ(text("Task_Descriptions_Text"), cafe_test::story_tasks()[9]);
   EXPECT_TRUE(active("FireAI_CutScene"));
   EXPECT_FALSE(active("PauseButton"));
   sim.seconds(4.95);
@@ -218,7 +218,7 @@ TEST_F(GameplaySim, LevelTwelveOnlySwitchesOnItsContainer) {
     EXPECT_NEAR(now[axis].get<double>(), start[axis].get<double>(), 0.05) << "not at its start";
   for (int i = 0; i <= 9; ++i)
     EXPECT_NE(now, position("LevelSpawnPosition" + std::to_string(i))) << i;
-  EXPECT_EQ(text("Task_Descriptions_Text"), "Run to the main door");
+  EXPECT_EQ(text("Task_Descriptions_Text"), cafe_test::rescue_tasks()[2]);
 }
 
 TEST_F(GameplaySim, LevelStartEventsReachAnalyticsJsonl) {

@@ -233,6 +233,12 @@ void decode_value(const FieldType& type, void* address, const json& value, Decod
             *v = static_cast<int>(i);
             return;
           }
+        // A misspelt name: say which names there are.
+        if (!type.enum_names.empty()) {
+          std::string names;
+          for (const auto& n : type.enum_names) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+          return error(ctx, where, "expected one of " + names + ", got " + value.dump());
+        }
       }
       return wrong();
     }
