@@ -107,13 +107,14 @@ void BM_CafeFrame(benchmark::State& state) {
   }
   // The level puts the player at its start a few frames after the controls come back.
   for (int i = 0; i < 60; ++i) session.step(1.0 / 60.0);
-  // Facing the east wall (its inner face at x = 5.9) from a step away, walking into it.
+  // Facing the east wall (its inner face at x = 5.9) from a step away, walking into it, between
+  // the last PC desk along that wall (it ends at z = 2.2) and the back wall (z = 5.9).
   auto* walker = fpskit::FirstPersonPlayer::find();
   if (!walker) {
     state.SkipWithError("no player in level index 9");
     return;
   }
-  walker->teleport({5.0f, 0.0f, 1.0f});
+  walker->teleport({5.0f, 0.0f, 4.5f});
   walker->transform().set_euler_angles({0.0f, 90.0f, 0.0f});
   session.handle({{"cmd", "axis"}, {"name", "Vertical"}, {"value", 1.0}});
   for (int i = 0; i < 30; ++i) session.step(1.0 / 60.0);

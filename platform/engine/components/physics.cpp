@@ -70,7 +70,35 @@ void Rigidbody::describe(TypeBuilder<Rigidbody>& t) { t.field("isKinematic", &Ri
 void Collider::on_enable() { object().engine().physics().add(this); }
 void Collider::on_disable() { object().engine().physics().remove(this); }
 
+const Collider::WorldShape& Collider::world_shape() const {
+  const Transform& t = object().transform();
+  const glm::vec3 e = extent();
+  if (!shape_.valid || shape_.version != t.world_version() || shape_.center != center || shape_.extent != e) {
+    const glm::mat4& m = t.world_matrix();
+    shape_.bounds = world_bounds_in(m);
+    shape_.obstacle = obstacle_in(m);
+    shape_.obstacle_bounds = engine::obstacle_bounds(shape_.obstacle);
+    shape_.version = t.world_version();
+    shape_.center = center;
+    shape_.extent = e;
+    shape_.has_inverse = false;
+    shape_.valid = true;
+  }
+  return shape_;
+}
+
+const glm::mat4& Collider::world_to_object() const {
+  const WorldShape& shape = world_shape();
+  if (!shape.has_inverse) {
+    shape_.inverse = glm::inverse(object().transform().world_matrix());
+    shape_.has_inverse = true;
+  }
+  return shape_.inverse;
+}
+
 Bounds BoxCollider::world_bounds_in(const glm::mat4& m) const { return transformed_box(m, center, size); }
+glm::vec3 BoxCollider::extent() const { return size; }
+glm::vec3 SphereCollider::extent() const { return glm::vec3(radius); }
 
 Obstacle BoxCollider::obstacle_in(const glm::mat4& m) const {
   Obstacle o;
@@ -91,7 +119,7 @@ Obstacle BoxCollider::obstacle_in(const glm::mat4& m) const {
 std::optional<float> BoxCollider::raycast(glm::vec3 origin, glm::vec3 direction) const {
   // Into the box's own space, where it is axis-aligned; the ray parameter is unchanged by an
   // affine map, so the distance along the normalised world ray comes out directly.
-  glm::mat4 inv = glm::inverse(object().transform().local_to_world());
+  const glm::mat4& inv = world_to_object();
   glm::vec3 o = glm::vec3(inv * glm::vec4(origin, 1.0f)) - center;
   glm::vec3 d = glm::vec3(inv * glm::vec4(direction, 0.0f));
   glm::vec3 h = size * 0.5f;
@@ -143,18 +171,6 @@ std::optional<float> SphereCollider::raycast(glm::vec3 origin, glm::vec3 directi
   return t;
 }
 
-glm::mat4 Physics::world_matrix(const SceneObject& o) const {
-  glm::mat4 local = o.transform().local_matrix();
-  const SceneObject* p = o.parent();
-  return p ? parent_matrix(*p) * local : local;
-}
-
-const glm::mat4& Physics::parent_matrix(const SceneObject& parent) const {
-  if (auto it = parents_.find(&parent); it != parents_.end()) return it->second;
-  glm::mat4 m = world_matrix(parent);
-  return parents_.emplace(&parent, m).first->second;
-}
-
 void Physics::add(Collider* c) {
   if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
 }
@@ -183,22 +199,20 @@ std::optional<RaycastHit> Physics::raycast(glm::vec3 origin, glm::vec3 direction
 
 std::vector<Collider*> Physics::overlap(const Bounds& bounds) const {
   std::vector<Collider*> out;
-  parents_.clear();
   for (Collider* c : colliders_)
-    if (usable(c) && c->world_bounds_in(world_matrix(c->object())).overlaps(bounds)) out.push_back(c);
+    if (usable(c) && c->world_bounds().overlaps(bounds)) out.push_back(c);
   return out;
 }
 
 void Physics::solids_near(const Bounds& bounds, const SceneObject* ignore,
                           std::vector<Obstacle>& out) const {
   out.clear();
-  parents_.clear();
   for (Collider* c : colliders_) {
     if (c->isTrigger || !usable(c)) continue;
     const SceneObject& o = c->object();
     if (in_subtree(&o, ignore)) continue;
-    Obstacle shape = c->obstacle_in(world_matrix(o));
-    if (!obstacle_bounds(shape).overlaps(bounds)) continue;
+    if (!c->obstacle_bounds().overlaps(bounds)) continue;
+    Obstacle shape = c->obstacle();
     shape.moving = moved_by_a_clip(o);
     out.push_back(shape);
   }
@@ -206,30 +220,22 @@ void Physics::solids_near(const Bounds& bounds, const SceneObject* ignore,
 
 void Physics::detect_trigger_enters() {
   // Only pairs with a rigid body can meet (static scenery never moves into a trigger), and one
-  // of the two must be a trigger: solid scenery needs its bounds only when a trigger moves.
+  // of the two must be a trigger. Bounds come from each collider's kept world shape.
   std::vector<Collider*> moving, all;
-  bool a_trigger_moves = false;
   for (Collider* c : colliders_) {
     if (!usable(c)) continue;
     all.push_back(c);
-    if (c->attached_rigidbody()) {
-      moving.push_back(c);
-      a_trigger_moves = a_trigger_moves || c->isTrigger;
-    }
+    if (c->attached_rigidbody()) moving.push_back(c);
   }
-  std::vector<std::optional<Bounds>> bounds(all.size());
-  parents_.clear();
-  for (std::size_t i = 0; i < all.size(); ++i)
-    if (all[i]->isTrigger || a_trigger_moves) bounds[i] = all[i]->world_bounds_in(world_matrix(all[i]->object()));
   std::set<std::pair<const Collider*, const Collider*>> now;
   std::vector<std::pair<Collider*, Collider*>> entered;
   for (Collider* m : moving) {
-    Bounds mb = m->world_bounds();
+    const Bounds& mb = m->world_bounds();
     for (std::size_t i = 0; i < all.size(); ++i) {
       Collider* o = all[i];
       if (o == m || (!m->isTrigger && !o->isTrigger)) continue;
       if (&o->object() == &m->object()) continue;
-      if (!mb.overlaps(*bounds[i])) continue;
+      if (!mb.overlaps(o->world_bounds())) continue;
       using Key = std::pair<const Collider*, const Collider*>;
       Key key = m < o ? Key(m, o) : Key(o, m);
       if (now.insert(key).second && !touching_.count(key)) entered.push_back({m, o});

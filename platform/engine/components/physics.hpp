@@ -38,18 +38,47 @@ class Collider : public Component {
   bool isTrigger = false;
   glm::vec3 center{0.0f};
 
-  Bounds world_bounds() const { return world_bounds_in(object().transform().local_to_world()); }
-  // The same, given the object's world matrix (a pass over many colliders shares the parents').
-  virtual Bounds world_bounds_in(const glm::mat4& object_to_world) const = 0;
+  // The world-space box around the collider. It and the shape below are worked out again only
+  // when the collider's transform (or one above it), its centre or its size changed since.
+  const Bounds& world_bounds() const { return world_shape().bounds; }
   // Distance along a normalised ray to the first hit, if any.
   virtual std::optional<float> raycast(glm::vec3 origin, glm::vec3 direction) const = 0;
-  // The collider's shape where it stands now, for the character controller.
-  Obstacle obstacle() const { return obstacle_in(object().transform().local_to_world()); }
-  virtual Obstacle obstacle_in(const glm::mat4& object_to_world) const = 0;
+  // The collider's shape where it stands now, for the character controller, and its box.
+  const Obstacle& obstacle() const { return world_shape().obstacle; }
+  const Bounds& obstacle_bounds() const { return world_shape().obstacle_bounds; }
   Rigidbody* attached_rigidbody() const;  // on the object or a parent
 
   void on_enable() override;
   void on_disable() override;
+
+ protected:
+  virtual Bounds world_bounds_in(const glm::mat4& object_to_world) const = 0;
+  virtual Obstacle obstacle_in(const glm::mat4& object_to_world) const = 0;
+  // The shape's own size (a box's size, a sphere's radius): a change means a new world shape.
+  virtual glm::vec3 extent() const = 0;
+  // World to the object's own space, for ray tests.
+  const glm::mat4& world_to_object() const;
+
+ private:
+  struct WorldShape {
+    bool valid = false;
+    bool has_inverse = false;
+    std::uint64_t version = 0;  // the transform's world version it was made for
+    glm::vec3 center{0.0f}, extent{0.0f};
+    Bounds bounds;
+    Obstacle obstacle;
+    Bounds obstacle_bounds;
+    glm::mat4 inverse{1.0f};
+    WorldShape() = default;
+    // A copied collider sits on another object: its shape is made afresh.
+    WorldShape(const WorldShape&) {}
+    WorldShape& operator=(const WorldShape&) {
+      valid = false;
+      return *this;
+    }
+  };
+  const WorldShape& world_shape() const;
+  mutable WorldShape shape_;
 };
 
 class BoxCollider : public Collider {
@@ -57,9 +86,12 @@ class BoxCollider : public Collider {
   static constexpr const char* kTypeName = "BoxCollider";
   glm::vec3 size{1.0f};
   static void describe(TypeBuilder<BoxCollider>& t);
-  Bounds world_bounds_in(const glm::mat4& object_to_world) const override;
   std::optional<float> raycast(glm::vec3 origin, glm::vec3 direction) const override;
+
+ protected:
+  Bounds world_bounds_in(const glm::mat4& object_to_world) const override;
   Obstacle obstacle_in(const glm::mat4& object_to_world) const override;
+  glm::vec3 extent() const override;
 };
 
 class SphereCollider : public Collider {
@@ -67,9 +99,12 @@ class SphereCollider : public Collider {
   static constexpr const char* kTypeName = "SphereCollider";
   float radius = 0.5f;
   static void describe(TypeBuilder<SphereCollider>& t);
-  Bounds world_bounds_in(const glm::mat4& object_to_world) const override;
   std::optional<float> raycast(glm::vec3 origin, glm::vec3 direction) const override;
+
+ protected:
+  Bounds world_bounds_in(const glm::mat4& object_to_world) const override;
   Obstacle obstacle_in(const glm::mat4& object_to_world) const override;
+  glm::vec3 extent() const override;
 };
 
 class Rigidbody : public Component {
@@ -123,11 +158,6 @@ class Physics {
   std::vector<Collider*> colliders_;
   std::vector<Rigidbody*> bodies_;
   std::set<std::pair<const Collider*, const Collider*>> touching_;
-  // World matrices of the parents met during one pass over the colliders, so the walls of a
-  // room share the room's matrix; cleared at the start of every pass.
-  const glm::mat4& parent_matrix(const SceneObject& parent) const;
-  glm::mat4 world_matrix(const SceneObject& o) const;
-  mutable std::unordered_map<const SceneObject*, glm::mat4> parents_;
 };
 
 }  // namespace engine

@@ -57,10 +57,22 @@ glm::mat4 Transform::local_matrix() const {
                    glm::vec4(r[2] * local_scale_.z, 0.0f), glm::vec4(local_position_, 1.0f));
 }
 
-glm::mat4 Transform::local_to_world() const {
-  glm::mat4 local = local_matrix();
-  if (SceneObject* p = owner_.parent()) return p->transform().local_to_world() * local;
-  return local;
+const glm::mat4& Transform::world_matrix() const {
+  if (world_stale_) {
+    if (SceneObject* p = owner_.parent())
+      world_ = p->transform().world_matrix() * local_matrix();
+    else
+      world_ = local_matrix();
+    world_stale_ = false;
+  }
+  return world_;
+}
+
+void Transform::world_changed() {
+  if (world_stale_) return;
+  world_stale_ = true;
+  ++world_version_;
+  for (SceneObject* child : owner_.children()) child->transform().world_changed();
 }
 
 glm::vec3 Transform::position() const {
@@ -73,6 +85,7 @@ void Transform::set_position(glm::vec3 world) {
     local_position_ = p->transform().inverse_transform_point(world);
   else
     local_position_ = world;
+  world_changed();
 }
 
 glm::quat Transform::rotation() const {
@@ -85,12 +98,16 @@ void Transform::set_rotation(glm::quat world) {
     local_rotation_ = glm::normalize(glm::inverse(p->transform().rotation()) * world);
   else
     local_rotation_ = glm::normalize(world);
+  world_changed();
 }
 
 glm::vec3 Transform::euler_angles() const { return euler_degrees_from_quat(rotation()); }
 void Transform::set_euler_angles(glm::vec3 d) { set_rotation(quat_from_euler_degrees(d)); }
 glm::vec3 Transform::local_euler_angles() const { return euler_degrees_from_quat(local_rotation_); }
-void Transform::set_local_euler_angles(glm::vec3 d) { local_rotation_ = quat_from_euler_degrees(d); }
+void Transform::set_local_euler_angles(glm::vec3 d) {
+  local_rotation_ = quat_from_euler_degrees(d);
+  world_changed();
+}
 
 glm::vec3 Transform::lossy_scale() const {
   if (SceneObject* p = owner_.parent()) return p->transform().lossy_scale() * local_scale_;
@@ -104,18 +121,19 @@ void Transform::translate(glm::vec3 delta, Space space) {
 
 void Transform::rotate(glm::vec3 euler_degrees, Space space) {
   glm::quat delta = quat_from_euler_degrees(euler_degrees);
-  if (space == Space::Self)
+  if (space == Space::Self) {
     local_rotation_ = glm::normalize(local_rotation_ * delta);
-  else
+    world_changed();
+  } else
     set_rotation(delta * rotation());
 }
 
 glm::vec3 Transform::transform_point(glm::vec3 local) const {
-  return glm::vec3(local_to_world() * glm::vec4(local, 1.0f));
+  return glm::vec3(world_matrix() * glm::vec4(local, 1.0f));
 }
 
 glm::vec3 Transform::inverse_transform_point(glm::vec3 world) const {
-  return glm::vec3(glm::inverse(local_to_world()) * glm::vec4(world, 1.0f));
+  return glm::vec3(glm::inverse(world_matrix()) * glm::vec4(world, 1.0f));
 }
 
 glm::vec3 Transform::inverse_transform_direction(glm::vec3 world) const {
@@ -214,6 +232,7 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
   if (parent) parent->children_.push_back(this);
   SceneObject* old_parent = parent_;
   parent_ = parent;
+  transform_.world_changed();
   engine_->reparented(*this, old_parent);
   if (keep_world) {
     transform_.set_position(pos);

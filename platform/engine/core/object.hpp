@@ -20,18 +20,28 @@ struct TypeInfo;
 
 enum class Space { World, Self };
 
-// Position, rotation and scale relative to the parent; world values are derived on demand
-// (hierarchies are shallow, so no caching is needed).
+// Position, rotation and scale relative to the parent. The world matrix is kept until this
+// transform or one above it changes: colliders, rays and drawing ask for it many times a frame
+// and most of a scene stands still.
 class Transform {
  public:
   explicit Transform(SceneObject& owner) : owner_(owner) {}
 
   glm::vec3 local_position() const { return local_position_; }
-  void set_local_position(glm::vec3 p) { local_position_ = p; }
+  void set_local_position(glm::vec3 p) {
+    local_position_ = p;
+    world_changed();
+  }
   glm::quat local_rotation() const { return local_rotation_; }
-  void set_local_rotation(glm::quat q) { local_rotation_ = glm::normalize(q); }
+  void set_local_rotation(glm::quat q) {
+    local_rotation_ = glm::normalize(q);
+    world_changed();
+  }
   glm::vec3 local_scale() const { return local_scale_; }
-  void set_local_scale(glm::vec3 s) { local_scale_ = s; }
+  void set_local_scale(glm::vec3 s) {
+    local_scale_ = s;
+    world_changed();
+  }
 
   glm::vec3 position() const;
   void set_position(glm::vec3 world);
@@ -51,17 +61,30 @@ class Transform {
   void translate(glm::vec3 delta, Space space = Space::Self);
   void rotate(glm::vec3 euler_degrees, Space space = Space::Self);
 
-  glm::mat4 local_to_world() const;
+  glm::mat4 local_to_world() const { return world_matrix(); }
+  // The same matrix, kept between changes.
+  const glm::mat4& world_matrix() const;
+  // Changes whenever the world matrix may have changed (this transform or one above it was
+  // set, or the object moved to another parent): a cache of world-space shapes keys on it.
+  std::uint64_t world_version() const { return world_version_; }
   glm::mat4 local_matrix() const;  // position, rotation and scale relative to the parent
   glm::vec3 transform_point(glm::vec3 local) const;
   glm::vec3 inverse_transform_point(glm::vec3 world) const;
   glm::vec3 inverse_transform_direction(glm::vec3 world) const;
 
  private:
+  friend class SceneObject;
+  // Marks this world matrix and those of the whole subtree below as out of date. A transform
+  // already out of date has its subtree out of date too, so the walk stops there.
+  void world_changed();
+
   SceneObject& owner_;
   glm::vec3 local_position_{0.0f};
   glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 local_scale_{1.0f};
+  mutable glm::mat4 world_{1.0f};
+  mutable bool world_stale_ = true;
+  std::uint64_t world_version_ = 0;
 };
 
 glm::quat quat_from_euler_degrees(glm::vec3 degrees);
