@@ -72,6 +72,7 @@ struct Session::Run {
   std::unique_ptr<engine::PreferenceStore> store;
   std::unique_ptr<engine::SceneLibrary> library;
   std::unique_ptr<engine::Engine> engine;
+  engine::Connection traced;  // the trace's events into the session's record
 };
 
 Session::Session(Options options)
@@ -175,7 +176,8 @@ void Session::start_run() {
   run->engine->set_reachability(engine::Reachability::LocalArea);
   run->engine->network().set_game_clock(options_.net_latency_seconds);
   run->engine->trace().set_capacity(options_.events_kept);
-  run->engine->trace().set_listener([this](const engine::TraceEvent& e) { record_event(e); });
+  run->traced =
+      run->engine->trace().emitted().connect([this](const engine::TraceEvent& e) { record_event(e); });
   {
     std::lock_guard lock(log_mutex_);
     log_engine_ = run->engine.get();
@@ -191,7 +193,7 @@ void Session::end_run() {
     std::lock_guard lock(log_mutex_);
     log_engine_ = nullptr;
   }
-  run_->engine->trace().set_listener(nullptr);
+  run_->traced.disconnect();
   run_->engine.reset();
   services::LocalAnalytics::close();
   if (!run_->store->flush())

@@ -46,7 +46,7 @@ Frontend::Frontend(FrontendOptions options)
 }
 
 Frontend::~Frontend() {
-  services::Vibration::set_handler(nullptr);
+  vibration_.disconnect();
   if (session_) session_->set_after_step(nullptr);
   session_.reset();
   audio_.reset();
@@ -72,7 +72,7 @@ void Frontend::install_hooks() {
               << "\n";
     if (open_links) open_link(std::string(url));
   });
-  services::Vibration::set_handler(
+  vibration_ = services::Vibration::felt().connect(
       [this](int ms) { shake_until_ = clock_ + std::max(ms, 0) / 1000.0; });
   if (options_.manual_ads) AdOverlay::take_over_network();
 }

@@ -24,6 +24,7 @@
 #include "apps/cafe/rate_popup.hpp"
 #include "apps/cafe/renderer.hpp"
 #include "apps/cafe/ui_layout.hpp"
+#include "platform/engine/core/signal.hpp"
 
 typedef union SDL_Event SDL_Event;
 
@@ -106,6 +107,7 @@ class Frontend : private PointerHost {
   std::unique_ptr<runner::Session> session_;
   std::unique_ptr<AudioOut> audio_;
   engine::Engine* hooked_engine_ = nullptr;
+  engine::ScopedConnection vibration_;  // to the hooked engine's vibrations
   InputRouter router_{*this};
   AdOverlay ads_;
   Notices notices_;

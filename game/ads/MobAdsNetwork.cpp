@@ -16,12 +16,10 @@ services::AdsSdk& sdk() {
 }  // namespace
 
 template <class... A>
-std::function<void(A...)> MobAdsNetwork::handler(void (MobAdsNetwork::*fn)(A...)) {
-  // The SDK may report after the manager is gone (the end of a run); such reports are dropped.
-  engine::Handle<MobAdsNetwork> self(this);
-  return [self, fn](A... args) {
-    if (MobAdsNetwork* manager = self.get()) (manager->*fn)(args...);
-  };
+engine::Connection MobAdsNetwork::bind(engine::Signal<A...>& event, void (MobAdsNetwork::*fn)(A...)) {
+  // Bound to this manager: the SDK may report after the manager is gone (the end of a run), and
+  // such reports are dropped.
+  return event.connect(*this, [this, fn](A... args) { (this->*fn)(args...); });
 }
 
 // ---- creation and first frame ----
@@ -109,10 +107,10 @@ void MobAdsNetwork::RequestBanner() {
   auto banner =
       sdk().create_banner(BannerID, services::AdSize::SmartBanner, services::AdPosition::Top);
   bannerView = banner;
-  banner->on_loaded.add(handler(&MobAdsNetwork::HandleOnAdLoaded));
-  banner->on_failed_to_load.add(handler(&MobAdsNetwork::HandleOnAdFailedToLoad));
-  banner->on_opening.add(handler(&MobAdsNetwork::HandleOnAdOpened));
-  banner->on_closed.add(handler(&MobAdsNetwork::HandleOnAdClosed));
+  bind(banner->on_loaded, &MobAdsNetwork::HandleOnAdLoaded);
+  bind(banner->on_failed_to_load, &MobAdsNetwork::HandleOnAdFailedToLoad);
+  bind(banner->on_opening, &MobAdsNetwork::HandleOnAdOpened);
+  bind(banner->on_closed, &MobAdsNetwork::HandleOnAdClosed);
   banner->load(CreateAdRequest());
   isBannerCreated = true;
 }
@@ -175,10 +173,10 @@ void MobAdsNetwork::LoadInterstitial(int id) {
   auto ad = sdk().create_interstitial(InterstitialIds[static_cast<std::size_t>(id)]);
   interstitial = ad;
   interstitialHandlers_ = {
-      ad->on_loaded.add(handler(&MobAdsNetwork::HandleInterstitialLoaded)),
-      ad->on_failed_to_load.add(handler(&MobAdsNetwork::HandleInterstitialFailedToLoad)),
-      ad->on_opening.add(handler(&MobAdsNetwork::HandleInterstitialOpened)),
-      ad->on_closed.add(handler(&MobAdsNetwork::HandleInterstitialClosed)),
+      bind(ad->on_loaded, &MobAdsNetwork::HandleInterstitialLoaded),
+      bind(ad->on_failed_to_load, &MobAdsNetwork::HandleInterstitialFailedToLoad),
+      bind(ad->on_opening, &MobAdsNetwork::HandleInterstitialOpened),
+      bind(ad->on_closed, &MobAdsNetwork::HandleInterstitialClosed),
   };
   ad->load(CreateAdRequest());
 }
@@ -208,10 +206,7 @@ void MobAdsNetwork::ShowInterstitial() {
 void MobAdsNetwork::RemoveInterstitialEvents() {
   auto& held = interstitial.get();
   if (!held || interstitialHandlers_.size() != 4) return;
-  held->on_loaded.remove(interstitialHandlers_[0]);
-  held->on_failed_to_load.remove(interstitialHandlers_[1]);
-  held->on_opening.remove(interstitialHandlers_[2]);
-  held->on_closed.remove(interstitialHandlers_[3]);
+  for (auto& c : interstitialHandlers_) c.disconnect();
   interstitialHandlers_.clear();
 }
 
@@ -242,11 +237,11 @@ void MobAdsNetwork::CreateAndLoadRewardedAd() {
   auto ad = sdk().create_rewarded(RewardedVideoId);
   rewardedAd = ad;
   rewardedHandlers_ = {
-      ad->on_loaded.add(handler(&MobAdsNetwork::HandleRewardedAdLoaded)),
-      ad->on_opening.add(handler(&MobAdsNetwork::HandleRewardedAdOpening)),
-      ad->on_failed_to_show.add(handler(&MobAdsNetwork::HandleRewardedAdFailedToShow)),
-      ad->on_user_earned_reward.add(handler(&MobAdsNetwork::OnSuccess)),
-      ad->on_closed.add(handler(&MobAdsNetwork::HandleRewardedAdClosed)),
+      bind(ad->on_loaded, &MobAdsNetwork::HandleRewardedAdLoaded),
+      bind(ad->on_opening, &MobAdsNetwork::HandleRewardedAdOpening),
+      bind(ad->on_failed_to_show, &MobAdsNetwork::HandleRewardedAdFailedToShow),
+      bind(ad->on_user_earned_reward, &MobAdsNetwork::OnSuccess),
+      bind(ad->on_closed, &MobAdsNetwork::HandleRewardedAdClosed),
   };
   ad->load(CreateAdRequest());
 }
@@ -312,11 +307,7 @@ void MobAdsNetwork::HandleRewardedAdOpening() {
 void MobAdsNetwork::RemoveRewardedEvents() {
   auto& held = rewardedAd.get();
   if (!held || rewardedHandlers_.size() != 5) return;
-  held->on_loaded.remove(rewardedHandlers_[0]);
-  held->on_opening.remove(rewardedHandlers_[1]);
-  held->on_failed_to_show.remove(rewardedHandlers_[2]);
-  held->on_user_earned_reward.remove(rewardedHandlers_[3]);
-  held->on_closed.remove(rewardedHandlers_[4]);
+  for (auto& c : rewardedHandlers_) c.disconnect();
   rewardedHandlers_.clear();
 }
 

@@ -89,12 +89,12 @@ class MobAdsNetwork : public engine::Component {
   static void describe(engine::TypeBuilder<MobAdsNetwork>& t);
 
  private:
-  // A handler that reaches this manager only while it exists.
+  // Connects `fn` of this manager to an ad's event, for as long as this manager exists.
   template <class... A>
-  std::function<void(A...)> handler(void (MobAdsNetwork::*fn)(A...));
+  engine::Connection bind(engine::Signal<A...>& event, void (MobAdsNetwork::*fn)(A...));
   void RemoveInterstitialEvents();
 
-  std::vector<services::HandlerId> interstitialHandlers_;
-  std::vector<services::HandlerId> rewardedHandlers_;
+  std::vector<engine::Connection> interstitialHandlers_;
+  std::vector<engine::Connection> rewardedHandlers_;
   bool noInterstitialsLogged_ = false;
 };

@@ -48,16 +48,16 @@ void RewardedVideo::CreateAndLoadRewardedAd() {
   // earned later still logs the tag of the scene that created the ad.
   engine::Handle<RewardedVideo> self(this);
   ActiveScene created_in = activeScene;
-  ad->on_loaded.add(&RewardedVideo::HandleRewardedAdLoaded);
-  ad->on_opening.add(&RewardedVideo::HandleRewardedAdOpening);
-  ad->on_failed_to_show.add(&RewardedVideo::HandleRewardedAdFailedToShow);
-  ad->on_user_earned_reward.add([self, created_in](const services::Reward&) {
+  ad->on_loaded.connect(&RewardedVideo::HandleRewardedAdLoaded);
+  ad->on_opening.connect(&RewardedVideo::HandleRewardedAdOpening);
+  ad->on_failed_to_show.connect(&RewardedVideo::HandleRewardedAdFailedToShow);
+  ad->on_user_earned_reward.connect([self, created_in](const services::Reward&) {
     if (RewardedVideo* creator = self.get())
       creator->OnSuccess();
     else
       log_success_tag(created_in);
   });
-  ad->on_closed.add(&RewardedVideo::HandleRewardedAdClosed);
+  ad->on_closed.connect(&RewardedVideo::HandleRewardedAdClosed);
   services::AdRequestBuilder request;
   request.add_keyword("game");
   // Without recorded consent only non-personalised ads may be requested, as the manager does.

@@ -164,15 +164,12 @@ void CodeLock::Type(const std::string& value) {
 }
 
 void CodeLock::on_enable() {
-  engine::Handle<CodeLock> self(this);
-  subscription_ = PushTheButton::ButtonPressed.get().add([self](const std::string& value) {
-    if (CodeLock* lock = self.get()) lock->Type(value);
-  });
+  subscription_ = PushTheButton::ButtonPressed.get().connect(
+      *this, [this](const std::string& value) { Type(value); });
 }
 
 void CodeLock::on_disable() {
-  if (subscription_) PushTheButton::ButtonPressed.get().remove(subscription_);
-  subscription_ = 0;
+  subscription_.disconnect();
 }
 
 void CodeLock::describe(engine::TypeBuilder<CodeLock>& t) {

@@ -16,6 +16,7 @@
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/sequence.hpp"
+#include "platform/engine/core/signal.hpp"
 
 class LevelStartPoint : public engine::Component {
  public:
@@ -120,5 +121,5 @@ class CodeLock : public engine::Component {
  private:
   std::string typed_;
   bool solved_ = false;
-  int subscription_ = 0;
+  engine::Connection subscription_;  // to the keypad, while enabled
 };

@@ -56,27 +56,37 @@ void lower_power(engine::SceneObject& hit) {
 }  // namespace
 
 void PlayerInteraction::on_enable() {
+  // The newest enabled one serves the rules; the one it replaces lets go of the players.
+  if (PlayerInteraction* previous = serving_.get().get(); previous && previous != this)
+    previous->release_players();
   serving_ = engine::Handle<PlayerInteraction>(this);
   fpskit::FirstPersonPlayer::set_usable_tags(
       std::vector<std::string>(kInteractionTags.begin(), kInteractionTags.end()));
-  fpskit::FirstPersonPlayer::set_frame_hook([](fpskit::FirstPersonPlayer& p) {
-    if (PlayerInteraction* self = serving_.get().get()) self->on_player_frame(p);
+  engine::Engine::current().for_each_object([this](engine::SceneObject& o) {
+    if (auto* player = o.get_component<fpskit::FirstPersonPlayer>()) hook_player(*player);
   });
-  fpskit::FirstPersonPlayer::set_death_hook([](fpskit::FirstPersonPlayer& p) {
-    if (PlayerInteraction* self = serving_.get().get()) self->on_player_death(p);
-  });
-  fpskit::HeldWeapon::set_hit_hook([](fpskit::HeldWeapon& w, engine::Collider& hit) {
-    if (PlayerInteraction* self = serving_.get().get()) self->on_weapon_hit(w, hit);
-  });
+}
+
+void PlayerInteraction::hook_player(fpskit::FirstPersonPlayer& player) {
+  // Bound to this component: a destroyed PlayerInteraction is never called.
+  hooked_.push_back(player.each_frame.connect(
+      *this, [this](fpskit::FirstPersonPlayer& p) { on_player_frame(p); }));
+  hooked_.push_back(
+      player.died.connect(*this, [this](fpskit::FirstPersonPlayer& p) { on_player_death(p); }));
+  hooked_.push_back(player.weapon_hit.connect(
+      *this, [this](fpskit::HeldWeapon& w, engine::Collider& hit) { on_weapon_hit(w, hit); }));
+}
+
+void PlayerInteraction::release_players() {
+  for (auto& c : hooked_) c.disconnect();
+  hooked_.clear();
 }
 
 void PlayerInteraction::on_disable() {
   if (serving_.get().raw() != this) return;
   // Without the game's rules the kit falls back to its own behaviour (its own death included).
   serving_ = engine::Handle<PlayerInteraction>();
-  fpskit::FirstPersonPlayer::set_frame_hook({});
-  fpskit::FirstPersonPlayer::set_death_hook({});
-  fpskit::HeldWeapon::set_hit_hook({});
+  release_players();
 }
 
 void PlayerInteraction::on_player_frame(fpskit::FirstPersonPlayer& player) {

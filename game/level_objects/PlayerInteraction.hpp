@@ -4,14 +4,16 @@
 // defeat rules (bound to their CharacterDamage.onDeath in scene data) and the pipe rule run at the
 // start of every weapon hit.
 //
-// The kit's hooks are process-wide; an active PlayerInteraction anywhere in the scene installs
-// them while it is enabled, and the newest one serves them.
+// An active PlayerInteraction anywhere in the scene connects these rules to every player rig of the
+// run while it is enabled (a copied rig keeps them); the newest one serves them.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "game/tags.hpp"
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/signal.hpp"
 #include "platform/engine/core/statics.hpp"
 
 namespace fpskit {
@@ -43,7 +45,7 @@ class PlayerInteraction : public engine::Component {
   void Dead_Level9();
   void Die_Complete();
 
-  // The hooks' bodies (public for the kit's hooks and for tests that drive them directly).
+  // The rules' bodies (public for the rig's signals and for tests that drive them directly).
   void on_player_frame(fpskit::FirstPersonPlayer& player);
   void on_player_death(fpskit::FirstPersonPlayer& player);
   void on_weapon_hit(fpskit::HeldWeapon& weapon, engine::Collider& hit);
@@ -56,6 +58,9 @@ class PlayerInteraction : public engine::Component {
  private:
   static inline engine::Static<engine::Handle<PlayerInteraction>> serving_{
       "PlayerInteraction.serving"};
+  void hook_player(fpskit::FirstPersonPlayer& player);
+  void release_players();
   void update_health_bar(const fpskit::FirstPersonPlayer& player);
+  std::vector<engine::Connection> hooked_;  // to the players' signals, while serving
   void use_check(fpskit::FirstPersonPlayer& player, engine::SceneObject& hit);
 };

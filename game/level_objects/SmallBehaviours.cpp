@@ -41,33 +41,10 @@ void Garage_Power::describe(engine::TypeBuilder<Garage_Power>& t) {
   t.field("Power", &Garage_Power::Power);
 }
 
-int ButtonEvent::add(Handler h) {
-  handlers_.emplace_back(next_id_, std::move(h));
-  return next_id_++;
-}
-
-bool ButtonEvent::remove(int id) {
-  return std::erase_if(handlers_, [id](const auto& entry) { return entry.first == id; }) > 0;
-}
-
-void ButtonEvent::raise(const std::string& value) const {
-  // A handler may add or remove handlers; the ones present when raised are called.
-  auto handlers = handlers_;
-  for (const auto& [id, handler] : handlers)
-    if (handler) handler(value);
-}
-
-ButtonEvent ButtonEvent::with_empty_handler() {
+PushTheButton::ButtonEvent PushTheButton::with_empty_handler() {
   ButtonEvent e;
-  e.add([](const std::string&) {});
+  e.connect([](const std::string&) {});
   return e;
-}
-
-std::string static_json_text(const ButtonEvent& e) {
-  return std::to_string(e.size());
-}
-bool static_parse(std::string_view, ButtonEvent&) {
-  return false;
 }
 
 void PushTheButton::on_first_frame() {
@@ -86,7 +63,7 @@ void PushTheButton::on_first_frame() {
 }
 
 void PushTheButton::ButtonClicked() {
-  ButtonPressed.get().raise(buttonValue);
+  ButtonPressed.get().emit(buttonValue);
   engine::Log::info("ButtonPressed");
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/signal.hpp"
 #include "platform/engine/components/rendering.hpp"
 #include "platform/engine/core/statics.hpp"
 
@@ -41,31 +42,16 @@ class Garage_Power : public engine::Component {
   static void describe(engine::TypeBuilder<Garage_Power>& t);
 };
 
-// A list of handlers taking one string, called in the order added. Removal is by the id that
-// adding returned.
-class ButtonEvent {
- public:
-  using Handler = std::function<void(const std::string&)>;
-  int add(Handler h);
-  bool remove(int id);
-  void raise(const std::string& value) const;
-  std::size_t size() const { return handlers_.size(); }
-  static ButtonEvent with_empty_handler();
-
- private:
-  std::vector<std::pair<int, Handler>> handlers_;
-  int next_id_ = 1;
-};
-// The automation protocol reads the event as its handler count; it cannot be written.
-std::string static_json_text(const ButtonEvent& e);
-bool static_parse(std::string_view text, ButtonEvent& e);
-
 // A keypad button: its value is the part of its object's name before the first "_".
 class PushTheButton : public engine::Component {
  public:
   static constexpr const char* kTypeName = "PushTheButton";
+  // Every keypad press, with the pressed value. It starts with one empty handler, so the
+  // automation protocol reads it as 1 before any lock listens.
+  using ButtonEvent = engine::Signal<const std::string&>;
+  static ButtonEvent with_empty_handler();
   static inline engine::Static<ButtonEvent> ButtonPressed{"PushTheButton.ButtonPressed",
-                                                          ButtonEvent::with_empty_handler()};
+                                                          with_empty_handler()};
   int devidePosition = 0;
   std::string buttonName;
   std::string buttonValue;

@@ -13,16 +13,10 @@
 namespace fpskit {
 namespace {
 
-struct Hooks {
-  std::function<void(FirstPersonPlayer&)> frame;
-  std::function<void(FirstPersonPlayer&)> death;
+// What the kit keeps for one run: the tags the game made usable.
+struct KitRun {
   std::vector<std::string> usable_tags;
 };
-
-Hooks& hooks() {
-  static Hooks h;
-  return h;
-}
 
 bool in_subtree(const engine::SceneObject* o, const engine::SceneObject* root) {
   for (; o; o = o->parent())
@@ -97,6 +91,10 @@ FirstPersonPlayer::FirstPersonPlayer(const FirstPersonPlayer& other)
       fallResetDepth(other.fallResetDepth),
       view(other.view),
       useReticle(other.useReticle),
+      // The game's rules follow the rig into its copy (a respawned player keeps them).
+      each_frame(other.each_frame),
+      died(other.died),
+      weapon_hit(other.weapon_hit),
       spawn_(other.spawn_) {}
 
 void FirstPersonPlayer::describe(engine::TypeBuilder<FirstPersonPlayer>& t) {
@@ -216,8 +214,8 @@ void FirstPersonPlayer::ApplyDamage(float amount) {
   hitPoints -= amount;
   if (hitPoints > 0.0f) return;
   dead_ = true;
-  if (auto& hook = hooks().death) {
-    hook(*this);
+  if (!died.empty()) {
+    died.emit(*this);
   } else {
     engine::Log::info("Player died");
   }
@@ -234,20 +232,20 @@ void FirstPersonPlayer::Revive() {
 //   0. a held-item change requested last frame is served (so a request from this frame's use
 //      check shows on the next frame, whatever the order of the rig's components);
 //   1. the reach ray is cast, so the game's use check sees this frame's target;
-//   2. the game's frame hook (health bar, use check);
+//   2. the game's rules for the frame (each_frame: health bar, use check);
 //   3. walking and looking, which aim next frame's ray.
 void FirstPersonPlayer::on_frame() {
   if (auto* input = object().get_component<FirstPersonInput>()) input->apply_weapon_wheel();
   cast_reach_ray();
-  if (auto& hook = hooks().frame) hook(*this);
-  // The hook may have switched the rig off or destroyed it.
+  each_frame.emit(*this);
+  // The game's rules may have switched the rig off or destroyed it.
   if (object().pending_destroy() || !object().active_in_hierarchy()) return;
   walk_and_look();
 }
 
 void FirstPersonPlayer::walk_and_look() {
-  // The kit's own death freezes the rig; a game that hooks the death decides for itself.
-  if (dead_ && !hooks().death) return;
+  // The kit's own death freezes the rig; a game that listens to the death decides for itself.
+  if (dead_ && died.empty()) return;
   float dt = engine::Time::delta_time();
   if (dt <= 0.0f) return;
 
@@ -291,22 +289,18 @@ void FirstPersonPlayer::put_back_after_a_fall() {
   transform().set_rotation(spawn_->second);
 }
 
-// ---- hooks ----
+// ---- usable tags ----
 
-void FirstPersonPlayer::set_frame_hook(std::function<void(FirstPersonPlayer&)> hook) {
-  hooks().frame = std::move(hook);
-}
-void FirstPersonPlayer::set_death_hook(std::function<void(FirstPersonPlayer&)> hook) {
-  hooks().death = std::move(hook);
-}
 void FirstPersonPlayer::set_usable_tags(std::vector<std::string> tags) {
-  hooks().usable_tags = std::move(tags);
+  if (auto* e = engine::Engine::current_or_null()) e->run_state<KitRun>().usable_tags = std::move(tags);
 }
 const std::vector<std::string>& FirstPersonPlayer::usable_tags() {
-  return hooks().usable_tags;
+  static const std::vector<std::string> none;
+  auto* e = engine::Engine::current_or_null();
+  return e ? e->run_state<KitRun>().usable_tags : none;
 }
 bool FirstPersonPlayer::is_usable_tag(const std::string& tag) {
-  const auto& tags = hooks().usable_tags;
+  const auto& tags = usable_tags();
   return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 

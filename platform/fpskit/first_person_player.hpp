@@ -1,7 +1,7 @@
 #pragma once
 // The player rig of the first-person kit: walker, look, the use reach ray, hit points and the
-// player's death. The game hooks its own rules in through static hooks (the per-frame use check,
-// the death) instead of subclassing, so one rig serves every level.
+// player's death. The game connects its own rules to the rig's signals (the per-frame use check,
+// the death, weapon hits) instead of subclassing, so one rig serves every level.
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -14,9 +14,12 @@
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/signal.hpp"
 #include "platform/fpskit/character_controller.hpp"
 
 namespace fpskit {
+
+class HeldWeapon;
 
 class FirstPersonPlayer : public engine::Component {
  public:
@@ -82,12 +85,19 @@ class FirstPersonPlayer : public engine::Component {
   void Revive();
   bool dead() const { return dead_; }
 
-  // ---- game hooks (process-wide; pass an empty function to remove) ----
-  // Runs in the player's own per-frame step after the reach ray and before walking and looking.
-  static void set_frame_hook(std::function<void(FirstPersonPlayer&)> hook);
-  // Replaces the kit's own death sequence when set.
-  static void set_death_hook(std::function<void(FirstPersonPlayer&)> hook);
-  // The tags that make the reach target usable (reticle shown). Exact string comparison.
+  // ---- the game's rules (a copy of the rig keeps what is connected) ----
+  // Emitted in the player's own per-frame step after the reach ray and before walking and
+  // looking.
+  engine::Signal<FirstPersonPlayer&> each_frame;
+  // Emitted once when hit points first reach 0; while anything is connected it replaces the
+  // kit's own death (the log line and the frozen rig).
+  engine::Signal<FirstPersonPlayer&> died;
+  // Emitted at the start of every hit one of this player's held items lands, before the kit's
+  // own damage; a slot may change the scene (destroy what was hit).
+  engine::Signal<HeldWeapon&, engine::Collider&> weapon_hit;
+
+  // The tags that make the reach target usable (reticle shown), for the running engine (a new
+  // run starts with none). Exact string comparison.
   static void set_usable_tags(std::vector<std::string> tags);
   static const std::vector<std::string>& usable_tags();
   static bool is_usable_tag(const std::string& tag);

@@ -10,11 +10,6 @@
 namespace fpskit {
 namespace {
 
-std::function<void(HeldWeapon&, engine::Collider&)>& hit_hook() {
-  static std::function<void(HeldWeapon&, engine::Collider&)> hook;
-  return hook;
-}
-
 // Scaled frame times summed over a swing fall a hair short of the swing time.
 constexpr float kReadySlack = 1e-4f;
 
@@ -26,10 +21,6 @@ void HeldWeapon::describe(engine::TypeBuilder<HeldWeapon>& t) {
       .field("range", &HeldWeapon::range)
       .field("swingSeconds", &HeldWeapon::swingSeconds);
   t.op("Swing", &HeldWeapon::Swing);
-}
-
-void HeldWeapon::set_hit_hook(std::function<void(HeldWeapon&, engine::Collider&)> hook) {
-  hit_hook() = std::move(hook);
 }
 
 FirstPersonPlayer* HeldWeapon::player() const {
@@ -52,7 +43,7 @@ engine::Collider* HeldWeapon::Swing() {
   engine::Engine::current().trace().emit(
       "fpskit", {{"event", "hit"}, {"weapon", object().name()}, {"target", hit->object().path()}});
   // The game's rule sees every hit before the kit's own damage, and may change the scene.
-  if (auto& hook = hit_hook()) hook(*this, *collider);
+  p->weapon_hit.emit(*this, *collider);
   engine::Collider* still = collider.get();
   if (!still || still->object().pending_destroy()) return nullptr;
   apply_kit_damage(still->object(), damage);

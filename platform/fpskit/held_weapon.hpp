@@ -22,8 +22,7 @@ class HeldWeapon : public engine::Component {
 
   static void describe(engine::TypeBuilder<HeldWeapon>& t);
 
-  // Runs at the start of every hit the kit resolves, before the kit's own damage.
-  static void set_hit_hook(std::function<void(HeldWeapon&, engine::Collider& hit)> hook);
+  // Every hit the kit resolves first goes to the player's weapon_hit signal.
 
   // The player rig this item belongs to (a parent), or the scene's player.
   FirstPersonPlayer* player() const;

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/core/signal.hpp"
+
 namespace services {
 
 struct AdRequest {
@@ -57,45 +59,8 @@ struct InitializationStatus {
 enum class AdSize { SmartBanner };
 enum class AdPosition { Top, Bottom };
 
-// A list of handlers for one kind of ad event. Handlers may add or remove handlers (their own
-// included) while the event is being delivered; such changes apply from the next delivery.
-using HandlerId = std::uint64_t;
-
-template <class... Args>
-class AdEvent {
- public:
-  using Handler = std::function<void(Args...)>;
-
-  HandlerId add(Handler handler) {
-    HandlerId id = next_id()++;
-    handlers_.push_back({id, std::move(handler)});
-    return id;
-  }
-  bool remove(HandlerId id) {
-    for (auto it = handlers_.begin(); it != handlers_.end(); ++it)
-      if (it->first == id) {
-        handlers_.erase(it);
-        return true;
-      }
-    return false;
-  }
-  std::size_t size() const { return handlers_.size(); }
-
-  // Called by the SDK, on the main thread.
-  void fire(Args... args) const {
-    auto snapshot = handlers_;
-    for (auto& [id, handler] : snapshot)
-      if (handler) handler(args...);
-  }
-
- private:
-  static HandlerId& next_id() {
-    static HandlerId id = 1;
-    return id;
-  }
-  std::vector<std::pair<HandlerId, Handler>> handlers_;
-};
-
+// Ad events are signals (platform/engine/signal.hpp): a handler may connect or disconnect
+// handlers, its own included, while an event is delivered; such changes apply from the next one.
 enum class AdFormat { Banner, Interstitial, Rewarded };
 const char* to_string(AdFormat format);  // "banner", "interstitial", "rewarded"
 
@@ -117,10 +82,10 @@ class BannerView : public AdObject {
   virtual void destroy() = 0;
   virtual bool visible() const = 0;
 
-  AdEvent<> on_loaded;
-  AdEvent<const AdError&> on_failed_to_load;
-  AdEvent<> on_opening;  // the player tapped it and its page opens
-  AdEvent<> on_closed;   // the page the tap opened was closed
+  engine::Signal<> on_loaded;
+  engine::Signal<const AdError&> on_failed_to_load;
+  engine::Signal<> on_opening;  // the player tapped it and its page opens
+  engine::Signal<> on_closed;   // the page the tap opened was closed
 };
 
 class InterstitialAd : public AdObject {
@@ -129,11 +94,11 @@ class InterstitialAd : public AdObject {
   virtual void show() = 0;
   virtual void destroy() = 0;
 
-  AdEvent<> on_loaded;
-  AdEvent<const AdError&> on_failed_to_load;
-  AdEvent<> on_opening;
-  AdEvent<> on_closed;
-  AdEvent<const AdError&> on_failed_to_show;
+  engine::Signal<> on_loaded;
+  engine::Signal<const AdError&> on_failed_to_load;
+  engine::Signal<> on_opening;
+  engine::Signal<> on_closed;
+  engine::Signal<const AdError&> on_failed_to_show;
 };
 
 // Rewarded ads have no destroy: a replaced one is simply dropped.
@@ -142,12 +107,12 @@ class RewardedAd : public AdObject {
   AdFormat format() const override { return AdFormat::Rewarded; }
   virtual void show() = 0;
 
-  AdEvent<> on_loaded;
-  AdEvent<const AdError&> on_failed_to_load;
-  AdEvent<> on_opening;
-  AdEvent<const AdError&> on_failed_to_show;
-  AdEvent<const Reward&> on_user_earned_reward;
-  AdEvent<> on_closed;
+  engine::Signal<> on_loaded;
+  engine::Signal<const AdError&> on_failed_to_load;
+  engine::Signal<> on_opening;
+  engine::Signal<const AdError&> on_failed_to_show;
+  engine::Signal<const Reward&> on_user_earned_reward;
+  engine::Signal<> on_closed;
 };
 
 class AdsSdk {

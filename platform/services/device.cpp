@@ -8,10 +8,9 @@
 namespace services {
 namespace {
 
-std::function<void(int)>& vibration_handler() {
-  static std::function<void(int)> h;
-  return h;
-}
+struct VibrationState {
+  engine::Signal<int> felt;
+};
 
 constexpr int kEventsPerPrompt = 3;
 engine::Static<int> g_rate_events{"RatePopup.counted", 0};
@@ -26,10 +25,12 @@ void trace(const char* kind, nlohmann::json data) {
 
 void Vibration::vibrate(int milliseconds) {
   trace("vibrate", {{"ms", milliseconds}});
-  if (vibration_handler()) vibration_handler()(milliseconds);
+  if (auto* e = engine::Engine::current_or_null()) e->run_state<VibrationState>().felt.emit(milliseconds);
 }
 
-void Vibration::set_handler(std::function<void(int)> handler) { vibration_handler() = std::move(handler); }
+engine::Signal<int>& Vibration::felt() {
+  return engine::Engine::current().run_state<VibrationState>().felt;
+}
 
 void RatePopup::count_custom_event() {
   ++g_rate_events.get();

@@ -2,17 +2,17 @@
 // Small device services the game calls: vibration, the rate-the-app pop-up and the minimap's
 // followed object. Each records what it was asked in the event trace; a frontend may also act on
 // it (a screen shake for a vibration).
-#include <functional>
-
 #include "platform/engine/core/handle.hpp"
+#include "platform/engine/core/signal.hpp"
 
 namespace services {
 
 class Vibration {
  public:
   static void vibrate(int milliseconds);
-  // The frontend's own reaction (for instance a short screen shake).
-  static void set_handler(std::function<void(int)> handler);
+  // Every vibration of the running engine, in milliseconds, for the frontend's own reaction (a
+  // short screen shake). The signal belongs to the run: a new run starts with no listener.
+  static engine::Signal<int>& felt();
 };
 
 // The rate-the-app package: the game counts custom events and asks it to show its pop-up; the

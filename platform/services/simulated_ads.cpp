@@ -75,10 +75,10 @@ struct SimulatedAdNetwork::Access {
       if (fill) {
         st.loaded = true;
         trace_ad("loaded", self->format(), st);
-        self->on_loaded.fire();
+        self->on_loaded.emit();
       } else {
         trace_ad("load_failed", self->format(), st, {{"message", kNoFill.message}});
-        self->on_failed_to_load.fire(kNoFill);
+        self->on_failed_to_load.emit(kNoFill);
       }
     });
   }
@@ -86,7 +86,7 @@ struct SimulatedAdNetwork::Access {
   template <class Ad>
   static void fail_to_show(const std::shared_ptr<Ad>& self, const AdError& error) {
     trace_ad("show_failed", self->format(), self->state, {{"message", error.message}});
-    self->on_failed_to_show.fire(error);
+    self->on_failed_to_show.emit(error);
   }
 
   // The end of a full-screen ad on screen: "reward" | "close" | "fail".
@@ -104,11 +104,11 @@ struct SimulatedAdNetwork::Access {
     if constexpr (std::is_same_v<Ad, RewardedAd> || std::is_base_of_v<RewardedAd, Ad>) {
       if (outcome == "reward") {
         trace_ad("reward", self->format(), self->state);
-        self->on_user_earned_reward.fire(Reward{"Reward", 1});
+        self->on_user_earned_reward.emit(Reward{"Reward", 1});
       }
     }
     trace_ad("closed", self->format(), self->state);
-    self->on_closed.fire();
+    self->on_closed.emit();
   }
 
   template <class Ad>
@@ -134,7 +134,7 @@ struct SimulatedAdNetwork::Access {
     }
     post(0, [self, mode] {
       trace_ad("shown", self->format(), self->state);
-      self->on_opening.fire();
+      self->on_opening.emit();
       if (mode == AdBehaviour::Show::Manual) {
         if (net().on_screen_ == self) net().waiting_ = true;
         return;

@@ -132,7 +132,7 @@ TEST_F(DamageTest, KitDamageFindsTheNearestTakerAboveTheHitObject) {
 TEST_F(DamageTest, PlayerDeathHookRunsOnceAndReplacesTheKitsDeath) {
   auto& player = rig();
   int deaths = 0;
-  FirstPersonPlayer::set_death_hook([&](FirstPersonPlayer& p) {
+  player.died.connect([&](FirstPersonPlayer& p) {
     EXPECT_EQ(&p, &player);
     EXPECT_LE(p.hitPoints, 0.0f);
     ++deaths;

@@ -14,18 +14,8 @@ namespace fpskit_test {
 
 class KitTest : public cafe_test::EngineTest {
  protected:
-  KitTest() {
-    fpskit::register_types();
-    clear_hooks();
-  }
-  ~KitTest() override { clear_hooks(); }
-
-  static void clear_hooks() {
-    fpskit::FirstPersonPlayer::set_frame_hook({});
-    fpskit::FirstPersonPlayer::set_death_hook({});
-    fpskit::FirstPersonPlayer::set_usable_tags({});
-    fpskit::HeldWeapon::set_hit_hook({});
-  }
+  // What the game connects to a rig, and its usable tags, end with the test's run.
+  KitTest() { fpskit::register_types(); }
 
   // The rig stands at `feet`, facing +z; its eye is 1.6 above the feet.
   fpskit::FirstPersonPlayer& rig(glm::vec3 feet = glm::vec3(0.0f)) {

@@ -23,7 +23,7 @@ class OpponentTest : public KitTest {
 TEST_F(OpponentTest, MeleeOpponentKillsAPlayerWhoStandsStill) {
   auto& player = rig();
   int deaths = 0;
-  FirstPersonPlayer::set_death_hook([&](FirstPersonPlayer&) { ++deaths; });
+  player.died.connect([&](FirstPersonPlayer&) { ++deaths; });
   auto& bully = box("Bully", {0.0f, 0.0f, 5.0f});
   bully.add_component<CharacterDamage>();
   auto* melee = bully.add_component<MeleeOpponent>();  // 2.5/s, range 1.5, 10 every 1 s

@@ -77,7 +77,7 @@ TEST_F(ReachTest, FrameHookSeesThisFramesTargetBeforeTheRigMoves) {
     float z;
   };
   std::vector<Seen> seen;
-  FirstPersonPlayer::set_frame_hook([&](FirstPersonPlayer& p) {
+  player.each_frame.connect([&](FirstPersonPlayer& p) {
     seen.push_back({p.reach_target() ? p.reach_target()->name() : "", p.transform().position().z});
   });
 

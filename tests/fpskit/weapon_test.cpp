@@ -34,7 +34,7 @@ class WeaponTest : public KitTest {
 TEST_F(WeaponTest, HitHookRunsBeforeTheKitsDamage) {
   std::vector<float> hit_points_seen;
   std::vector<engine::Collider*> colliders_seen;
-  HeldWeapon::set_hit_hook([&](HeldWeapon& w, engine::Collider& hit) {
+  player->weapon_hit.connect([&](HeldWeapon& w, engine::Collider& hit) {
     EXPECT_EQ(&w, bat);
     colliders_seen.push_back(&hit);
     hit_points_seen.push_back(bully->hitPoints);
@@ -52,7 +52,7 @@ TEST_F(WeaponTest, HookSeesHitsWithoutDamageAndMissesAreNotHits) {
   bully->object().set_active(false);
   auto& pipe = box_ahead("Pipe", 2.0f, "Pipe");
   int pipe_hits = 0;
-  HeldWeapon::set_hit_hook([&](HeldWeapon&, engine::Collider& hit) {
+  player->weapon_hit.connect([&](HeldWeapon&, engine::Collider& hit) {
     if (hit.object().compare_tag("Pipe")) ++pipe_hits;
   });
   hold(input::axis::kFire, 1.0f);
@@ -103,7 +103,7 @@ TEST_F(WeaponTest, OnlyTheDrawnItemSwings) {
   mop->carried = true;
   mop_object.set_active(false);
   std::vector<std::string> swung;
-  HeldWeapon::set_hit_hook(
+  player->weapon_hit.connect(
       [&](HeldWeapon& w, engine::Collider&) { swung.push_back(w.object().name()); });
   hold(input::axis::kFire, 1.0f);
   frames(1);
@@ -183,7 +183,7 @@ TEST_F(WheelTest, ARequestFromTheUseCheckIsServedOnTheNextFrame) {
     items[i]->object().set_active(i == 0);
   }
   std::uint64_t requested_in = 0;
-  FirstPersonPlayer::set_frame_hook([&](FirstPersonPlayer& p) {
+  player->each_frame.connect([&](FirstPersonPlayer& p) {
     if (requested_in) return;
     requested_in = engine::Time::frame();
     p.object().get_component<FirstPersonInput>()->weaponWheel = 1.0f;

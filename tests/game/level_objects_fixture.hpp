@@ -25,12 +25,7 @@ class LevelObjectsTest : public cafe_test::EngineTest {
     gp_ = engine().create_object("GamePlayController").add_component<GamePlay>();
     GamePlay::Instance = engine::Handle<GamePlay>(gp_);
   }
-  ~LevelObjectsTest() override {
-    input::TouchInput::reset();
-    fpskit::FirstPersonPlayer::set_frame_hook({});
-    fpskit::FirstPersonPlayer::set_death_hook({});
-    fpskit::HeldWeapon::set_hit_hook({});
-  }
+  ~LevelObjectsTest() override { input::TouchInput::reset(); }
 
   GamePlay& gp() { return *gp_; }
 

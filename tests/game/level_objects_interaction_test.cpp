@@ -290,6 +290,24 @@ TEST_F(InteractionTest, PlayerDeathFailsTheLevelInsteadOfTheKitsDeath) {
   EXPECT_EQ(failures(), 1) << "a dead player dies once";
 }
 
+// The rules live on the rigs of the run: a respawned copy keeps them, and once the rules' object
+// is destroyed every rig falls back to the kit's own death.
+TEST_F(InteractionTest, ACopiedRigKeepsTheRulesUntilTheirObjectIsDestroyed) {
+  engine::SceneObject& copy = engine().instantiate(player->object());
+  auto* respawned = copy.get_component<fpskit::FirstPersonPlayer>();
+  frames(1);
+  respawned->ApplyDamage(200);
+  EXPECT_EQ(failures(), 1) << "the copy lost the game's death rule";
+
+  engine().destroy(*rules);
+  player->ApplyDamage(200);  // asked to go, not yet swept: the rules are already silent
+  EXPECT_EQ(failures(), 1);
+  EXPECT_TRUE(logged("Player died"));
+  frames(1);
+  EXPECT_TRUE(player->died.empty());
+  EXPECT_TRUE(respawned->died.empty());
+}
+
 TEST_F(InteractionTest, ThreeBulliesCompleteOnceAndAFourthOnlyCounts) {
   engine::SceneObject* arrows[] = {&gp_object(&GamePlay::Arrow1_Level9, "Arrow1_Level9"),
                                    &gp_object(&GamePlay::Arrow2_Level9, "Arrow2_Level9"),

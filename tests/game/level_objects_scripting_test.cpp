@@ -65,7 +65,7 @@ TEST_F(ScriptingTest, CodeLockOpensOnTheLastDigitsTypedAndOnlyOnce) {
     lock->code = "1705";
     lock->onSolved = {count_one()};
     frames(1);
-    for (const char* d = c.typed; *d; ++d) PushTheButton::ButtonPressed.get().raise(std::string(1, *d));
+    for (const char* d = c.typed; *d; ++d) PushTheButton::ButtonPressed.get().emit(std::string(1, *d));
     EXPECT_EQ(lock->solved(), c.solved);
     EXPECT_EQ(counted(), c.solved ? 1 : 0) << "solved actions ran more than once";
     lock->object().set_active(false);  // stops listening to the keypad

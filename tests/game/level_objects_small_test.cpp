@@ -45,17 +45,18 @@ TEST_F(SmallBehavioursTest, ClickRaisesButtonPressedThenLogs) {
   EXPECT_EQ(log_count("ButtonPressed"), 2);
 
   std::vector<std::string> calls;
-  int first = PushTheButton::ButtonPressed.get().add(
+  engine::Connection first = PushTheButton::ButtonPressed.get().connect(
       [&](const std::string& v) { calls.push_back("a" + v); });
   std::vector<int> lines_seen;
-  PushTheButton::ButtonPressed.get().add([&](const std::string& v) {
+  PushTheButton::ButtonPressed.get().connect([&](const std::string& v) {
     calls.push_back("b" + v);
     lines_seen.push_back(log_count("ButtonPressed"));
   });
   button->Click();
   EXPECT_EQ(calls, (std::vector<std::string>{"a4", "b4"}));
   EXPECT_EQ(lines_seen, std::vector<int>{2}) << "the line comes after every handler";
-  EXPECT_TRUE(PushTheButton::ButtonPressed.get().remove(first));
+  EXPECT_TRUE(first.connected());
+  first.disconnect();
   button->Click();
   EXPECT_EQ(calls.back(), "b4");
   EXPECT_EQ(calls.size(), 3u);

@@ -120,17 +120,26 @@ TEST_F(DeviceTest, AfterThePlayerRatedTheDialogNeverAsksAgainInThisRunOrTheNext)
   std::filesystem::remove_all(folder);
 }
 
-TEST_F(DeviceTest, AVibrationReachesTheHandlerAndTheTrace) {
+TEST_F(DeviceTest, AVibrationReachesTheRunsListenersAndTheTrace) {
   std::vector<int> felt;
-  services::Vibration::set_handler([&](int ms) { felt.push_back(ms); });
-  services::Vibration::vibrate(300);
-  services::Vibration::vibrate(40);
-  services::Vibration::set_handler(nullptr);
+  {
+    engine::ScopedConnection listening =
+        services::Vibration::felt().connect([&](int ms) { felt.push_back(ms); });
+    services::Vibration::vibrate(300);
+    services::Vibration::vibrate(40);
+  }
+  services::Vibration::vibrate(7);  // nobody listens any more; the trace still hears it
   EXPECT_EQ(felt, (std::vector<int>{300, 40}));
   std::vector<int> traced;
   for (auto& e : engine_->trace().since(0))
     if (e.kind == "vibrate") traced.push_back(e.data.value("ms", 0));
-  EXPECT_EQ(traced, felt);
+  EXPECT_EQ(traced, (std::vector<int>{300, 40, 7}));
+  // A new run starts with nobody listening.
+  services::Vibration::felt().connect([&](int ms) { felt.push_back(ms); });
+  engine_.reset();
+  engine_ = std::make_unique<engine::Engine>();
+  services::Vibration::vibrate(5);
+  EXPECT_EQ(felt.size(), 2u);
 }
 
 }  // namespace

@@ -39,13 +39,13 @@ class SimulatedAds : public cafe_test::EngineTest {
   // A rewarded ad that counts its callbacks into `log`.
   std::shared_ptr<services::RewardedAd> rewarded(std::vector<std::string>& log) {
     auto ad = net().create_rewarded("unit-r");
-    ad->on_loaded.add([&log] { log.push_back("loaded"); });
-    ad->on_failed_to_load.add([&log](const services::AdError&) { log.push_back("load_failed"); });
-    ad->on_opening.add([&log] { log.push_back("opening"); });
-    ad->on_failed_to_show.add(
+    ad->on_loaded.connect([&log] { log.push_back("loaded"); });
+    ad->on_failed_to_load.connect([&log](const services::AdError&) { log.push_back("load_failed"); });
+    ad->on_opening.connect([&log] { log.push_back("opening"); });
+    ad->on_failed_to_show.connect(
         [&log](const services::AdError&) { log.push_back("failed_to_show"); });
-    ad->on_user_earned_reward.add([&log](const services::Reward&) { log.push_back("reward"); });
-    ad->on_closed.add([&log] { log.push_back("closed"); });
+    ad->on_user_earned_reward.connect([&log](const services::Reward&) { log.push_back("reward"); });
+    ad->on_closed.connect([&log] { log.push_back("closed"); });
     return ad;
   }
   // A rewarded ad that has loaded, its log emptied.
@@ -99,7 +99,7 @@ TEST_F(SimulatedAds, NoFillFailsTheLoadAndAReloadCancelsTheEarlierOne) {
   net().set_behaviour({.fill = false, .load_seconds = 0});
   auto other = net().create_interstitial("unit-i");
   int failed = 0;
-  other->on_failed_to_load.add([&](const services::AdError& e) {
+  other->on_failed_to_load.connect([&](const services::AdError& e) {
     ++failed;
     EXPECT_EQ(e.message, "No fill");
   });
@@ -184,8 +184,8 @@ TEST_F(SimulatedAds, InterstitialThatIsNotLoadedOrMeetsAnotherAdOnScreenFailsToS
   auto second = net().create_interstitial("b");
   int failed = 0, closed = 0;
   for (auto& ad : {first, second}) {
-    ad->on_failed_to_show.add([&](const services::AdError&) { ++failed; });
-    ad->on_closed.add([&] { ++closed; });
+    ad->on_failed_to_show.connect([&](const services::AdError&) { ++failed; });
+    ad->on_closed.connect([&] { ++closed; });
   }
   first->show();  // not loaded
   frames(1);
@@ -211,7 +211,7 @@ TEST_F(SimulatedAds, BannerIsVisibleOnceLoadedUntilHiddenAndADestroyedOneStaysSi
   auto banner =
       net().create_banner("ban", services::AdSize::SmartBanner, services::AdPosition::Top);
   int loaded = 0;
-  banner->on_loaded.add([&] { ++loaded; });
+  banner->on_loaded.connect([&] { ++loaded; });
   banner->load(request());
   EXPECT_FALSE(banner->visible());
   seconds(1);
@@ -232,12 +232,12 @@ TEST_F(SimulatedAds, BannerIsVisibleOnceLoadedUntilHiddenAndADestroyedOneStaysSi
 TEST_F(SimulatedAds, HandlersRemovedWhileDeliveringStopFromTheNextDelivery) {
   std::vector<std::string> log;
   auto ad = net().create_interstitial("x");
-  services::HandlerId second = 0;
-  ad->on_loaded.add([&] {
+  engine::Connection second;
+  ad->on_loaded.connect([&] {
     log.push_back("first");
-    ad->on_loaded.remove(second);
+    second.disconnect();
   });
-  second = ad->on_loaded.add([&] { log.push_back("second"); });
+  second = ad->on_loaded.connect([&] { log.push_back("second"); });
   ad->load(request());
   seconds(1);
   ad->load(request());
@@ -288,8 +288,8 @@ TEST_F(SimulatedAds, AThrowingHandlerIsLoggedAndLaterCallbacksStillArrive) {
   auto a = net().create_interstitial("a");
   auto b = net().create_interstitial("b");
   int b_loaded = 0;
-  a->on_loaded.add([] { throw std::runtime_error("broken screen"); });
-  b->on_loaded.add([&] { ++b_loaded; });
+  a->on_loaded.connect([] { throw std::runtime_error("broken screen"); });
+  b->on_loaded.connect([&] { ++b_loaded; });
   a->load(request());
   b->load(request());
   seconds(1);

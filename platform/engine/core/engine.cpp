@@ -62,6 +62,7 @@ Engine::~Engine() {
   for (auto* root : roots()) destroy(*root);
   sweep_destroyed();
   sequences_.stop_all();
+  while (!run_states_.empty()) run_states_.pop_back();
   g_current = previous_current_;
   if (owned_prefs_) {
     owned_prefs_.reset();

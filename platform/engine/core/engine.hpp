@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/core/main_thread_queue.hpp"
@@ -144,6 +145,12 @@ class Engine {
   // per-frame phase after the components.
   void add_ticker(std::function<void()> tick) { tickers_.push_back(std::move(tick)); }
 
+  // State that a layer keeps for one run (the touch input, the kit's usable tags, the vibration
+  // signal, the playing sounds): made on first use and ended with the run, so a new run, and
+  // every test, starts from nothing without a reset list. Each type is one slot.
+  template <class T>
+  T& run_state();
+
   // Runs `fn` and reports an exception from it in the log instead of letting it escape.
   void guarded(const char* what, const Component* where, const std::function<void()>& fn);
 
@@ -210,6 +217,19 @@ class Engine {
   std::unique_ptr<NetworkService> network_;
   SequenceScheduler sequences_;
   Engine* previous_current_ = nullptr;
+  // Keyed by a per-type tag; ended after the objects, in reverse order of making.
+  std::vector<std::pair<const void*, std::shared_ptr<void>>> run_states_;
 };
+
+template <class T>
+T& Engine::run_state() {
+  static const char key = 0;
+  for (auto& [k, state] : run_states_)
+    if (k == &key) return *static_cast<T*>(state.get());
+  auto state = std::make_shared<T>();
+  T& ref = *state;
+  run_states_.emplace_back(&key, std::move(state));
+  return ref;
+}
 
 }  // namespace engine

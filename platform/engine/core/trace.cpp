@@ -4,7 +4,7 @@ namespace engine {
 
 void Trace::emit(std::string_view kind, nlohmann::json data) {
   TraceEvent event{next_seq_++, frame_, std::string(kind), std::move(data)};
-  if (listener_) listener_(event);
+  emitted_.emit(event);
   events_.push_back(std::move(event));
   while (events_.size() > capacity_) events_.pop_front();
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/core/signal.hpp"
+
 namespace engine {
 
 struct TraceEvent {
@@ -32,17 +34,15 @@ class Trace {
   void set_capacity(std::size_t capacity);
   void clear();
 
-  // Called for every event as it is emitted (the runner streams to --trace FILE).
-  void set_listener(std::function<void(const TraceEvent&)> listener) {
-    listener_ = std::move(listener);
-  }
+  // Every event as it is emitted (the runner streams them to --trace FILE).
+  Signal<const TraceEvent&>& emitted() { return emitted_; }
 
  private:
   std::size_t capacity_;
   std::deque<TraceEvent> events_;
   std::uint64_t next_seq_ = 0;
   std::uint64_t frame_ = 0;
-  std::function<void(const TraceEvent&)> listener_;
+  Signal<const TraceEvent&> emitted_;
 };
 
 }  // namespace engine
