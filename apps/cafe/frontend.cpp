@@ -32,6 +32,7 @@ using nlohmann::json;
 Frontend::Frontend(FrontendOptions options)
     : options_(std::move(options)), window_(options_.width, options_.height, options_.vsync) {
   renderer_ = std::make_unique<Renderer>(window_.gles(), CAFE_FONT_DIR);
+  for (const auto& problem : renderer_->load_faces(options_.run.content)) std::cerr << "cafe: " << problem << "\n";
   session_ = std::make_unique<runner::Session>(options_.run);
   add_window_commands();
   if (options_.sound || !options_.record_audio.empty()) {

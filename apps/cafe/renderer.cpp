@@ -38,9 +38,23 @@ uniform sampler2D u_tex;
 uniform int u_mode;
 uniform vec4 u_color;
 uniform vec4 u_color2;
+uniform vec2 u_size;    // the rectangle's size in pixels (mode 4)
+uniform float u_radius; // its corner radius in pixels (mode 4)
 out vec4 frag;
 void main() {
-  if (u_mode == 1) {
+  if (u_mode == 4) {
+    // A rounded panel or button: a soft light from above, an outline, an antialiased edge.
+    vec2 p = (v_local - vec2(0.5)) * u_size;
+    vec2 q = abs(p) - (u_size * 0.5 - vec2(u_radius));
+    float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - u_radius;
+    float inside = clamp(0.5 - d, 0.0, 1.0);
+    float edge = clamp(0.5 - d - clamp(min(u_size.x, u_size.y) * 0.02, 1.5, 2.5), 0.0, 1.0);
+    vec3 body = u_color.rgb * mix(1.06, 0.94, v_local.y);  // the middle keeps the colour
+    vec4 fill = vec4(body, u_color.a);
+    vec4 line = vec4(u_color2.rgb, max(u_color2.a, 0.0));
+    frag = mix(mix(fill, line, line.a), fill, edge);
+    frag.a *= inside;
+  } else if (u_mode == 1) {
     frag = texture(u_tex, v_uv) * u_color;
   } else if (u_mode == 2) {
     frag = mix(u_color, u_color2, v_local.y);
@@ -86,6 +100,8 @@ Renderer::Renderer(bool gles, std::string font_dir, std::filesystem::path model_
 Renderer::~Renderer() {
   for (auto& [_, t] : texts_) glDeleteTextures(1, &t.texture);
   for (auto& [_, s] : sprites_) glDeleteTextures(1, &s.texture);
+  if (inset_fbo_) glDeleteFramebuffers(1, &inset_fbo_);
+  if (inset_texture_) glDeleteTextures(1, &inset_texture_);
   glDeleteBuffers(1, &quad_vbo_);
   glDeleteVertexArrays(1, &quad_vao_);
   glDeleteProgram(ui_program_);
@@ -153,9 +169,15 @@ void Renderer::draw_ui(const std::vector<UiItem>& items, glm::vec2 screen) {
     Rect r{item.rect.x * k.x, item.rect.y * k.y, item.rect.w * k.x, item.rect.h * k.y};
     const glm::vec4 color = to_vec(item.color);
     if (color.a <= 0.0f) continue;
+    if (item.kind == UiItem::Kind::Model) {
+      draw_model_inset(item, r);
+      continue;
+    }
     if (item.kind == UiItem::Kind::Quad) {
       if (item.texture) {
         draw_quad(r, color, 1, sprite_texture(item.texture), item.uv0, item.uv1);
+      } else if (item.corner > 0.0f || item.border.a > 0.0f) {
+        draw_rounded(r, color, std::min(item.corner * k.y, std::min(r.w, r.h) * 0.5f), to_vec(item.border));
       } else {
         draw_quad(r, color, item.round ? 3 : 0);
       }
@@ -163,7 +185,7 @@ void Renderer::draw_ui(const std::vector<UiItem>& items, glm::vec2 screen) {
     }
     const int px = std::max(1, static_cast<int>(std::lround(item.font_size * k.y * ui_scale_)));
     const int wrap = std::max(1, static_cast<int>(std::lround(r.w * ui_scale_)));
-    const TextTexture* t = text_texture(item.text, px, wrap);
+    const TextTexture* t = text_texture(item.text, px, wrap, item.font);
     if (!t) continue;
     const float w = t->width / ui_scale_, h = t->height / ui_scale_;
     const float x = item.align == UiItem::Align::Left ? r.x : r.x + (r.w - w) * 0.5f;
@@ -173,27 +195,33 @@ void Renderer::draw_ui(const std::vector<UiItem>& items, glm::vec2 screen) {
   glDisable(GL_BLEND);
 }
 
-TTF_Font* Renderer::font(int pixel_size) {
+TTF_Font* Renderer::font(int pixel_size, const std::string& face) {
   pixel_size = std::clamp(pixel_size, 4, 256);
-  auto it = fonts_.find(pixel_size);
+  // A face the interface file does not name, or one that cannot be opened, falls back to the
+  // plain face: a label in the wrong face is better than none.
+  auto named = face_files_.find(face);
+  const std::string file = named != face_files_.end() ? named->second : font_dir_ + "/DejaVuSans.ttf";
+  const std::string key = std::to_string(pixel_size) + "/" + file;
+  auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont((font_dir_ + "/DejaVuSans.ttf").c_str(), pixel_size);
+  TTF_Font* f = TTF_OpenFont(file.c_str(), pixel_size);
+  if (!f && named != face_files_.end()) return font(pixel_size, std::string());
   if (!f)
     throw std::runtime_error("cannot open DejaVuSans.ttf in " + font_dir_ + ": " + TTF_GetError());
-  fonts_[pixel_size] = f;
+  fonts_[key] = f;
   return f;
 }
 
 const Renderer::TextTexture* Renderer::text_texture(const std::string& text, int pixel_size,
-                                                    int wrap_pixels) {
+                                                    int wrap_pixels, const std::string& face) {
   const std::string key =
-      std::to_string(pixel_size) + "/" + std::to_string(wrap_pixels) + "/" + text;
+      face + "/" + std::to_string(pixel_size) + "/" + std::to_string(wrap_pixels) + "/" + text;
   auto it = texts_.find(key);
   if (it != texts_.end()) {
     it->second.last_used = frame_;
     return &it->second;
   }
-  TTF_Font* f = font(pixel_size);
+  TTF_Font* f = font(pixel_size, face);
   TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
   SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
       f, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap_pixels));

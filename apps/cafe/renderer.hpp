@@ -51,6 +51,11 @@ class Renderer {
   // The size a text takes in screen units when laid out within `wrap_width` units.
   glm::vec2 measure_text(const std::string& text, int font_size, float wrap_width);
 
+  // Reads the faces texts may name from `content`/interface.json ({"fonts": {"Title": file}},
+  // files relative to the content folder). Returns the problems; a face that is missing keeps
+  // the plain face.
+  std::vector<std::string> load_faces(const std::filesystem::path& content);
+
  private:
   struct TextTexture {
     GLuint texture = 0;
@@ -62,8 +67,13 @@ class Renderer {
     GLuint texture = 0;
   };
   GLuint compile(const char* vertex, const char* fragment);
-  TTF_Font* font(int pixel_size);
-  const TextTexture* text_texture(const std::string& text, int pixel_size, int wrap_pixels);
+  TTF_Font* font(int pixel_size, const std::string& face);
+  const TextTexture* text_texture(const std::string& text, int pixel_size, int wrap_pixels,
+                                  const std::string& face = std::string());
+  // A rounded rectangle of `radius` pixels with an outline (ui_styles.cpp).
+  void draw_rounded(const Rect& rect, glm::vec4 color, float radius, glm::vec4 border);
+  // A model turning on its own little stage inside `rect` (ui_model_inset.cpp).
+  void draw_model_inset(const UiItem& item, const Rect& rect);
   GLuint sprite_texture(const std::shared_ptr<engine::Texture>& texture);
   void draw_quad(const Rect& rect, glm::vec4 color, int mode, GLuint texture = 0,
                  glm::vec2 uv0 = glm::vec2(0.0f), glm::vec2 uv1 = glm::vec2(1.0f),
@@ -80,7 +90,10 @@ class Renderer {
   glm::vec2 screen_{960.0f, 540.0f};
   float ui_scale_ = 1.0f;
   std::uint64_t frame_ = 0;
-  std::map<int, TTF_Font*> fonts_;
+  std::map<std::string, TTF_Font*> fonts_;        // by size and file
+  std::map<std::string, std::string> face_files_;  // face name -> font file
+  GLuint inset_fbo_ = 0, inset_texture_ = 0;       // where a model of the interface is drawn
+  glm::ivec2 inset_size_{0};
   std::map<std::string, TextTexture> texts_;
   std::map<const engine::Texture*, SpriteTexture> sprites_;
 };

@@ -447,6 +447,7 @@ void SceneRenderer::ensure_targets(glm::ivec2 pixels) {
 void SceneRenderer::begin(glm::ivec2 pixels) {
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &window_fbo_);
   ensure_targets(pixels);
+  viewport_ = glm::ivec4(0, 0, pixels.x, pixels.y);
   glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_);
   glViewport(0, 0, pixels.x, pixels.y);
   glClearColor(0.05f, 0.05f, 0.06f, 1.0f);
@@ -590,7 +591,7 @@ void SceneRenderer::draw(const SceneView& view, glm::vec2 shake) {
     draw_groups(groups, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_);
-    glViewport(0, 0, target_size_.x, target_size_.y);
+    glViewport(viewport_.x, viewport_.y, viewport_.z, viewport_.w);
   }
 
   glEnable(GL_DEPTH_TEST);

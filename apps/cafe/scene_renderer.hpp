@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/cafe/gl.hpp"
@@ -40,6 +41,13 @@ class SceneRenderer {
   const RenderStats& stats() const { return stats_; }
   // Whether a model's mesh file was found and loaded (models without one draw as boxes).
   bool has_model(const std::string& id);
+  // The sphere around a model (its centre and radius in metres; a unit box without a file).
+  std::pair<glm::vec3, float> model_bounds(const std::string& id);
+  // Draws `view` alone into the bottom-left `size` pixels of the multisampled frame (sized for
+  // `window_pixels`), cleared to `backdrop`, and resolves that corner into `target_fbo`
+  // (ui_model_inset.cpp). The interface shows models this way, in order with its pictures.
+  void draw_inset(const SceneView& view, glm::ivec2 size, glm::ivec2 window_pixels, glm::vec4 backdrop,
+                  GLuint target_fbo);
 
  private:
   struct Batch {  // a run of indices drawn with one texture
@@ -92,6 +100,7 @@ class SceneRenderer {
   GLuint msaa_fbo_ = 0, msaa_color_ = 0, msaa_depth_ = 0;
   GLuint shadow_fbo_ = 0, shadow_map_ = 0;
   glm::ivec2 target_size_{0};
+  glm::ivec4 viewport_{0};  // where in the frame draw() draws
   int samples_ = 4;
   GLint window_fbo_ = 0;
   RenderStats stats_;

@@ -1,6 +1,7 @@
 #include "apps/cafe/ui_layout.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "game/cues/LevelGoals.hpp"
@@ -23,6 +24,7 @@ struct LocalRect {
 struct Walk {
   glm::vec2 screen;
   UiFrame* frame;
+  double time = 0.0;  // the game's seconds, for turning models
 };
 
 struct NodeState {
@@ -78,6 +80,61 @@ engine::Color multiply(engine::Color a, engine::Color b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
+// What a styled sprite adds over its background: a turning model, or a picture over a disc.
+// `back` is the image's whole rectangle; `alpha` the group's fade times the image's own alpha.
+void add_sprite_art(const engine::Image& image, const engine::SpriteStyle& style, const UiItem& back, float alpha,
+                    bool greyed_out, Walk& w) {
+  const Rect& r = back.rect;
+  if (!style.model.empty()) {
+    UiItem model = back;
+    model.kind = UiItem::Kind::Model;
+    model.texture = nullptr;
+    model.model = style.model;
+    model.model_angle = static_cast<float>(std::fmod(w.time * style.turn_degrees_per_second, 360.0));
+    model.blocks_pointer = false;
+    w.frame->items.push_back(std::move(model));
+  }
+  if (!style.icon || style.icon->width <= 0 || style.icon->height <= 0) return;
+  Rect place{r.x + style.picture_rect.x * r.w, r.y + style.picture_rect.y * r.h, style.picture_rect.z * r.w,
+             style.picture_rect.w * r.h};
+  engine::Color tint_of = multiply(style.picture_color, image.color);
+  tint_of.a = style.picture_color.a * alpha;
+  if (style.picture_back.a > 0.0f) {
+    UiItem disc = back;
+    disc.rect = place;
+    disc.round = true;
+    disc.corner = 0.0f;
+    disc.border = {0, 0, 0, 0};
+    disc.object = nullptr;  // a decoration: presses go to the image under it
+    disc.blocks_pointer = false;
+    disc.color = greyed_out ? greyed(style.picture_back) : style.picture_back;
+    disc.color.a *= alpha;
+    w.frame->items.push_back(std::move(disc));
+    // The picture sits inside its disc.
+    place = Rect{place.x + place.w * 0.2f, place.y + place.h * 0.2f, place.w * 0.6f, place.h * 0.6f};
+  }
+  // Keep the picture's own proportions inside its place.
+  const float aspect = static_cast<float>(style.icon->width) / static_cast<float>(style.icon->height);
+  if (place.w > place.h * aspect) {
+    const float w2 = place.h * aspect;
+    place.x += (place.w - w2) * 0.5f;
+    place.w = w2;
+  } else {
+    const float h2 = place.w / aspect;
+    place.y += (place.h - h2) * 0.5f;
+    place.h = h2;
+  }
+  UiItem icon = back;
+  icon.rect = place;
+  icon.texture = style.icon;
+  icon.corner = 0.0f;
+  icon.border = {0, 0, 0, 0};
+  icon.color = greyed_out ? greyed(tint_of) : tint_of;
+  icon.uv0 = glm::vec2(0.0f);
+  icon.uv1 = glm::vec2(1.0f);
+  w.frame->items.push_back(std::move(icon));
+}
+
 void add_image(const engine::Image& image, const Rect& rect, float alpha, Walk& w) {
   UiItem item;
   item.kind = UiItem::Kind::Quad;
@@ -99,18 +156,29 @@ void add_image(const engine::Image& image, const Rect& rect, float alpha, Walk& 
       c = multiply(c, sprite->color);
     }
   }
-  if (const auto* button = image.object().get_component<engine::Button>();
-      button && !button->interactable)
-    c = greyed(c);
+  const auto* button = image.object().get_component<engine::Button>();
+  const bool greyed_out = button && !button->interactable;
+  if (greyed_out) c = greyed(c);
   item.color = tint(c, alpha);
+  const engine::SpriteStyle* style = image.sprite && !item.texture ? &image.sprite->style : nullptr;
+  if (style) {
+    item.corner = style->corner * std::min(rect.w, rect.h);
+    item.border = tint(style->border, alpha * image.color.a);
+  }
   const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
   if (fill < 1.0f) {
     // Filled images (the health bar) fill from the left.
     item.rect.w *= fill;
     item.uv1.x = item.uv0.x + (item.uv1.x - item.uv0.x) * fill;
   }
-  if (item.rect.w <= 0.0f || item.color.a <= 0.0f) return;
-  w.frame->items.push_back(std::move(item));
+  if (item.rect.w <= 0.0f) return;
+  const UiItem back = item;
+  if (item.color.a > 0.0f) w.frame->items.push_back(std::move(item));
+  if (style && alpha > 0.0f) {
+    UiItem whole = back;
+    whole.rect = rect;  // art is placed on the whole image, not on its filled part
+    add_sprite_art(image, *style, whole, alpha * image.color.a, greyed_out, w);
+  }
 }
 
 void add_text(const engine::Text& text, const Rect& rect, float alpha, Walk& w) {
@@ -120,6 +188,7 @@ void add_text(const engine::Text& text, const Rect& rect, float alpha, Walk& w) 
   item.rect = rect;
   item.text = text.text;
   item.font_size = std::max(1, text.fontSize);
+  item.font = text.font;
   item.color = tint(text.color, alpha);
   item.object = &text.object();
   if (item.color.a <= 0.0f) return;
@@ -214,7 +283,7 @@ UiFrame build_ui(const engine::Engine& engine, glm::vec2 screen) {
     return a->template get_component<engine::Canvas>()->sortingOrder <
            b->template get_component<engine::Canvas>()->sortingOrder;
   });
-  Walk w{screen, &frame};
+  Walk w{screen, &frame, engine.time()};
   for (auto* canvas : canvases) {
     // A canvas's parents' groups still fade it.
     NodeState root;

@@ -28,7 +28,9 @@ struct Rect {
 };
 
 struct UiItem {
-  enum class Kind { Quad, Text };
+  // Quads are flat or textured rectangles (rounded when `corner` is set); a Model item shows
+  // `model` turned by `model_angle` degrees on a little stage inside its rectangle.
+  enum class Kind { Quad, Text, Model };
   Kind kind = Kind::Quad;
   Rect rect;
   engine::Color color;                       // final colour, canvas-group alpha included
@@ -40,6 +42,11 @@ struct UiItem {
   engine::SceneObject* object = nullptr;  // whose element this is (null for frontend overlays)
   bool blocks_pointer = false;            // a press on it goes to the interface, not the view
   bool round = false;                     // drawn as a disc (the on-screen controls)
+  float corner = 0.0f;                    // corner radius in screen units
+  engine::Color border{0, 0, 0, 0};       // outline of a rounded quad
+  std::string font;                       // the text's face ("" plain)
+  std::string model;
+  float model_angle = 0.0f;
 };
 
 struct UiFrame {

@@ -1,5 +1,6 @@
 #include "game/register.hpp"
 
+#include "game/menus/CreditsPages.hpp"
 #include "game/menus/EconomySystem.hpp"
 #include "game/menus/MainMenuGame.hpp"
 #include "game/menus/PurchasingSelection.hpp"
@@ -12,6 +13,7 @@ void register_menus_types() {
   registry.add<MainMenuGame>();
   registry.add<PurchasingSelection>();
   registry.add<EconomySystem>();
+  registry.add<CreditsPages>();
   registry.add<UISlideIn>();
   registry.add<SparklesHandler>();
 }

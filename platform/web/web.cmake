@@ -86,6 +86,8 @@ target_link_options(cafe PRIVATE
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-functions.json"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
+  # The Credits panel reads the credits file beside the content folder.
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/CREDITS.md@/CREDITS.md"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/apps/web/pre.js")
 if(EXISTS "${CAFE_WEB_MODELS}/index.json")
   target_link_options(cafe PRIVATE "SHELL:--preload-file ${CAFE_WEB_MODELS}@/models")

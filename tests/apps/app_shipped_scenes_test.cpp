@@ -45,9 +45,9 @@ class ShippedScenesTest : public cafe_test::ShippedWindowTest {
       if (!in_panel || !item.object->get_component<engine::Button>()) continue;
       auto rect = cafe_app::screen_rect(*item.object, ui.screen);
       ASSERT_TRUE(rect);
-      // A corner just inside the rectangle (labels sit in the middle), unless a later item covers
-      // it.
-      const glm::vec2 probe{rect->x + 3, rect->y + 3};
+      // Just inside the rectangle's left edge, half-way down (labels sit in the middle; the
+      // corners are rounded off), unless a later item covers it.
+      const glm::vec2 probe{rect->x + 3, rect->center().y};
       bool covered = false;
       for (std::size_t j = i + 1; j < ui.items.size(); ++j)
         covered = covered || (ui.items[j].rect.contains(probe) && ui.items[j].color.a > 0.0f);
@@ -380,9 +380,9 @@ TEST_F(ShippedScenesTest, TheOffscreenStoryLeavesAPictureOfEachLevelsStartAndCom
     if (!start || !complete) continue;
     // The task bar's letters: near-white pixels in the top band of the start picture.
     EXPECT_GT(share_near(*start, 0.0f, 0.12f, {255, 255, 255}), 0.01);
-    // The complete banner ("Well Done" in gold after the last level) fills much of the band below
-    // the top.
-    const glm::vec3 banner = level == 10 ? glm::vec3{255, 204, 0} : glm::vec3{51, 204, 51};
+    // The complete banner ("Well Done" in dark gold after the last level, green otherwise) fills
+    // much of the band below the top.
+    const glm::vec3 banner = level == 10 ? glm::vec3{176, 125, 0} : glm::vec3{34, 135, 34};
     EXPECT_GT(share_near(*complete, 0.1f, 0.28f, banner), 0.3);
   }
 }

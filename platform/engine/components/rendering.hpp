@@ -34,10 +34,27 @@ struct Material {
   }
 };
 
+// How a scene's sprite is drawn on the interface (docs/scenes.md "Sprites"): its colour fills the
+// image's rectangle with rounded corners and an outline, and an optional picture (an icon) sits
+// in a part of that rectangle, over a disc of its own when `picture_back` is visible. A sprite
+// may show a model of the pack instead, turning, as a little stage of its own.
+struct SpriteStyle {
+  float corner = 0.0f;                 // corner radius, a fraction of the shorter side (0.5: pill)
+  Color border{0, 0, 0, 0};            // the outline's colour; invisible by default
+  std::string picture;                 // the picture's file as the scene names it
+  std::shared_ptr<Texture> icon;       // that picture, decoded when the scene loads
+  glm::vec4 picture_rect{0, 0, 1, 1};  // x, y (from the top left), width, height: fractions
+  Color picture_color{1, 1, 1, 1};     // multiplies the picture (icons are white)
+  Color picture_back{0, 0, 0, 0};      // a disc behind the picture
+  std::string model;                   // a model of the pack shown instead of a picture
+  float turn_degrees_per_second = 0.0f;
+};
+
 struct Sprite {
   std::string name;
   Color color;                        // a flat sprite from scene data
   std::shared_ptr<Texture> texture;   // or a picture made at run time
+  SpriteStyle style;
   glm::vec2 rect_origin{0.0f}, rect_size{0.0f};
   glm::vec2 pivot{0.5f};
   float pixels_per_unit = 100.0f;

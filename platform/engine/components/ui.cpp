@@ -25,7 +25,8 @@ void RectTransform::describe(TypeBuilder<RectTransform>& t) {
 }
 
 void Text::describe(TypeBuilder<Text>& t) {
-  t.field("text", &Text::text).field("color", &Text::color).field("fontSize", &Text::fontSize);
+  t.field("text", &Text::text).field("color", &Text::color).field("fontSize", &Text::fontSize)
+      .field("font", &Text::font);
 }
 
 void Image::describe(TypeBuilder<Image>& t) {

@@ -36,6 +36,7 @@ class Text : public Component {
   std::string text;
   Color color{0, 0, 0, 1};
   int fontSize = 24;
+  std::string font;  // a face of content/interface.json ("Title"); empty: the plain text face
   static void describe(TypeBuilder<Text>& t);
 };
 

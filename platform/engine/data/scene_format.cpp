@@ -16,8 +16,8 @@ constexpr std::size_t kLineWidth = 100;
 // What a JSON value is in a scene file decides its key order and whether it is always a block.
 enum class Role { Document, SceneObject, Component, Other };
 
-constexpr std::array<std::string_view, 7> kDocumentKeys = {"name", "include", "skybox", "materials",
-                                                           "sprites", "object", "objects"};
+constexpr std::array<std::string_view, 8> kDocumentKeys = {"name", "include", "skybox", "materials",
+                                                           "sprites", "documents", "object", "objects"};
 constexpr std::array<std::string_view, 13> kObjectKeys = {"template", "id", "name", "tag", "layer", "active", "parent",
                                                           "position", "euler", "scale", "set", "components", "children"};
 constexpr std::array<std::string_view, 3> kComponentKeys = {"type", "enabled", "fields"};

@@ -15,6 +15,7 @@
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/components/rendering.hpp"
 #include "platform/engine/data/scene_templates.hpp"
+#include "platform/engine/data/sprite_style.hpp"
 
 namespace engine {
 
@@ -130,7 +131,15 @@ struct Builder {
       sp->name = s["id"].get<std::string>();
       if (s.contains("color") && !decode_color(s["color"], sp->color))
         problem("sprite '" + sp->name + "'", "colour must be [r, g, b, a] or \"#rrggbbaa\"");
+      std::vector<std::string> style_problems;
+      read_sprite_style(s, content_folder_of(file), *sp, style_problems);
+      for (auto& p : style_problems) problems.push_back(file + ": " + p);
       sprites[sp->name] = sp;
+    }
+    if (doc.contains("documents")) {
+      std::vector<std::string> document_problems;
+      read_scene_documents(doc["documents"], content_folder_of(file), document_problems);
+      for (auto& p : document_problems) problems.push_back(file + ": " + p);
     }
     if (doc.contains("skybox") && !doc["skybox"].is_null()) {
       if (!doc["skybox"].is_string() || !materials.count(doc["skybox"].get<std::string>()))
@@ -363,7 +372,8 @@ struct Builder {
   void run(const json& doc) {
     if (!doc.is_object()) return problem("scene", "a scene file is a JSON object with \"objects\"");
     for (auto& [k, v] : doc.items())
-      if (k != "name" && k != "objects" && k != "materials" && k != "sprites" && k != "skybox" && k != "include")
+      if (k != "name" && k != "objects" && k != "materials" && k != "sprites" && k != "skybox" && k != "include" &&
+          k != "documents")
         problem("scene", "unknown key '" + k + "'");
     if (!doc.contains("objects") || !doc["objects"].is_array()) return problem("scene", "\"objects\" must be a list");
     // A scene may pull in fragment files (same format, no skybox) so parts of a big scene live
