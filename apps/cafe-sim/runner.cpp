@@ -208,6 +208,11 @@ engine::Engine& Session::engine() {
   return *run_->engine;
 }
 
+engine::SceneLibrary& Session::scenes() {
+  engine();  // refuses when the run has ended
+  return *run_->library;
+}
+
 void Session::record_event(const engine::TraceEvent& e) {
   json j = {{"seq", next_event_seq()}, {"frame", e.frame}, {"kind", e.kind}};
   if (e.data.is_object()) {

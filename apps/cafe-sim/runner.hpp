@@ -116,6 +116,8 @@ class Session {
     after_step_ = std::move(after_step);
   }
   engine::Engine& engine();
+  // The scene files of the current run (the build list, the kept copies of the files).
+  engine::SceneLibrary& scenes();
   const Options& options() const { return options_; }
 
   // Extra commands of a frontend (a screenshot, the autoplay). Built-in names cannot be replaced.

@@ -10,6 +10,8 @@
 
 #include "apps/cafe/audio_out.hpp"
 #include "apps/cafe/hud_cues.hpp"
+#include "apps/cafe/inspector.hpp"
+#include "apps/cafe/live_content.hpp"
 #include "apps/cafe/automation_port.hpp"
 #include "apps/cafe-sim/shutdown_signals.hpp"
 #include "apps/cafe/platform_seams.hpp"
@@ -42,6 +44,10 @@ Frontend::Frontend(FrontendOptions options)
       if (audio_ && !session_->finished()) audio_->update(engine(), dt);
     });
   }
+  inspector_ = std::make_unique<Inspector>();
+#ifndef __EMSCRIPTEN__
+  if (options_.live_editing) live_ = std::make_unique<LiveContent>(*session_);
+#endif
   install_hooks();
   sync_screen();
 }
@@ -136,6 +142,10 @@ void Frontend::tap(glm::vec2 point) {
 }
 
 void Frontend::handle_event(const SDL_Event& event) {
+  if (inspector_->handle_event(event, *this)) {
+    if (inspector_->open()) router_.release_mouse();  // the inspector picks with the pointer
+    return;
+  }
   const glm::vec2 window_to_units = screen() / glm::vec2(window_.points());
   switch (router_.handle_event(event, window_to_units)) {
     case InputRouter::WindowRequest::Quit:
@@ -168,6 +178,7 @@ void Frontend::frame(double real_dt) {
   router_.before_step(static_cast<float>(real_dt * engine().time_scale()),
                       player ? player->lookSpeed : 120.0f, behind_ad);
   session_->step(behind_ad ? 0.0 : real_dt);
+  if (live_) live_->after_frame();
   router_.after_step();
   clock_ += real_dt;
   if (session_->finished()) {
@@ -208,6 +219,8 @@ void Frontend::draw() {
   renderer_->draw_ui(notices_.items(s, clock_), s);
   if (services::RatePopup::showing()) renderer_->draw_ui(rate_popup_items(s), s);
   renderer_->draw_ui(ads_.items(s, clock_), s);
+  if (live_) renderer_->draw_ui(live_->banner(s), s);
+  renderer_->draw_ui(inspector_->items(*this), s);
 }
 
 Picture Frontend::render() {
@@ -231,6 +244,7 @@ bool Frontend::tick(double real_dt, const std::function<void()>& after_step) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle_event(e);
   if (quit_) return false;
+  if (live_) live_->poll(clock_);
   frame(real_dt);
   if (after_step) after_step();
   if (quit_ || session_->finished()) return false;

@@ -31,6 +31,8 @@ typedef union SDL_Event SDL_Event;
 namespace cafe_app {
 
 class AudioOut;
+class Inspector;
+class LiveContent;
 
 // Interface elements are laid out on a screen this many units high, whatever the window's
 // pixels (a canvas that scales with the screen height).
@@ -86,6 +88,8 @@ class Frontend : private PointerHost {
   const AdOverlay& ads() const { return ads_; }
   const Notices& notices() const { return notices_; }
   double shake_until() const { return shake_until_; }
+  LiveContent* live_content() { return live_.get(); }  // null unless live editing is on
+  Inspector& inspector() { return *inspector_; }
 
  private:
   void install_hooks();
@@ -106,6 +110,8 @@ class Frontend : private PointerHost {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<runner::Session> session_;
   std::unique_ptr<AudioOut> audio_;
+  std::unique_ptr<LiveContent> live_;
+  std::unique_ptr<Inspector> inspector_;
   engine::Engine* hooked_engine_ = nullptr;
   engine::ScopedConnection vibration_;  // to the hooked engine's vibrations
   InputRouter router_{*this};

@@ -14,6 +14,8 @@ struct FrontendOptions {
   bool sound = true;                   // play through the audio device
   std::filesystem::path record_audio;  // mix every step into this WAV file (with or without sound)
   bool vsync = true;
+  // Watch the content folder and reload the scene when its files change (live_content.hpp).
+  bool live_editing = false;
 };
 
 }  // namespace cafe_app

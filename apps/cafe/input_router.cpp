@@ -185,4 +185,10 @@ InputRouter::WindowRequest InputRouter::handle_event(const SDL_Event& e,
   return WindowRequest::None;
 }
 
+void InputRouter::release_mouse() {
+  if (!mouse_captured_) return;
+  mouse_captured_ = false;
+  SDL_SetRelativeMouseMode(SDL_FALSE);
+}
+
 }  // namespace cafe_app

@@ -55,6 +55,8 @@ class InputRouter {
   void forget_engine();
 
   bool touch_controls_shown() const { return touch_controls_.shown(); }
+  // Gives a captured mouse back (a tool that points with it, the inspector, opens).
+  void release_mouse();
   // The drawn stand-ins and knobs over the scene's interface (nothing while hidden).
   std::vector<UiItem> control_items(bool controls_shown);
 

@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
   // Scripted and automated runs resolve ads through the protocol, like cafe-sim.
   cl.frontend.manual_ads = !cl.autoplay && cl.script.empty();
   if (cl.autoplay || !cl.script.empty()) cl.frontend.vsync = false;
+  // A person at the window may be editing the scenes; scripted runs play the files they started with.
+  cl.frontend.live_editing = cl.script.empty() && !cl.autoplay;
   // A person plays against real time; scripts and the autoplay get their transfers on the
   // frames' clock, so they see the same answers at the same frames every run.
   cl.frontend.run.net_latency_seconds.reset();

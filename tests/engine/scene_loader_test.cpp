@@ -452,3 +452,27 @@ TEST_F(SceneTemplateTest, TheValidatorFollowsTemplatesFromTheScenesFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window checks edited files while a scene plays: the check must leave the playing scene's
+// sky alone, whatever sky the checked file names.
+TEST_F(SceneLoaderTest, CheckingAFileLeavesTheRunningScenesSkyAsItWas) {
+  fs::path dir = fs::temp_directory_path() / ("scene-sky-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes" / "Night.json")
+      << R"({"materials": [{"id": "Dark", "color": [0, 0, 0.1, 1]}], "skybox": "Dark", "objects": []})";
+  std::ofstream(dir / "scenes" / "Plain.json") << R"({"objects": []})";
+  auto running = std::make_shared<engine::Material>();
+  running->name = "Day";
+  engine::skybox_material() = running;
+  for (const char* file : {"Night.json", "Plain.json"}) {
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(engine::SceneLibrary::validate_file(dir / "scenes" / file).empty());
+    EXPECT_EQ(engine::skybox_material(), running);
+  }
+  engine::skybox_material().reset();
+  fs::remove_all(dir);
+}
+
+}  // namespace
