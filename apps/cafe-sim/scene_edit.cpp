@@ -37,7 +37,8 @@ bool stays_inside(const std::string& name) {
 }
 
 std::string text_of(const json& o, const char* key) {
-  return o.is_object() && o.contains(key) && o[key].is_string() ? o[key].get<std::string>() : std::string();
+  return o.is_object() && o.contains(key) && o[key].is_string() ? o[key].get<std::string>()
+                                                                : std::string();
 }
 
 // A scene file and the fragments it includes, parsed, with the templates they name on hand.
@@ -55,7 +56,8 @@ struct SceneParts {
       it = templates.emplace(name, std::move(doc)).first;
     }
     const auto& doc = it->second;
-    if (!doc || !doc->is_object() || !doc->contains("object") || !(*doc)["object"].is_object()) return nullptr;
+    if (!doc || !doc->is_object() || !doc->contains("object") || !(*doc)["object"].is_object())
+      return nullptr;
     return &(*doc)["object"];
   }
   // The name an object is built with: its own, or for an instance without one its template's.
@@ -107,7 +109,9 @@ std::vector<Written> written_objects(SceneParts& parts) {
     out.push_back({&o, part, path});
     const std::string id = text_of(o, "id").empty() ? text_of(o, "name") : text_of(o, "id");
     if (!id.empty()) path_of_id.emplace(id, path);
-    if (engine::SceneTemplates::is_instance(o) || !o.contains("children") || !o["children"].is_array()) return;
+    if (engine::SceneTemplates::is_instance(o) || !o.contains("children") ||
+        !o["children"].is_array())
+      return;
     for (auto& child : o["children"])
       if (child.is_object()) add(child, part, path + "/" + parts.name_of(child));
   };
@@ -159,7 +163,8 @@ std::variant<Located, std::string> locate(SceneParts& parts, const FieldAddress&
     if (!is_instance && w.path == a.object_path) {
       exact = &w;
       ++exact_count;
-    } else if (is_instance && (a.object_path == w.path || a.object_path.starts_with(w.path + "/"))) {
+    } else if (is_instance &&
+               (a.object_path == w.path || a.object_path.starts_with(w.path + "/"))) {
       if (instance && instance->path.size() > w.path.size()) continue;
       if (instance && instance->path.size() == w.path.size()) {
         ++instance_count;
@@ -171,10 +176,12 @@ std::variant<Located, std::string> locate(SceneParts& parts, const FieldAddress&
   }
   const std::string quoted = "'" + a.object_path + "'";
   if (exact_count > 1 || (!exact && instance_count > 1))
-    return "several objects of the scene files have the path " + quoted + "; give them ids or names of their own";
+    return "several objects of the scene files have the path " + quoted +
+           "; give them ids or names of their own";
   if (exact) {
     json* c = nth_component(*exact->object, a.component, a.component_index);
-    if (!c) return quoted + " has no " + a.component + " written in " + parts.files[exact->part].string();
+    if (!c)
+      return quoted + " has no " + a.component + " written in " + parts.files[exact->part].string();
     if (!c->contains("fields") || !(*c)["fields"].is_object()) (*c)["fields"] = json::object();
     Located l;
     l.part = exact->part;
@@ -185,19 +192,23 @@ std::variant<Located, std::string> locate(SceneParts& parts, const FieldAddress&
     if (l.holder->contains(a.field)) l.source.written = (*l.holder)[a.field];
     return l;
   }
-  if (!instance) return quoted + " is not written in the scene files (the game made it while it ran)";
+  if (!instance)
+    return quoted + " is not written in the scene files (the game made it while it ran)";
 
   // A part of a template instance: its value goes into the instance's "set".
   json& use = *instance->object;
   const std::string template_name = text_of(use, "template");
-  const std::string part_path =
-      a.object_path.size() > instance->path.size() ? a.object_path.substr(instance->path.size() + 1) : "";
-  const std::string origin = "instance '" + instance->path + "' of template '" + template_name + "'";
+  const std::string part_path = a.object_path.size() > instance->path.size()
+                                    ? a.object_path.substr(instance->path.size() + 1)
+                                    : "";
+  const std::string origin =
+      "instance '" + instance->path + "' of template '" + template_name + "'";
   const json* at = parts.template_root(template_name);
   if (!at) return "the template '" + template_name + "' of " + origin + " cannot be read";
   for (std::size_t start = 0; start < part_path.size();) {
     const std::size_t slash = part_path.find('/', start);
-    const std::string name = part_path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string name =
+        part_path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     const json* next = nullptr;
     if (at->contains("children") && (*at)["children"].is_array())
       for (const auto& child : (*at)["children"])
@@ -233,7 +244,8 @@ std::variant<Located, std::string> locate(SceneParts& parts, const FieldAddress&
   l.source.description = "set \"" + l.source.key + "\" of " + origin;
   if (l.holder->contains(l.source.key)) {
     l.source.written = (*l.holder)[l.source.key];
-  } else if (first->contains("fields") && (*first)["fields"].is_object() && (*first)["fields"].contains(a.field)) {
+  } else if (first->contains("fields") && (*first)["fields"].is_object() &&
+             (*first)["fields"].contains(a.field)) {
     l.source.written = (*first)["fields"][a.field];
   }
   return l;
@@ -307,7 +319,8 @@ FieldLookup find_field_source(const fs::path& scene_file, const FieldAddress& ad
   return out;
 }
 
-WriteResult write_field(const fs::path& scene_file, const FieldAddress& address, const json& value) {
+WriteResult write_field(const fs::path& scene_file, const FieldAddress& address,
+                        const json& value) {
   WriteResult result;
   std::string problem;
   auto parts = read_parts(scene_file, problem);

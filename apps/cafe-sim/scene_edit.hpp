@@ -3,11 +3,10 @@
 // which edits concern it), and writing one field of a built object back into the file that
 // wrote it, in the canonical layout. The window's live editing and its inspector use these.
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace runner {
 

@@ -74,7 +74,8 @@ std::optional<float> ray_box(glm::vec3 origin, glm::vec3 direction, glm::vec3 lo
       if (origin[axis] < lo[axis] || origin[axis] > hi[axis]) return std::nullopt;
       continue;
     }
-    float t0 = (lo[axis] - origin[axis]) / direction[axis], t1 = (hi[axis] - origin[axis]) / direction[axis];
+    float t0 = (lo[axis] - origin[axis]) / direction[axis],
+          t1 = (hi[axis] - origin[axis]) / direction[axis];
     if (t0 > t1) std::swap(t0, t1);
     near = std::max(near, t0);
     far = std::min(far, t1);
@@ -87,7 +88,8 @@ std::optional<float> ray_box(glm::vec3 origin, glm::vec3 direction, glm::vec3 lo
 // boxes, colliders by their shapes. The player's own rig is looked through.
 engine::SceneObject* object_in_view(Frontend& f, glm::vec2 point) {
   const glm::ivec2 px = f.pixels();
-  const SceneView view = build_scene_view(f.engine(), static_cast<float>(px.x) / static_cast<float>(px.y));
+  const SceneView view =
+      build_scene_view(f.engine(), static_cast<float>(px.x) / static_cast<float>(px.y));
   const glm::vec2 s = f.screen();
   const glm::vec2 ndc{2.0f * point.x / s.x - 1.0f, 1.0f - 2.0f * point.y / s.y};
   const glm::mat4 to_world = glm::inverse(view.projection * view.view);
@@ -108,7 +110,8 @@ engine::SceneObject* object_in_view(Frontend& f, glm::vec2 point) {
   for (const MeshDraw& d : view.draws) {
     glm::vec3 half(0.5f);
     if (!d.model_id.empty())
-      if (const engine::ModelEntry* m = engine::model_library().find(d.model_id)) half = m->size * 0.5f;
+      if (const engine::ModelEntry* m = engine::model_library().find(d.model_id))
+        half = m->size * 0.5f;
     // In the mesh's own frame the ray's parameter is the world's (the map is affine).
     const glm::mat4 to_mesh = glm::inverse(d.model);
     const glm::vec3 o = glm::vec3(to_mesh * glm::vec4(origin, 1.0f));
@@ -118,7 +121,8 @@ engine::SceneObject* object_in_view(Frontend& f, glm::vec2 point) {
   f.engine().for_each_object([&](engine::SceneObject& o) {
     if (!o.active_in_hierarchy()) return;
     for (auto& c : o.components())
-      if (auto* collider = dynamic_cast<engine::Collider*>(c.get()); collider && collider->enabled())
+      if (auto* collider = dynamic_cast<engine::Collider*>(c.get());
+          collider && collider->enabled())
         consider(&o, collider->raycast(origin, direction));
   });
   return best;
@@ -189,10 +193,12 @@ bool Inspector::edit(Frontend& f, const std::string& component, const std::strin
     if (!type || type->name != component || seen++ != component_index) continue;
     const engine::FieldInfo* info = type->find_field(field);
     if (!info) return false;
-    Edit e{o->path(), component, component_index, field, readable(engine::encode_value(info->type, info->of(type->self(*c))))};
+    Edit e{o->path(), component, component_index, field,
+           readable(engine::encode_value(info->type, info->of(type->self(*c))))};
     // The text the file gives says references by id and keeps every digit.
-    const runner::FieldLookup source = runner::find_field_source(
-        f.session().scenes().file_of(f.engine().active_scene_name()), {e.object_path, component, component_index, field});
+    const runner::FieldLookup source =
+        runner::find_field_source(f.session().scenes().file_of(f.engine().active_scene_name()),
+                                  {e.object_path, component, component_index, field});
     if (source.source && source.source->written) e.text = source.source->written->dump();
     edit_ = std::move(e);
     SDL_StartTextInput();
@@ -212,9 +218,12 @@ void Inspector::commit(Frontend& f) {
   const runner::WriteResult r =
       runner::write_field(file, {e.object_path, e.component, e.component_index, e.field}, value);
   if (r.ok()) {
-    set_status("wrote " + r.description + " = " + readable(value) + " to " + r.file.filename().string(), false);
+    set_status(
+        "wrote " + r.description + " = " + readable(value) + " to " + r.file.filename().string(),
+        false);
   } else {
-    for (std::size_t i = 1; i < r.problems.size(); ++i) engine::Log::warning("inspector: " + r.problems[i]);
+    for (std::size_t i = 1; i < r.problems.size(); ++i)
+      engine::Log::warning("inspector: " + r.problems[i]);
     set_status("not written: " + r.problems.front(), true);
   }
 }
@@ -234,22 +243,33 @@ std::vector<Inspector::Row> Inspector::rows(Frontend& f) {
   std::vector<Row> out{{Kind::Title, "Inspector (F1): click an object, then a field", {}, 0, {}}};
   engine::SceneObject* o = f.session().finished() ? nullptr : selected(f);
   if (!o) {
-    out.push_back({Kind::Info, selected_path_.empty() ? "nothing picked" : selected_path_ + " is gone", {}, 0, {}});
+    out.push_back({Kind::Info,
+                   selected_path_.empty() ? "nothing picked" : selected_path_ + " is gone",
+                   {},
+                   0,
+                   {}});
     return out;
   }
   out.push_back({Kind::Info, o->path(), {}, 0, {}});
   if (!o->origin().empty()) out.push_back({Kind::Info, o->origin(), {}, 0, {}});
   const glm::vec3 p = o->transform().local_position();
   out.push_back({Kind::Info,
-                 std::string(o->active_self() ? "active" : "inactive") + ", tag " + o->tag() + ", layer " +
-                     std::to_string(o->layer()) + ", position " + readable(json::array({p.x, p.y, p.z})),
-                 {}, 0, {}});
+                 std::string(o->active_self() ? "active" : "inactive") + ", tag " + o->tag() +
+                     ", layer " + std::to_string(o->layer()) + ", position " +
+                     readable(json::array({p.x, p.y, p.z})),
+                 {},
+                 0,
+                 {}});
   std::map<std::string, std::size_t> of_type;
   for (auto& c : o->components()) {
     const engine::TypeInfo* type = c->type();
     if (!type) continue;
     const std::size_t index = of_type[type->name]++;
-    out.push_back({Kind::Component, type->name + (c->enabled() ? "" : "  (disabled)"), type->name, index, {}});
+    out.push_back({Kind::Component,
+                   type->name + (c->enabled() ? "" : "  (disabled)"),
+                   type->name,
+                   index,
+                   {}});
     for (const auto& field : type->fields) {
       std::string text = field.name + ": ";
       if (edit_ && edit_->object_path == o->path() && edit_->component == type->name &&
@@ -308,16 +328,18 @@ std::vector<UiItem> Inspector::items(Frontend& f) {
     engine::Color c{0.85f, 0.88f, 0.95f, 1.0f};
     if (row.kind == Row::Kind::Title) c = {1.0f, 0.85f, 0.35f, 1.0f};
     if (row.kind == Row::Kind::Component) c = {0.55f, 0.8f, 1.0f, 1.0f};
-    if (row.kind == Row::Kind::Field && edit_ && edit_->field == row.field && edit_->component == row.component &&
-        edit_->component_index == row.component_index)
+    if (row.kind == Row::Kind::Field && edit_ && edit_->field == row.field &&
+        edit_->component == row.component && edit_->component_index == row.component_index)
       quad(Rect{p.x + 4.0f, y, p.w - 8.0f, kRowHeight}, {0.2f, 0.3f, 0.55f, 1.0f});
-    text(Rect{row.kind == Row::Kind::Field ? r.x + 12.0f : r.x, r.y, r.w - 12.0f, r.h}, row.text, c);
+    text(Rect{row.kind == Row::Kind::Field ? r.x + 12.0f : r.x, r.y, r.w - 12.0f, r.h}, row.text,
+         c);
     y += kRowHeight;
   }
   if (!status_.empty()) {
     const Rect r{p.x + 8.0f, p.y + p.h - kStatusHeight, p.w - 16.0f, kStatusHeight - 4.0f};
     quad(Rect{p.x, r.y - 2.0f, p.w, kStatusHeight + 2.0f},
-         status_problem_ ? engine::Color{0.4f, 0.08f, 0.08f, 0.95f} : engine::Color{0.08f, 0.3f, 0.12f, 0.95f});
+         status_problem_ ? engine::Color{0.4f, 0.08f, 0.08f, 0.95f}
+                         : engine::Color{0.08f, 0.3f, 0.12f, 0.95f});
     UiItem i;
     i.kind = UiItem::Kind::Text;
     i.rect = r;
@@ -381,8 +403,10 @@ bool Inspector::handle_event(const SDL_Event& e, Frontend& f) {
       int x = 0, y = 0;
       SDL_GetMouseState(&x, &y);
       if (!panel(f.screen()).contains(units(x, y, e.wheel.windowID))) return false;
-      if (e.wheel.y < 0) scroll_ += 3;
-      else scroll_ = scroll_ > 3 ? scroll_ - 3 : 0;
+      if (e.wheel.y < 0)
+        scroll_ += 3;
+      else
+        scroll_ = scroll_ > 3 ? scroll_ - 3 : 0;
       return true;
     }
     default:

@@ -8,11 +8,10 @@
 // template instance into the instance's "set"), and live editing then reloads the scene with it.
 // Escape drops the edit. While the inspector is open, clicks pick instead of playing.
 #include <cstddef>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "apps/cafe/ui_layout.hpp"
 #include "platform/engine/core/handle.hpp"

@@ -78,12 +78,14 @@ void LiveContent::take_in(const std::vector<fs::path>& changed) {
   for (const std::string& scene : scenes.build_list()) {
     const fs::path file = scenes.file_of(scene);
     const auto used = runner::scene_files_of(file);
-    if (std::none_of(used.begin(), used.end(), [&](const fs::path& f) { return touched.count(f.lexically_normal()); }))
+    if (std::none_of(used.begin(), used.end(),
+                     [&](const fs::path& f) { return touched.count(f.lexically_normal()); }))
       continue;
     std::vector<std::string> found = engine::SceneLibrary::validate_file(file);
     std::vector<std::string>& known = problems_[scene];
     if (found.empty()) {
-      if (!known.empty()) engine::Log::info("live editing: the problems of scene '" + scene + "' are mended");
+      if (!known.empty())
+        engine::Log::info("live editing: the problems of scene '" + scene + "' are mended");
       problems_.erase(scene);
       // The kept copy goes only now: a scene with problems stays as it was last good.
       scenes.forget(scene);
@@ -115,7 +117,8 @@ void LiveContent::put_back(const Pose& pose) {
   if (!player || player->object().path() != pose.path) return;
   player->teleport(pose.position);
   player->object().transform().set_rotation(pose.rotation);
-  if (engine::SceneObject* view = player->view.get(); view && pose.view_rotation && view != &player->object())
+  if (engine::SceneObject* view = player->view.get();
+      view && pose.view_rotation && view != &player->object())
     view->transform().set_local_rotation(*pose.view_rotation);
 }
 
@@ -155,7 +158,8 @@ std::vector<UiItem> LiveContent::banner(glm::vec2 screen) const {
   constexpr std::size_t kShown = 3;  // the rest are in the log
   const std::size_t shown = std::min(all.size(), kShown);
   const float w = std::min(screen.x - 16.0f, 900.0f), line = 40.0f, head = 26.0f;
-  const float h = head + line * static_cast<float>(shown) + (all.size() > shown ? 20.0f : 0.0f) + 8.0f;
+  const float h =
+      head + line * static_cast<float>(shown) + (all.size() > shown ? 20.0f : 0.0f) + 8.0f;
   const Rect box{(screen.x - w) * 0.5f, screen.y - h - 8.0f, w, h};
   auto quad = [&](Rect r, engine::Color c) {
     UiItem q;
@@ -176,13 +180,15 @@ std::vector<UiItem> LiveContent::banner(glm::vec2 screen) const {
   quad(box, {0.32f, 0.05f, 0.05f, 0.93f});
   quad(Rect{box.x, box.y, 6.0f, box.h}, {1.0f, 0.35f, 0.3f, 1.0f});
   text(Rect{box.x + 16, box.y + 4, box.w - 24, head - 4},
-       "Scene file problem: the game goes on with the scene as it was", 17, {1.0f, 0.85f, 0.4f, 1.0f});
+       "Scene file problem: the game goes on with the scene as it was", 17,
+       {1.0f, 0.85f, 0.4f, 1.0f});
   for (std::size_t i = 0; i < shown; ++i)
-    text(Rect{box.x + 16, box.y + head + line * static_cast<float>(i), box.w - 24, line}, all[i], 14,
-         {1.0f, 1.0f, 1.0f, 1.0f});
+    text(Rect{box.x + 16, box.y + head + line * static_cast<float>(i), box.w - 24, line}, all[i],
+         14, {1.0f, 1.0f, 1.0f, 1.0f});
   if (all.size() > shown)
     text(Rect{box.x + 16, box.y + head + line * static_cast<float>(shown), box.w - 24, 18.0f},
-         "and " + std::to_string(all.size() - shown) + " more in the log", 13, {1.0f, 0.8f, 0.8f, 1.0f});
+         "and " + std::to_string(all.size() - shown) + " more in the log", 13,
+         {1.0f, 0.8f, 0.8f, 1.0f});
   return out;
 }
 

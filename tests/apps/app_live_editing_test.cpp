@@ -94,7 +94,9 @@ class LiveEditingTest : public ::testing::Test {
     content_.reset();
   }
   fs::path scene_file() const { return content_->folder() / "scenes" / "MainMenu.json"; }
-  void write_scene(const std::string& text) { std::ofstream(scene_file(), std::ios::binary) << text; }
+  void write_scene(const std::string& text) {
+    std::ofstream(scene_file(), std::ios::binary) << text;
+  }
   cafe_app::LiveContent& live() { return *frontend_->live_content(); }
   // Log lines of the run from `seq` on that contain `part`.
   int log_lines_with(std::uint64_t seq, const std::string& part) {
@@ -107,7 +109,8 @@ class LiveEditingTest : public ::testing::Test {
   glm::ivec3 colour_at(glm::vec2 units) {
     const cafe_app::Picture p = frontend_->render();
     const float k = frontend_->ui_scale();
-    return glm::ivec3(glm::ivec4(p.at(static_cast<int>(units.x * k), static_cast<int>(units.y * k))));
+    return glm::ivec3(
+        glm::ivec4(p.at(static_cast<int>(units.x * k), static_cast<int>(units.y * k))));
   }
 
   std::unique_ptr<cafe_test::AppContent> content_;
@@ -130,7 +133,8 @@ TEST_F(LiveEditingTest, AnEditShowsWithoutARestartAndThePlayerKeepsTheirPlaceAnd
   play(*frontend_, 0.5);
 
   EXPECT_EQ(title(*frontend_), "After");
-  EXPECT_EQ(cafe_test::object_named(frontend_->engine(), "Lamp").transform().position(), glm::vec3(1, 2, 3));
+  EXPECT_EQ(cafe_test::object_named(frontend_->engine(), "Lamp").transform().position(),
+            glm::vec3(1, 2, 3));
   EXPECT_EQ(live().reloads(), 1);
   EXPECT_GT(frontend_->engine().frame(), frame) << "the run went on: no restart";
   player = fpskit::FirstPersonPlayer::find();
@@ -214,7 +218,8 @@ TEST_F(LiveEditingTest, TheInspectorWritesAPickedFieldIntoTheSceneFileWhichReloa
   EXPECT_EQ(engine::canonical_scene_text(json::parse(written)), written);
   play(*frontend_, 0.5);
   EXPECT_EQ(title(*frontend_), "Picked");
-  EXPECT_EQ(inspector.selected(*frontend_)->path(), "Canvas/Title") << "the pick outlives the reload";
+  EXPECT_EQ(inspector.selected(*frontend_)->path(), "Canvas/Title")
+      << "the pick outlives the reload";
 
   // A value the scene refuses is not written, and says why.
   ASSERT_TRUE(inspector.edit(*frontend_, "Text", "fontSize"));
@@ -229,7 +234,8 @@ TEST_F(LiveEditingTest, TheInspectorWritesAPickedFieldIntoTheSceneFileWhichReloa
 // The shipped scenes in a copy of the content folder: a level reloaded by an edit keeps its
 // level, and the player stays where they were although the level's start puts them at its spawn.
 TEST(LiveEditingShippedTest, ALevelReloadedByAnEditKeepsItsLevelAndThePlayersPlace) {
-  const fs::path root = fs::temp_directory_path() / ("cafe-live-shipped-" + std::to_string(::getpid()));
+  const fs::path root =
+      fs::temp_directory_path() / ("cafe-live-shipped-" + std::to_string(::getpid()));
   fs::remove_all(root);
   fs::create_directories(root);
   fs::copy(cafe_test::AppContent::shipped(), root / "content", fs::copy_options::recursive);
@@ -245,7 +251,8 @@ TEST(LiveEditingShippedTest, ALevelReloadedByAnEditKeepsItsLevelAndThePlayersPla
     ASSERT_NE(player, nullptr);
     const glm::vec3 spawn = player_position();
     player->teleport(spawn + glm::vec3(0.6f, 0.0f, 0.4f));
-    player->object().transform().set_rotation(glm::angleAxis(glm::radians(33.0f), glm::vec3(0, 1, 0)));
+    player->object().transform().set_rotation(
+        glm::angleAxis(glm::radians(33.0f), glm::vec3(0, 1, 0)));
     const glm::vec3 place = player_position();
 
     const fs::path cafe = root / "content" / "scenes" / "Cafe.json";
@@ -258,8 +265,8 @@ TEST(LiveEditingShippedTest, ALevelReloadedByAnEditKeepsItsLevelAndThePlayersPla
     EXPECT_TRUE(f.live_content()->problems().empty()) << f.live_content()->problems().front();
     EXPECT_EQ(f.engine().active_scene_name(), "Cafe");
     EXPECT_NO_THROW(cafe_test::object_named(f.engine(), "Live Edit Marker"));
-    const json level = f.session().handle({{"cmd", "field"},
-                                           {"component", "GamePlay"}, {"name", "currentLevelIndex"}});
+    const json level = f.session().handle(
+        {{"cmd", "field"}, {"component", "GamePlay"}, {"name", "currentLevelIndex"}});
     EXPECT_EQ(level.value("value", json()), 2) << level.dump();
     EXPECT_LT(glm::distance(player_position(), place), 0.05f) << "put back at the level's spawn";
     EXPECT_GT(glm::distance(player_position(), spawn), 0.5f);

@@ -10,10 +10,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "game/register.hpp"
 #include "platform/engine/data/codec.hpp"
@@ -75,7 +74,8 @@ class SceneEditTest : public ::testing::Test {
   json built_value(const runner::FieldAddress& a) {
     engine::Engine scratch;
     engine::Engine::BuildScope never_woken(scratch);
-    auto problems = engine::build_scene_document(scratch, json::parse(text_of(scene())), scene().string());
+    auto problems =
+        engine::build_scene_document(scratch, json::parse(text_of(scene())), scene().string());
     EXPECT_TRUE(problems.empty()) << problems.front();
     json found;
     scratch.for_each_object([&](engine::SceneObject& o) {
@@ -103,12 +103,17 @@ TEST_F(SceneEditTest, AFieldIsWrittenWhereItsObjectIsWrittenAndLoadsWithTheNewVa
   const std::vector<Case> cases = {
       {{"Main Camera", "Camera", 0, "fieldOfView"}, 75.5, "scenes/Main.json", "fieldOfView"},
       {{"Panel/Label", "Text", 0, "text"}, "Hello", "scenes/Main.json", "text"},
-      {{"Panel/Label", "Text", 0, "color"}, json::array({1, 0.5, 0, 1}), "scenes/Main.json", "color"},
+      {{"Panel/Label", "Text", 0, "color"},
+       json::array({1, 0.5, 0, 1}),
+       "scenes/Main.json",
+       "color"},
       // Written at the root of a fragment under "parent": found at its place in the scene.
       {{"Panel/Sign", "Text", 0, "text"}, "Closed", "scenes/Main/more.json", "text"},
       // A template instance's root and its part: the instance's "set".
       {{"Lamp", "Light", 0, "intensity"}, 2.25, "scenes/Main.json", "Light.intensity"},
-      {{"Lamp/Bulb", "MeshRenderer", 0, "size"}, json::array({0.5, 0.5, 0.5}), "scenes/Main.json",
+      {{"Lamp/Bulb", "MeshRenderer", 0, "size"},
+       json::array({0.5, 0.5, 0.5}),
+       "scenes/Main.json",
        "Bulb/MeshRenderer.size"},
   };
   for (const Case& c : cases) {
@@ -117,7 +122,8 @@ TEST_F(SceneEditTest, AFieldIsWrittenWhereItsObjectIsWrittenAndLoadsWithTheNewVa
     ASSERT_TRUE(r.ok()) << r.problems.front();
     EXPECT_EQ(r.file, content_ / c.file);
     const std::string text = text_of(r.file);
-    EXPECT_EQ(engine::canonical_scene_text(json::parse(text)), text) << "not in the canonical layout";
+    EXPECT_EQ(engine::canonical_scene_text(json::parse(text)), text)
+        << "not in the canonical layout";
     EXPECT_NE(text.find(json(c.written_key).dump()), std::string::npos) << text;
     EXPECT_EQ(built_value(c.address), c.value);
     const runner::FieldLookup again = runner::find_field_source(scene(), c.address);
@@ -145,13 +151,15 @@ TEST_F(SceneEditTest, AFieldThatCannotBeWrittenLeavesEveryFileAsItWas) {
       {{"Panel/Label", "Text", 0, "fontSize"}, 1e12, "Text.fontSize"},
       {{"Lamp/Bulb", "MeshRenderer", 0, "material"}, "Steel", "unknown material 'Steel'"},
   };
-  const std::string main_before = text_of(scene()), more_before = text_of(content_ / "scenes/Main/more.json");
+  const std::string main_before = text_of(scene()),
+                    more_before = text_of(content_ / "scenes/Main/more.json");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address.object_path + " " + c.address.component + "." + c.address.field);
     const runner::WriteResult r = runner::write_field(scene(), c.address, c.value);
     ASSERT_FALSE(r.ok());
-    const bool said = std::any_of(r.problems.begin(), r.problems.end(),
-                                  [&](const std::string& p) { return p.find(c.problem) != std::string::npos; });
+    const bool said = std::any_of(r.problems.begin(), r.problems.end(), [&](const std::string& p) {
+      return p.find(c.problem) != std::string::npos;
+    });
     EXPECT_TRUE(said) << r.problems.front();
     EXPECT_EQ(text_of(scene()), main_before);
     EXPECT_EQ(text_of(content_ / "scenes/Main/more.json"), more_before);
@@ -162,7 +170,8 @@ TEST_F(SceneEditTest, TheFilesOfASceneAreItsIncludesAndEveryTemplateItPlaces) {
   auto files = runner::scene_files_of(scene());
   for (auto& f : files) f = f.lexically_normal();
   std::sort(files.begin(), files.end());
-  std::vector<fs::path> expected = {scene(), content_ / "scenes/Main/more.json", content_ / "templates/Lamp.json",
+  std::vector<fs::path> expected = {scene(), content_ / "scenes/Main/more.json",
+                                    content_ / "templates/Lamp.json",
                                     content_ / "templates/Switch.json"};
   for (auto& f : expected) f = f.lexically_normal();
   std::sort(expected.begin(), expected.end());
