@@ -11,11 +11,11 @@
 #include "apps/cafe-sim/scene_edit.hpp"
 #include "apps/cafe/frontend.hpp"
 #include "apps/cafe/scene_view.hpp"
-#include "platform/engine/data/codec.hpp"
-#include "platform/engine/core/log.hpp"
-#include "platform/engine/models/model_library.hpp"
 #include "platform/engine/components/physics.hpp"
+#include "platform/engine/core/log.hpp"
+#include "platform/engine/data/codec.hpp"
 #include "platform/engine/data/scene_loader.hpp"
+#include "platform/engine/models/model_library.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 
 namespace cafe_app {

@@ -15,9 +15,9 @@
 #include <string>
 
 #include "game/register.hpp"
-#include "platform/engine/data/codec.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/reflect.hpp"
+#include "platform/engine/data/codec.hpp"
 #include "platform/engine/data/scene_format.hpp"
 #include "platform/engine/data/scene_loader.hpp"
 
