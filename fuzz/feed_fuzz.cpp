@@ -9,17 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "game/crosspromo/IconAd.hpp"
 #include "platform/engine/net/network.hpp"
 
 namespace {
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
+using cafe_fuzz::check;
 
 bool is_printable_ascii(std::string_view text) {
   for (char c : text)
@@ -62,7 +58,7 @@ void check_link(const std::string& link) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int cafe_fuzz::feed_body(const std::uint8_t* data, std::size_t size) {
   std::string_view body(reinterpret_cast<const char*>(data), size);
   FeedParse feed = ParseIconAdFeed(body);
   if (!feed.ok) {
@@ -113,3 +109,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(is_printable_ascii(engine::printable(body)), "printable() output is printable ASCII");
   return 0;
 }
+
+CAFE_FUZZ_ENTRY(cafe_fuzz::feed_body)

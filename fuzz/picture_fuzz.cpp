@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_target.hpp"
 #include "platform/engine/net/network.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int cafe_fuzz::picture_bytes(const std::uint8_t* data, std::size_t size) {
   constexpr int kMax = 256;  // small limits keep each run fast; the checks are the same
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::string why;
@@ -19,9 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           texture->pixels.size() ==
                               static_cast<std::size_t>(texture->width) * texture->height * 4
                     : !why.empty();
-  if (!ok) {
-    std::fprintf(stderr, "broken picture result\n");
-    std::abort();
-  }
+  cafe_fuzz::check(ok, "a picture is refused with a reason or decoded within the limits");
   return 0;
 }
+
+CAFE_FUZZ_ENTRY(cafe_fuzz::picture_bytes)
