@@ -206,7 +206,7 @@ void Session::run_game_code(const std::function<void()>& fn) {
 // Waiting
 
 json Session::cmd_until(const json& r) {
-  const double timeout = number(r, "timeout", 10.0);
+  const double timeout = wait_seconds(r, "timeout", 10.0);
   const std::uint64_t limit = frames_for(timeout);
   std::function<bool()> holds;
   std::string what;

@@ -1,5 +1,6 @@
 #include "apps/cafe-sim/request_line.hpp"
 
+#include "apps/cafe-sim/protocol_util.hpp"
 #include "platform/engine/data/json_limits.hpp"
 
 namespace runner {
@@ -17,6 +18,15 @@ json parse_request(std::string_view line) {
   json request = json::parse(line, nullptr, false);
   if (request.is_discarded()) throw Refusal("malformed request: not a JSON value");
   return request;
+}
+
+double wait_seconds(const json& request, const char* key, std::optional<double> fallback) {
+  const double seconds = detail::number(request, key, fallback);
+  if (seconds < 0) throw Refusal(std::string("\"") + key + "\" cannot be negative");
+  if (seconds > kMaxWaitSeconds)
+    throw Refusal(std::string("\"") + key + "\" is more than " +
+                  std::to_string(static_cast<long>(kMaxWaitSeconds)) + " seconds");
+  return seconds;
 }
 
 std::string reply_line(const json& reply) {

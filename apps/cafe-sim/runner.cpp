@@ -355,7 +355,7 @@ json Session::cmd_frames(const json& r) {
 }
 
 json Session::cmd_seconds(const json& r) {
-  advance(frames_for(number(r, "s")));
+  advance(frames_for(wait_seconds(r, "s", std::nullopt)));
   return frame_state();
 }
 

@@ -22,10 +22,6 @@ namespace {
 using nlohmann::json;
 using runner::Refusal;
 
-// The runner's own bounds for a wait, so a typo cannot park a reply for days.
-constexpr long kMaxFrames = 10'000'000;
-constexpr double kMaxSeconds = 1e6;
-
 bool same_token(const std::string& a, const std::string& b) {
   // Compared in full whatever the first difference, so the time taken tells nothing.
   unsigned char diff = a.size() == b.size() ? 0 : 1;
@@ -33,13 +29,6 @@ bool same_token(const std::string& a, const std::string& b) {
     diff |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
   }
   return diff == 0;
-}
-
-double duration(const json& r, const char* key, std::optional<double> fallback) {
-  const double v = runner::detail::number(r, key, fallback);
-  if (v < 0) throw Refusal(std::string("\"") + key + "\" cannot be negative");
-  if (v > kMaxSeconds) throw Refusal(std::string("\"") + key + "\" is at most 1000000 seconds");
-  return v;
 }
 
 // Writes the token beside the player's data, readable by the player's account only. It is
@@ -203,17 +192,17 @@ bool AutomationPort::take_wait(LineServer::ClientId id, Client& client, const js
     if (cmd == "frames") {
       if (request.contains("n") &&
           (!request["n"].is_number_integer() || request["n"].get<long long>() < 0 ||
-           request["n"].get<long long>() > kMaxFrames)) {
+           request["n"].get<long long>() > static_cast<long long>(runner::kMaxFrames))) {
         throw Refusal("\"n\" must be a whole number of frames from 0 to " +
-                      std::to_string(kMaxFrames));
+                      std::to_string(runner::kMaxFrames));
       }
       wait.kind = Wait::Kind::Frames;
       wait.frames_left = request.contains("n") ? request["n"].get<long>() : 1;
     } else if (cmd == "seconds") {
       wait.kind = Wait::Kind::Seconds;
-      wait.seconds_left = duration(request, "s", std::nullopt);
+      wait.seconds_left = runner::wait_seconds(request, "s", std::nullopt);
     } else {
-      wait.timeout = wait.timeout_left = duration(request, "timeout", 10.0);
+      wait.timeout = wait.timeout_left = runner::wait_seconds(request, "timeout", 10.0);
       if (request.contains("scene")) {
         wait.kind = Wait::Kind::UntilScene;
         wait.scene = runner::detail::text(request, "scene");

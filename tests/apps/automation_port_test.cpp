@@ -234,6 +234,9 @@ TEST_F(PortTest, ClientsThatMisbehaveNeverReachTheGameOrHoldItUp) {
              {{"cmd", "until"}},
              {{"cmd", "seconds"}, {"s", "1"}},
              {{"cmd", "seconds"}, {"s", 2e6}},
+             // cafe-sim's bound: past it, however far under a million seconds.
+             {{"cmd", "seconds"}, {"s", 200000}},
+             {{"cmd", "until"}, {"object", "TitleBar"}, {"active", false}, {"timeout", 166667}},
              {{"cmd", "frames"}, {"n", -1}},
              {{"cmd", "frames"}, {"n", 1.5}},
              {{"cmd", "frames"}, {"n", 100000000000LL}},
