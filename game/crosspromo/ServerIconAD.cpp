@@ -1,5 +1,6 @@
 #include "game/crosspromo/ServerIconAD.hpp"
 
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/net/network.hpp"
 #include "platform/engine/core/runtime.hpp"
 #include "platform/engine/data/settings.hpp"

@@ -1,6 +1,7 @@
 #include "game/gameplay/CurrentLevelDetection.hpp"
 
 #include "game/gameplay/GamePlay.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/core/runtime.hpp"
 
 namespace {

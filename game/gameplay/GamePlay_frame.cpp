@@ -2,8 +2,9 @@
 #include <string>
 
 #include "game/gameplay/GamePlay.hpp"
-#include "game/gameplay/scene_access.hpp"
 #include "game/saved_state/keys.hpp"
+#include "game/saved_state/settings.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/core/runtime.hpp"
 #include "platform/input/touch_input.hpp"
 
@@ -64,7 +65,7 @@ void GamePlay::on_frame() {
                          " pieces; the garbage check needs nine and is skipped");
   }
   // 6. The extinguisher's spray while Use is held.
-  const bool sound_on = gameplay::setting_on(key::kSound);
+  const bool sound_on = saved_state::setting_on(key::kSound);
   if (input::TouchInput::get_axis(input::axis::kUse) == 1.0f && is_active(Fire_Extinghser)) {
     set_active(Smoke_Fire_Extinghser, true);
     if (sound_on) {
@@ -72,7 +73,7 @@ void GamePlay::on_frame() {
     }
   } else {
     set_active(Smoke_Fire_Extinghser, false);
-    if (sound_on) gameplay::stop(BottleSprayUp);
+    if (sound_on) engine::stop(BottleSprayUp);
   }
 }
 

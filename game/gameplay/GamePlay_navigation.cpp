@@ -1,25 +1,22 @@
 // Pause, resume, restart, next level, the way back to the menu, the quit step and the small
 // audio operations the scene binds.
 #include "game/ads/Analytics.hpp"
-#include "game/ads/MobAdsNetwork.hpp"
+#include "game/ads/ad_requests.hpp"
 #include "game/gameplay/GamePlay.hpp"
-#include "game/gameplay/scene_access.hpp"
 #include "game/menus/MainMenuGame.hpp"
 #include "game/saved_state/keys.hpp"
+#include "game/saved_state/settings.hpp"
 #include "game/tags.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/core/runtime.hpp"
 #include "platform/engine/core/saturating.hpp"
 
 using engine::Seconds;
 using engine::set_active;
-using gameplay::setting_on;
+using saved_state::setting_on;
 namespace key = saved_state::key;
 
 namespace {
-MobAdsNetwork* ads() {
-  return MobAdsNetwork::instance.get().get();
-}
-
 void reload_gameplay() {
   engine::Scenes::load(engine::Scenes::active_index());
 }
@@ -78,7 +75,7 @@ void GamePlay::MainMenuLastLevelFunc() {
 }
 
 void GamePlay::MainMenuButtonHit() {
-  if (setting_on(key::kSound)) gameplay::play(ButtonHitSound);
+  if (setting_on(key::kSound)) engine::play(ButtonHitSound);
   isInternetAvailable = engine::Application::online();
   set_active(LoadingImage, !isInternetAvailable);
   set_active(LoadingAdImage, isInternetAvailable);
@@ -91,14 +88,14 @@ void GamePlay::MainMenuButtonHit() {
 
 void GamePlay::GameplayToMainMenu() {
   Analytics::LogEvent("Gameplay", "MoveToMainMenuFromGameplay", 1);
-  if (auto* a = ads()) a->ShowBanner();
+  if (auto* a = ad_manager()) a->ShowBanner();
   MainMenuButtonHit();
 }
 
 engine::TimedSequence GamePlay::MainMenu() {
   co_await Seconds(2);
   if (isInternetAvailable) {
-    if (auto* a = ads()) a->ShowInterstitial();
+    if (auto* a = ad_manager()) a->ShowInterstitial();
     co_await Seconds(2);
   }
   engine::Scenes::load(saved_state::scene::kMainMenu);
@@ -110,13 +107,13 @@ void GamePlay::PauseButtonHit() {
 }
 
 void GamePlay::AnalyONPauseButton() {
-  if (auto* a = ads()) a->ShowInterstitial();
+  if (auto* a = ad_manager()) a->ShowInterstitial();
 }
 
 void GamePlay::ResumeButtonHit() {
   const int sound = engine::Prefs::get_int(key::kSound);
   if (sound == 0)
-    gameplay::play(ButtonHitSound);
+    engine::play(ButtonHitSound);
   else if (sound == 1)
     SoundOff();
   CheckAllSoundsWorking();
@@ -148,11 +145,11 @@ void GamePlay::AudioListenerController(bool audio) {
 }
 
 void GamePlay::GameplaySound_Func() {
-  gameplay::play(GamePlaySound);
+  engine::play(GamePlaySound);
 }
 void GamePlay::MusicOn() {
-  gameplay::play(GamePlaySound);
+  engine::play(GamePlaySound);
 }
 void GamePlay::MusicOff() {
-  gameplay::stop(GamePlaySound);
+  engine::stop(GamePlaySound);
 }

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "game/ads/Analytics.hpp"
-#include "game/ads/MobAdsNetwork.hpp"
+#include "game/ads/ad_requests.hpp"
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/TimerGame.hpp"
-#include "game/gameplay/scene_access.hpp"
 #include "game/gameplay/text_formats.hpp"
 #include "game/saved_state/keys.hpp"
+#include "game/saved_state/settings.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/core/runtime.hpp"
 #include "platform/engine/core/saturating.hpp"
 #include "platform/fpskit/first_person_player.hpp"
@@ -19,28 +20,15 @@
 using engine::RealSeconds;
 using engine::Seconds;
 using engine::set_active;
-using gameplay::component_of;
-using gameplay::setting_on;
+using engine::component_of;
+using saved_state::setting_on;
 namespace key = saved_state::key;
 
 namespace {
 constexpr int kVibrationMs = 300;
 
-MobAdsNetwork* ads() {
-  return MobAdsNetwork::instance.get().get();
-}
-
 void show_interstitial() {
-  if (auto* a = ads()) a->ShowInterstitial();
-}
-
-// Without an ad manager there is no video: the failure action runs at once, as the manager
-// itself does when no video is ready.
-void show_rewarded(std::function<void()> success, std::function<void()> fail) {
-  if (auto* a = ads())
-    a->ShowRewardedAd(std::move(success), std::move(fail));
-  else
-    fail();
+  if (auto* a = ad_manager()) a->ShowInterstitial();
 }
 
 // The object at the same place under `copy` as `original` has under `root` (the same child
@@ -127,7 +115,7 @@ engine::TimedSequence GamePlay::TimeDelay() {
     set_active(GameOver, true);
   }
   if (isComplete) {
-    gameplay::play(LevelCompleteSound);
+    engine::play(LevelCompleteSound);
     Analytics::LogLevelComplete(analytics_level_number());
     if (setting_on(key::kVibrate)) services::Vibration::vibrate(kVibrationMs);
     if (setting_on(key::kSound)) {
@@ -191,14 +179,7 @@ void GamePlay::SetAnimationText(TextRef textElement, int amount, bool addplus) {
 
 void GamePlay::DoubleReward() {
   if (engine::Application::online()) {
-    engine::Handle<GamePlay> self(this);
-    show_rewarded(
-        [self] {
-          if (auto* g = self.get()) g->DoubleReward_Now();
-        },
-        [self] {
-          if (auto* g = self.get()) g->ActiveLevelComplete();
-        });
+    request_rewarded(*this, &GamePlay::DoubleReward_Now, &GamePlay::ActiveLevelComplete);
   } else {
     set_active(NoInternetConnection, true);
     start_sequence(NoInternetConnection_CO());
@@ -226,14 +207,7 @@ engine::TimedSequence GamePlay::NoInternetConnection_CO() {
 
 void GamePlay::Reward() {
   if (engine::Application::online()) {
-    engine::Handle<GamePlay> self(this);
-    show_rewarded(
-        [self] {
-          if (auto* g = self.get()) g->Access();
-        },
-        [self] {
-          if (auto* g = self.get()) g->FailedReward();
-        });
+    request_rewarded(*this, &GamePlay::Access, &GamePlay::FailedReward);
   } else {
     set_active(NoInternetConnection, true);
     start_sequence(NoInternetConnection_CO());
@@ -279,7 +253,7 @@ void GamePlay::FailedReward() {
 }
 
 void GamePlay::RewardButtonClick() {
-  if (setting_on(key::kSound)) gameplay::play(ButtonHitSound);
+  if (setting_on(key::kSound)) engine::play(ButtonHitSound);
   if (auto* button = component_of<engine::Button>(rewardButton)) {
     button->interactable = false;
     engine::Handle<engine::Button> locked(button);
@@ -293,14 +267,7 @@ void GamePlay::RewardButtonClick() {
 
 void GamePlay::WatchAdForHealth() {
   if (engine::Application::online()) {
-    engine::Handle<GamePlay> self(this);
-    show_rewarded(
-        [self] {
-          if (auto* g = self.get()) g->GiveFullHealth();
-        },
-        [self] {
-          if (auto* g = self.get()) g->RemainSameHealth();
-        });
+    request_rewarded(*this, &GamePlay::GiveFullHealth, &GamePlay::RemainSameHealth);
   } else {
     set_active(NoInternetConnection, true);
     start_sequence(NoInternetConnection_CO());
@@ -353,11 +320,11 @@ void GamePlay::EndLevel() {
 }
 
 void GamePlay::LevelComplete_Func() {
-  gameplay::play(LevelCompleteSound);
+  engine::play(LevelCompleteSound);
 }
 void GamePlay::GameOver_Func() {
-  gameplay::play(GameOverFailed);
+  engine::play(GameOverFailed);
 }
 void GamePlay::ReviveButtonHit() {
-  gameplay::stop(GameOverFailed);
+  engine::stop(GameOverFailed);
 }

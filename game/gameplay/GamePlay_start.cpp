@@ -7,10 +7,10 @@
 #include "game/ads/Analytics.hpp"
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/Level_N_TaskManager.hpp"
-#include "game/gameplay/scene_access.hpp"
 #include "game/menus/MainMenuGame.hpp"
 #include "game/saved_state/keys.hpp"
 #include "platform/engine/components/animation.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/core/runtime.hpp"
 #include "platform/engine/core/saturating.hpp"
 #include "platform/fpskit/damage.hpp"
@@ -22,7 +22,7 @@
 
 using engine::Seconds;
 using engine::set_active;
-using gameplay::component_of;
+using engine::component_of;
 namespace key = saved_state::key;
 
 namespace {

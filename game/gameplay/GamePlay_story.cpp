@@ -1,14 +1,15 @@
 // Story events in the middle of a level: lights, props, the customer, the PC mini game with the
 // horse cart, the key picture and the closing cutscene.
 #include "game/gameplay/GamePlay.hpp"
-#include "game/gameplay/scene_access.hpp"
 #include "game/saved_state/keys.hpp"
+#include "game/saved_state/settings.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/core/runtime.hpp"
 #include "platform/engine/core/saturating.hpp"
 
 using engine::Seconds;
 using engine::set_active;
-using gameplay::component_of;
+using engine::component_of;
 namespace key = saved_state::key;
 
 namespace {
@@ -19,7 +20,7 @@ void set_material(const engine::ObjectRef& target,
 }  // namespace
 
 void GamePlay::Lighting_Setup() {
-  if (gameplay::setting_on(key::kSound)) gameplay::play(MainSwitchBoard);
+  if (saved_state::setting_on(key::kSound)) engine::play(MainSwitchBoard);
   set_active(All_Lights_CutScene, true);
   ControlsActive(false);
   start_sequence(AllLighting_Co());

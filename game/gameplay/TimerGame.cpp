@@ -1,9 +1,9 @@
 #include "game/gameplay/TimerGame.hpp"
 
 #include "game/gameplay/GamePlay.hpp"
-#include "game/gameplay/scene_access.hpp"
 #include "game/gameplay/text_formats.hpp"
 #include "platform/engine/components/animation.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/core/runtime.hpp"
 
 void TimerGame::on_first_frame() {
@@ -19,7 +19,7 @@ void TimerGame::on_frame() {
   if (currentTimeLeft <= 0.0f) {
     currentTimeLeft = 0.0f;
     if (GamePlay* gameplay = GamePlay::Instance.get().get())
-      if (auto* hint = gameplay::component_of<engine::Animation>(gameplay->Hint_UI))
+      if (auto* hint = engine::component_of<engine::Animation>(gameplay->Hint_UI))
         hint->set_enabled(true);
     LevelFailedCheck = true;
   }

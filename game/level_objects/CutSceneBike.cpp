@@ -1,6 +1,7 @@
 #include "game/level_objects/CutSceneBike.hpp"
 
 #include "game/level_objects/level_sounds.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/core/random.hpp"
 
 void CutSceneBike::on_first_frame() {

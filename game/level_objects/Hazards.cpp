@@ -2,6 +2,7 @@
 
 #include "game/level_objects/level_sounds.hpp"
 #include "platform/engine/components/physics.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 
 engine::TimedSequence Destroyer::Destroy_Co() {
   co_await engine::Seconds(2);

@@ -1,13 +1,13 @@
 #include "game/level_objects/LevelScripting.hpp"
 
 #include "game/gameplay/Level_N_TaskManager.hpp"
-#include "game/gameplay/scene_access.hpp"
 #include "game/level_objects/Checkpoint.hpp"
 #include "game/level_objects/DoorScript.hpp"
 #include "game/level_objects/SmallBehaviours.hpp"
 #include "game/level_objects/Text_Handler.hpp"
 #include "game/level_objects/level_sounds.hpp"
 #include "game/tags.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 #include "platform/input/touch_input.hpp"
 
@@ -142,7 +142,7 @@ void HazardZone::on_trigger_enter(engine::Collider& other) {
   if (!gp) return;
   gp->Lives = gp->Lives - 1;
   run(onHit);
-  if (auto* reset = gameplay::component_of<Checkpoint>(checkpoint))
+  if (auto* reset = engine::component_of<Checkpoint>(checkpoint))
     reset->Reset();
   else if (gp->Lives < 1)
     gp->LevelFailedAction();

@@ -8,6 +8,7 @@
 #include "game/level_objects/SmallBehaviours.hpp"
 #include "game/level_objects/level_sounds.hpp"
 #include "game/tags.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/core/saturating.hpp"
 #include "platform/engine/components/ui.hpp"
 #include "platform/fpskit/kit.hpp"

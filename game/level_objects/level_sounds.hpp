@@ -2,15 +2,16 @@
 // The level objects play the gameplay controller's sounds, and only while "Sound" reads 0.
 #include "game/gameplay/GamePlay.hpp"
 #include "game/saved_state/keys.hpp"
+#include "game/saved_state/settings.hpp"
 #include "platform/engine/core/runtime.hpp"
 
 namespace level_objects {
 
 inline bool sound_on() {
-  return engine::Prefs::get_int(saved_state::key::kSound) == 0;
+  return saved_state::setting_on(saved_state::key::kSound);
 }
 inline bool vibrate_on() {
-  return engine::Prefs::get_int(saved_state::key::kVibrate) == 0;
+  return saved_state::setting_on(saved_state::key::kVibrate);
 }
 
 // The controller of the loaded gameplay scene, or null (a level object tested on its own).

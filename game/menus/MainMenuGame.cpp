@@ -7,6 +7,7 @@
 #include "game/menus/menu_support.hpp"
 #include "game/saved_state/keys.hpp"
 #include "game/tags.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/core/runtime.hpp"
 #include "platform/engine/core/saturating.hpp"
 #include "platform/engine/data/settings.hpp"
@@ -15,8 +16,8 @@
 
 namespace key = saved_state::key;
 using engine::Prefs;
-using menus::enable_image;
-using menus::show;
+using engine::enable_image;
+using engine::set_active;
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr const char* kDefaultPrivacyPolicyUrl = "https://quillongames.com/priva
 constexpr const char* kDefaultWebSiteUrl = "https://quillongames.com/";
 
 void initialize_ads() {
-  if (auto* manager = menus::ads()) manager->InitializeAds();
+  if (auto* manager = ad_manager()) manager->InitializeAds();
 }
 
 }  // namespace
@@ -54,15 +55,15 @@ void MainMenuGame::on_first_frame() {
   // Ads start only once the player has accepted the consent screen.
   if (Prefs::get_int(key::kConsentSet) == 1) initialize_ads();
   Prefs::set_int(saved_state::unlock_level_marker_key(0), 1);
-  menus::set_interactable(menus::element(allButtons, 0), true);
-  if (LevelIndex == 0) show(menus::element(allButtonsSceneobject, 0), true);
+  engine::set_interactable(engine::element(allButtons, 0), true);
+  if (LevelIndex == 0) set_active(engine::element(allButtonsSceneobject, 0), true);
   if (Prefs::get_int(key::kPrivacyPolicy) != 0) {
     engine::Time::set_time_scale(1.0f);
     if (Prefs::get_int(key::kBallSelected) != 0) {
-      show(LevelSelection, true);
+      set_active(LevelSelection, true);
       Prefs::set_int(key::kBallSelected, 0);
     } else {
-      show(LobbyPanel, true);
+      set_active(LobbyPanel, true);
     }
   } else {
     start_sequence(TimeDelay());
@@ -71,8 +72,8 @@ void MainMenuGame::on_first_frame() {
   BikeMaterialNumber = Prefs::get_int(key::kSaveBikeValue, BikeMaterialNumber);
   // Coming back through the vehicle screen's select path opens the level selection once.
   if (Prefs::get_int(key::kLevelSelection) == 1) {
-    show(LobbyPanel, false);
-    show(LevelSelection, true);
+    set_active(LobbyPanel, false);
+    set_active(LevelSelection, true);
     Prefs::set_int(key::kLevelSelection, 0);
   }
   Analytics::initialize(1);
@@ -90,17 +91,17 @@ void MainMenuGame::on_frame() {
   if (lobby && lobby->active_self() && back_pressed && engine::is_active(ExitPopUp)) {
     // A second press of the back key answers the exit question with "No", as phones expect.
     // (A phone's back key, like the window's Escape, is down for one frame per press.)
-    show(ExitPopUp, false);
+    set_active(ExitPopUp, false);
     ExitSound();
   } else if (lobby && lobby->active_self() && back_held) {
     const int sound = Prefs::get_int(key::kSound);
     if (sound == 0 && exitsound) {
-      menus::play(TapSound);
+      engine::play(TapSound);
       exitsound = false;
     } else if (sound == 1) {
-      menus::set_mute(TapSound, true);
+      engine::set_mute(TapSound, true);
     }
-    show(ExitPopUp, true);
+    set_active(ExitPopUp, true);
   }
   if (!EnterInPurchasePanel) {
     hide_watch_ad_button_when_switched_off();
@@ -115,7 +116,7 @@ void MainMenuGame::on_quit() {
 }
 
 void MainMenuGame::hide_watch_ad_button_when_switched_off() {
-  if (Prefs::get_int(key::kOffWatchAdButton) == 1) show(WatchAdOnLevelSelection_Btn, false);
+  if (Prefs::get_int(key::kOffWatchAdButton) == 1) set_active(WatchAdOnLevelSelection_Btn, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -128,10 +129,10 @@ void MainMenuGame::SoundOn() {
   enable_image(SoundOffImage, false);
   enable_image(SoundOnImage, true);
   Prefs::set_int(key::kSound, 0);
-  menus::set_mute(TapSound, false);
-  menus::play(TapSound);
-  menus::set_mute(BikeSelectSound, false);
-  menus::set_mute(ChangeBikeSound, false);
+  engine::set_mute(TapSound, false);
+  engine::play(TapSound);
+  engine::set_mute(BikeSelectSound, false);
+  engine::set_mute(ChangeBikeSound, false);
 }
 
 void MainMenuGame::SoundOff() {
@@ -139,9 +140,9 @@ void MainMenuGame::SoundOff() {
   enable_image(SoundOffImage, true);
   enable_image(SoundOnImage, false);
   Prefs::set_int(key::kSound, 1);
-  menus::set_mute(TapSound, true);
-  menus::set_mute(BikeSelectSound, true);
-  menus::set_mute(ChangeBikeSound, true);
+  engine::set_mute(TapSound, true);
+  engine::set_mute(BikeSelectSound, true);
+  engine::set_mute(ChangeBikeSound, true);
 }
 
 // Named after the switch it sits on in the scene: this one turns vibration on (stores 0).
@@ -182,10 +183,10 @@ void MainMenuGame::MusicOff() {
 // Consent, lobby, links and exit
 
 engine::TimedSequence MainMenuGame::TimeDelay() {
-  show(LoadingScreenPanel, true);
+  set_active(LoadingScreenPanel, true);
   co_await engine::Seconds(2);
   // The loading screen stays behind the consent screen until accept.
-  show(PrivacyPolicyPanel, true);
+  set_active(PrivacyPolicyPanel, true);
 }
 
 void MainMenuGame::OnAccept() {
@@ -193,16 +194,16 @@ void MainMenuGame::OnAccept() {
   initialize_ads();
   if (Prefs::get_int(key::kDontWork) != 1) initialize_ads();
   Prefs::set_int(key::kPrivacyPolicy, 1);
-  show(PrivacyPolicyPanel, false);
-  show(LoadingScreenPanel, false);
-  show(LobbyPanel, true);
+  set_active(PrivacyPolicyPanel, false);
+  set_active(LoadingScreenPanel, false);
+  set_active(LobbyPanel, true);
 }
 
 void MainMenuGame::PlayButtonClicked_Func() {
   Analytics::LogEvent("MainMenu", "PlayButtonClick", 1);
-  show(LoadingImage, true);
-  show(LoadingAdImage, false);
-  show(LoadingScreenPanel, true);
+  set_active(LoadingImage, true);
+  set_active(LoadingAdImage, false);
+  set_active(LoadingScreenPanel, true);
   isInternetAvailable = false;  // no interstitial on the way to the vehicle screen
   start_sequence(SelectButtonForGameplay_Co());
 }
@@ -238,23 +239,23 @@ void MainMenuGame::VisitSite() {
 
 void MainMenuGame::RateUs() {
   Analytics::LogEvent("MainMenu", "RateUs", 1);
-  if (auto* manager = menus::ads()) manager->RateUs();
+  if (auto* manager = ad_manager()) manager->RateUs();
 }
 
 void MainMenuGame::TapSound_Func() {
-  menus::play(TapSound);
+  engine::play(TapSound);
 }
 void MainMenuGame::LobbySound_Func() {
-  menus::play(LobbySound);
+  engine::play(LobbySound);
 }
 void MainMenuGame::BikeSelectSound_Func() {
-  menus::play(BikeSelectSound);
+  engine::play(BikeSelectSound);
 }
 void MainMenuGame::ChangeBikeSound_Func() {
-  menus::play(ChangeBikeSound);
+  engine::play(ChangeBikeSound);
 }
 void MainMenuGame::NextBack_FUnc() {
-  menus::play(NextBack);
+  engine::play(NextBack);
 }
 
 // ---------------------------------------------------------------------------------------------

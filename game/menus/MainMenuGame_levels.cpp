@@ -6,13 +6,14 @@
 #include "game/menus/MainMenuGame.hpp"
 #include "game/menus/menu_support.hpp"
 #include "game/saved_state/keys.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/core/runtime.hpp"
 #include "platform/engine/core/saturating.hpp"
 
 namespace key = saved_state::key;
 using engine::Prefs;
-using menus::element;
-using menus::show;
+using engine::element;
+using engine::set_active;
 
 void MainMenuGame::open_level_button(std::size_t index) {
   auto* button = element(allButtons, static_cast<long>(index)).get();
@@ -44,19 +45,19 @@ void MainMenuGame::OnLevelClick(int LevelNumber) {
     if (auto* highlight = clicked->object().child(0)) highlight->set_active(true);
   temp = LevelNumber;
   Prefs::set_int(key::kSaveLevelValue, LevelNumber);
-  menus::set_interactable(SelectButton, true);
+  engine::set_interactable(SelectButton, true);
 }
 
 void MainMenuGame::NextLevelInterface(bool isIncrement) {
   LevelIndex = engine::saturating_add(LevelIndex, isIncrement ? 1 : -1);
-  for (auto& page : allButtonsSceneobject) show(page, false);
-  show(element(allButtonsSceneobject, LevelIndex), true);
+  for (auto& page : allButtonsSceneobject) set_active(page, false);
+  set_active(element(allButtonsSceneobject, LevelIndex), true);
   if (LevelIndex == 0) {
-    menus::set_interactable(backButton, false);
-    menus::set_interactable(nextButton, true);
+    engine::set_interactable(backButton, false);
+    engine::set_interactable(nextButton, true);
   } else if (LevelIndex == 1) {
-    menus::set_interactable(nextButton, false);
-    menus::set_interactable(backButton, true);
+    engine::set_interactable(nextButton, false);
+    engine::set_interactable(backButton, true);
   }
 }
 
@@ -75,9 +76,9 @@ void MainMenuGame::BallSelectionInterface() {
 
 void MainMenuGame::LevelSelectionBackPressed() {
   isBackPressed = true;
-  show(LoadingImage, true);
-  show(LoadingAdImage, false);
-  show(LoadingScreenPanel, true);
+  set_active(LoadingImage, true);
+  set_active(LoadingAdImage, false);
+  set_active(LoadingScreenPanel, true);
   isInternetAvailable = false;
   start_sequence(SelectButtonForGameplay_Co());
 }
@@ -87,7 +88,7 @@ engine::TimedSequence MainMenuGame::SelectButtonForGameplay_Co() {
     co_await engine::Seconds(2);
   } else {
     co_await engine::Seconds(2);
-    if (auto* manager = menus::ads()) manager->ShowInterstitial();
+    if (auto* manager = ad_manager()) manager->ShowInterstitial();
     co_await engine::Seconds(2);
   }
   SelectLevel();
@@ -103,10 +104,10 @@ void MainMenuGame::SelectLevel() {
 void MainMenuGame::UnlockLevel() {
   if (!engine::Application::online()) {
     // Without a network no video can play: say so instead of doing nothing.
-    show(NoInternetConnection, true);
+    set_active(NoInternetConnection, true);
     return;
   }
-  menus::request_rewarded(*this, &MainMenuGame::WatchAdToUnlockLevel, &MainMenuGame::RewardCancel);
+  request_rewarded(*this, &MainMenuGame::WatchAdToUnlockLevel, &MainMenuGame::RewardCancel);
 }
 
 void MainMenuGame::WatchAdToUnlockLevel() {
@@ -119,7 +120,7 @@ void MainMenuGame::WatchAdToUnlockLevel() {
 
 void MainMenuGame::WatchAdCompleteWatchAdOnOtherLevel() {
   const int count = Prefs::get_int(key::kUnlockLevelValue);
-  show(element(WatchAdOnLock, static_cast<long>(count) - 1), true);
+  set_active(element(WatchAdOnLock, static_cast<long>(count) - 1), true);
   engine::Log::info("Unlock Level Value: " + std::to_string(count));
   engine::Log::info("Save Level Value: " + std::to_string(Prefs::get_int(key::kSaveLevelValue)));
   engine::Log::info("Which Level Load: " + std::to_string(WhichLevelLoad.get()));

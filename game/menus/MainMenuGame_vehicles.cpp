@@ -9,12 +9,13 @@
 #include "game/menus/MainMenuGame.hpp"
 #include "game/menus/menu_support.hpp"
 #include "game/saved_state/keys.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/core/runtime.hpp"
 #include "platform/engine/core/saturating.hpp"
 
 namespace key = saved_state::key;
 using engine::Prefs;
-using menus::show;
+using engine::set_active;
 
 namespace {
 // Prices of the panel's vehicles 1 to 4; vehicle 0 is free and vehicle 5 costs one video.
@@ -34,25 +35,25 @@ void MainMenuGame::show_vehicle_price() {
   const int n = BikeMaterialNumber;
   if (n == 0) {
     PurchaseRate = 0;
-    menus::set_text(PurchaseRateText, "0");
-    show(UnlockButton, true);
-    show(WatchAd, false);
+    engine::set_text(PurchaseRateText, "0");
+    set_active(UnlockButton, true);
+    set_active(WatchAd, false);
   } else if (n >= 1 && n <= 4) {
     if (Prefs::get_int(saved_state::unlock_bike_key(n)) != 0) return;
-    show(PurchaseSceneObject, true);
+    set_active(PurchaseSceneObject, true);
     PurchaseRate = kPanelPrices[static_cast<std::size_t>(n - 1)];
-    menus::set_text(PurchaseRateText, std::to_string(PurchaseRate));
-    show(UnlockButton, true);
-    show(WatchAd, false);
+    engine::set_text(PurchaseRateText, std::to_string(PurchaseRate));
+    set_active(UnlockButton, true);
+    set_active(WatchAd, false);
   } else if (n == kRewardedVehicle) {
-    show(WatchAd, true);
+    set_active(WatchAd, true);
     if (Prefs::get_int(key::kOneTimeWatchAd) == 1) {
-      menus::set_interactable(WatchAd, false);
+      engine::set_interactable(WatchAd, false);
     } else {
-      menus::set_interactable(WatchAd, true);
-      show(PurchaseSceneObject, false);
+      engine::set_interactable(WatchAd, true);
+      set_active(PurchaseSceneObject, false);
     }
-    show(UnlockButton, false);
+    set_active(UnlockButton, false);
   } else {
     hide_watch_ad_button_when_switched_off();
   }
@@ -61,29 +62,29 @@ void MainMenuGame::show_vehicle_price() {
 void MainMenuGame::BikeSelect(bool isIncrement) {
   BikeMaterialNumber = engine::saturating_add(BikeMaterialNumber, isIncrement ? 1 : -1);
   const int n = BikeMaterialNumber;
-  for (auto& car : AllCars) show(car, false);
-  show(menus::element(AllCars, n), true);
+  for (auto& car : AllCars) set_active(car, false);
+  set_active(engine::element(AllCars, n), true);
   if (vehicle_unlocked(n)) {
-    show(PurchaseSceneObject, false);
-    show(LockIcon, false);
-    menus::set_interactable(SelectBike, true);
-    menus::set_interactable(UnlockButton, false);
-    menus::set_interactable(WatchAd, false);
+    set_active(PurchaseSceneObject, false);
+    set_active(LockIcon, false);
+    engine::set_interactable(SelectBike, true);
+    engine::set_interactable(UnlockButton, false);
+    engine::set_interactable(WatchAd, false);
   } else {
-    show(PurchaseSceneObject, true);
-    menus::set_interactable(UnlockButton, true);
-    show(LockIcon, true);
-    menus::set_interactable(SelectBike, false);
+    set_active(PurchaseSceneObject, true);
+    engine::set_interactable(UnlockButton, true);
+    set_active(LockIcon, true);
+    engine::set_interactable(SelectBike, false);
   }
   if (n == 0) {
-    menus::set_interactable(backMaterial, false);
+    engine::set_interactable(backMaterial, false);
   } else if (n == 1) {
-    menus::set_interactable(nextMaterial, true);
-    menus::set_interactable(backMaterial, true);
+    engine::set_interactable(nextMaterial, true);
+    engine::set_interactable(backMaterial, true);
   } else if (n == 4) {
-    menus::set_interactable(nextMaterial, true);
+    engine::set_interactable(nextMaterial, true);
   } else if (n == kRewardedVehicle) {
-    menus::set_interactable(nextMaterial, false);
+    engine::set_interactable(nextMaterial, false);
   }
 }
 
@@ -91,76 +92,76 @@ void MainMenuGame::UnlockBike() {
   const int n = BikeMaterialNumber;
   if (EconomySystem::Coins < PurchaseRate) {
     engine::Log::info("NotEnough Coins");
-    show(NotEnoughCoins, true);
+    set_active(NotEnoughCoins, true);
     start_sequence(NotEnoughCoins_Co());
     return;
   }
   if (Prefs::get_int(saved_state::unlock_bike_key(n)) != 0) {
-    show(PurchaseSceneObject, true);
-    show(LockIcon, true);
-    menus::set_interactable(SelectBike, false);
+    set_active(PurchaseSceneObject, true);
+    set_active(LockIcon, true);
+    engine::set_interactable(SelectBike, false);
     return;
   }
-  show(PurchaseSceneObject, false);
+  set_active(PurchaseSceneObject, false);
   EconomySystem::Coins = engine::saturating_sub(EconomySystem::Coins, PurchaseRate);
   if (auto* economy = EconomySystem::Instance.get().get())
-    menus::set_text(economy->CoinsText, std::to_string(EconomySystem::Coins.get()));
+    engine::set_text(economy->CoinsText, std::to_string(EconomySystem::Coins.get()));
   // Stored in the same step: the coin display copies the stored balance every frame.
   Prefs::set_int(key::kCoins, EconomySystem::Coins);
   engine::Log::info("Unlocked Text Appear");
-  show(UNLOCKTEXT, true);
-  show(UnlockedImage, true);
+  set_active(UNLOCKTEXT, true);
+  set_active(UnlockedImage, true);
   start_sequence(Unlocked_CO());
-  show(LockIcon, false);
-  menus::set_interactable(SelectBike, true);
-  menus::set_interactable(UnlockButton, false);
+  set_active(LockIcon, false);
+  engine::set_interactable(SelectBike, true);
+  engine::set_interactable(UnlockButton, false);
   Prefs::set_int(saved_state::unlock_bike_key(n), 1);
 }
 
 engine::TimedSequence MainMenuGame::NotEnoughCoins_Co() {
   co_await engine::Seconds(1);
-  show(NotEnoughCoins, false);
+  set_active(NotEnoughCoins, false);
 }
 
 engine::TimedSequence MainMenuGame::Unlocked_CO() {
   co_await engine::Seconds(1);
-  show(UnlockedImage, false);
+  set_active(UnlockedImage, false);
 }
 
 void MainMenuGame::WatchAdFunc() {
   if (!engine::Application::online()) {
     // No operation hides this notice again; the scene's close button does.
-    show(NoInternetConnection, true);
+    set_active(NoInternetConnection, true);
     return;
   }
-  menus::request_rewarded(*this, &MainMenuGame::Access, &MainMenuGame::FailedReward);
+  request_rewarded(*this, &MainMenuGame::Access, &MainMenuGame::FailedReward);
 }
 
 void MainMenuGame::Access() {
   Analytics::LogEvent("BikeSelection", "RewardGivenOnBikeSelection", 1);
   if (Prefs::get_int(key::kOneTimeWatchAd) != 0) {
     // Granted before: a second video only reopens the select button.
-    show(WatchAd, true);
-    if (auto* button = menus::button_of(WatchAd)) {
+    set_active(WatchAd, true);
+    if (auto* button = engine::component_of<engine::Button>(WatchAd)) {
       button->set_enabled(true);
       button->interactable = false;
     }
-    show(UnlockedImage, false);
-    show(LockIcon, false);
-    menus::set_interactable(Selected, true);
+    set_active(UnlockedImage, false);
+    set_active(LockIcon, false);
+    engine::set_interactable(Selected, true);
     return;
   }
   Prefs::set_int(key::kOneTimeWatchAd, 1);
   Prefs::set_int(saved_state::unlock_bike_key(kRewardedVehicle), 1);
-  show(WatchAd, true);
-  show(LockIcon, false);
-  menus::set_interactable(Selected, true);
-  show(UnlockedImage, true);
-  show(UNLOCKTEXT, true);
+  set_active(WatchAd, true);
+  set_active(LockIcon, false);
+  engine::set_interactable(Selected, true);
+  set_active(UnlockedImage, true);
+  set_active(UNLOCKTEXT, true);
 }
 
 void MainMenuGame::FailedReward() {}
 
 void MainMenuGame::OneTimePlayerPref() {
-  if (BikeMaterialNumber == 0) menus::set_interactable(UnlockButton, false);
+  if (BikeMaterialNumber == 0) engine::set_interactable(UnlockButton, false);
 }

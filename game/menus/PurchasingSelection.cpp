@@ -8,13 +8,14 @@
 #include "game/menus/menu_support.hpp"
 #include "game/saved_state/keys.hpp"
 #include "platform/engine/components/rendering.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/core/runtime.hpp"
 #include "platform/engine/core/saturating.hpp"
 #include "platform/services/device.hpp"
 
 namespace key = saved_state::key;
 using engine::Prefs;
-using menus::show;
+using engine::set_active;
 
 namespace {
 // Prices of vehicles 1 to 3; vehicle 0 is free.
@@ -31,7 +32,7 @@ void PurchasingSelection::on_first_frame() {
   if (!Instance.get()) Instance = engine::Handle<PurchasingSelection>(this);
   menus::apply_stored_settings(*this);
   Prefs::set_int(saved_state::unlock_bike_key(0), 1);
-  show(UnlockButton, false);
+  set_active(UnlockButton, false);
 }
 
 void PurchasingSelection::on_frame() {
@@ -57,8 +58,8 @@ void PurchasingSelection::WhichCamera(bool check) {
   // over the vehicles.
   const ObjectRef& on = check ? UIRendererCamera : BallRendererCamera;
   const ObjectRef& off = check ? BallRendererCamera : UIRendererCamera;
-  show(on, true);
-  show(off, false);
+  set_active(on, true);
+  set_active(off, false);
   engine::SceneObject* canvas_object = UICanvas.get();
   engine::Canvas* canvas = canvas_object ? canvas_object->get_component<engine::Canvas>() : nullptr;
   engine::SceneObject* camera_object = on.get();
@@ -70,13 +71,13 @@ void PurchasingSelection::WhichCamera(bool check) {
 void PurchasingSelection::show_vehicle_price() {
   const int n = BikeMaterialNumber;
   if (n == 0) {
-    show(PurchasedUI, false);
-    show(UnlockButton, false);
+    set_active(PurchasedUI, false);
+    set_active(UnlockButton, false);
   } else if (n >= 1 && n <= 3 && Prefs::get_int(saved_state::unlock_bike_key(n)) == 0) {
-    show(PurchasedUI, true);
+    set_active(PurchasedUI, true);
     PurchaseRate = kScreenPrices[static_cast<std::size_t>(n - 1)];
-    menus::set_text(PurchaseRateText, std::to_string(PurchaseRate));
-    show(UnlockButton, true);
+    engine::set_text(PurchaseRateText, std::to_string(PurchaseRate));
+    set_active(UnlockButton, true);
   }
 }
 
@@ -84,33 +85,33 @@ void PurchasingSelection::show_vehicle_price() {
 // Carousel and purchase
 
 void PurchasingSelection::hide_all_vehicles() {
-  for (auto& vehicle : Scooters) show(vehicle, false);
+  for (auto& vehicle : Scooters) set_active(vehicle, false);
 }
 
 void PurchasingSelection::BikeSelect(bool isIncrement) {
   BikeMaterialNumber = engine::saturating_add(BikeMaterialNumber, isIncrement ? 1 : -1);
   const int n = BikeMaterialNumber;
   hide_all_vehicles();
-  show(menus::element(Scooters, n), true);
+  set_active(engine::element(Scooters, n), true);
   engine::SceneObject* select = BikeSelectButton ? &BikeSelectButton->object() : nullptr;
   if (Prefs::get_int(saved_state::unlock_bike_key(n)) == 1) {
-    show(PurchasedUI, false);
-    show(LockIcon, false);
+    set_active(PurchasedUI, false);
+    set_active(LockIcon, false);
     if (select) select->set_active(true);
-    show(UnlockButton, false);
+    set_active(UnlockButton, false);
   } else {
-    show(PurchasedUI, true);
-    show(UnlockButton, true);
-    show(LockIcon, true);
+    set_active(PurchasedUI, true);
+    set_active(UnlockButton, true);
+    set_active(LockIcon, true);
     if (select) select->set_active(false);
   }
   if (n == 0) {
-    menus::set_interactable(BackArrow, false);
+    engine::set_interactable(BackArrow, false);
   } else if (n == 1 || n == 2) {
-    menus::set_interactable(ForwardArrow, true);
-    menus::set_interactable(BackArrow, true);
+    engine::set_interactable(ForwardArrow, true);
+    engine::set_interactable(BackArrow, true);
   } else if (n == 3) {
-    menus::set_interactable(ForwardArrow, false);
+    engine::set_interactable(ForwardArrow, false);
   }
 }
 
@@ -119,25 +120,25 @@ void PurchasingSelection::UnlockBike() {
   engine::SceneObject* select = BikeSelectButton ? &BikeSelectButton->object() : nullptr;
   if (EconomySystem::Coins < PurchaseRate) {
     engine::Log::info("NotEnough Coins");
-    show(NotEnoughCoins, true);  // the scene's own button closes it
+    set_active(NotEnoughCoins, true);  // the scene's own button closes it
     return;
   }
   if (Prefs::get_int(saved_state::unlock_bike_key(n)) != 0) {
-    show(PurchasedUI, true);
-    show(LockIcon, true);
+    set_active(PurchasedUI, true);
+    set_active(LockIcon, true);
     if (select) select->set_active(false);
     return;
   }
-  show(PurchasedUI, false);
+  set_active(PurchasedUI, false);
   EconomySystem::Coins = engine::saturating_sub(EconomySystem::Coins, PurchaseRate);
   if (auto* economy = EconomySystem::Instance.get().get())
-    menus::set_text(economy->CoinsText, std::to_string(EconomySystem::Coins.get()));
+    engine::set_text(economy->CoinsText, std::to_string(EconomySystem::Coins.get()));
   // Stored in the same step: the coin display copies the stored balance every frame.
   Prefs::set_int(key::kCoins, EconomySystem::Coins);
   engine::Log::info("Unlocked Text Appear");
-  show(LockIcon, false);
+  set_active(LockIcon, false);
   if (select) select->set_active(true);
-  show(UnlockButton, false);
+  set_active(UnlockButton, false);
   Prefs::set_int(saved_state::unlock_bike_key(n), 1);
 }
 
@@ -147,17 +148,17 @@ void PurchasingSelection::UnlockBike() {
 void PurchasingSelection::BallSelectionToMainMenu() {
   isMainMenu = true;
   hide_all_vehicles();
-  show(LoadingImage, true);
-  show(LoadingAdImage, false);
-  show(LoadingScreenPanel, true);
+  set_active(LoadingImage, true);
+  set_active(LoadingAdImage, false);
+  set_active(LoadingScreenPanel, true);
   isInternetAvailable = false;
   start_sequence(SelectButtonForGameplay_Co());
 }
 
 void PurchasingSelection::BackToLobbyMainMenu() {
-  show(LoadingImage, true);
-  show(LoadingAdImage, false);
-  show(LoadingScreenPanel, true);
+  set_active(LoadingImage, true);
+  set_active(LoadingAdImage, false);
+  set_active(LoadingScreenPanel, true);
   isInternetAvailable = false;
   start_sequence(SelectButtonForGameplay_Co());
 }
@@ -172,7 +173,7 @@ void PurchasingSelection::BackToLobby() {
 engine::TimedSequence PurchasingSelection::SelectButtonForGameplay_Co() {
   co_await engine::Seconds(2);
   if (isInternetAvailable) {
-    if (auto* manager = menus::ads()) manager->ShowInterstitial();
+    if (auto* manager = ad_manager()) manager->ShowInterstitial();
     co_await engine::Seconds(2);
   }
   SelectLevel();
@@ -193,17 +194,17 @@ void PurchasingSelection::SelectLevel() {
 
 void PurchasingSelection::WatchAdToGetMoreCoins() {
   if (!engine::Application::online()) {
-    show(NoInternetConnection, true);
+    set_active(NoInternetConnection, true);
     start_sequence(NoInternetConnection_CO());
     return;
   }
-  menus::request_rewarded(*this, &PurchasingSelection::DoubleReward_Now,
+  request_rewarded(*this, &PurchasingSelection::DoubleReward_Now,
                           &PurchasingSelection::ActiveLevelComplete);
 }
 
 engine::TimedSequence PurchasingSelection::NoInternetConnection_CO() {
   co_await engine::Seconds(1);
-  show(NoInternetConnection, false);
+  set_active(NoInternetConnection, false);
 }
 
 void PurchasingSelection::DoubleReward_Now() {
@@ -211,15 +212,15 @@ void PurchasingSelection::DoubleReward_Now() {
   const int balance = engine::saturating_add(Prefs::get_int(key::kCoins), kCoinsForVideo);
   Prefs::set_int(key::kCoins, balance);
   engine::Log::info(std::to_string(balance));
-  show(DoubleRewardConfirmation, false);
-  show(BallSelectionPopUp, true);
+  set_active(DoubleRewardConfirmation, false);
+  set_active(BallSelectionPopUp, true);
 }
 
 void PurchasingSelection::ActiveLevelComplete() {
   Analytics::LogEvent("BikeSelection", "RewardFailed", 1);
-  show(DoubleRewardConfirmation, false);
-  show(BallSelectionPopUp, true);
-  show(NoAdsAvailable, true);
+  set_active(DoubleRewardConfirmation, false);
+  set_active(BallSelectionPopUp, true);
+  set_active(NoAdsAvailable, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -230,22 +231,22 @@ void PurchasingSelection::SoundOn() {
   engine::Listener::set_paused(false);
   engine::Listener::set_volume(1.0f);
   Prefs::set_int(key::kSound, 0);
-  menus::set_mute(NextBack, false);
-  menus::set_mute(TapSound, false);
-  menus::play(TapSound);
-  menus::set_mute(BikeSelectSound, false);
-  menus::set_mute(ChangeBikeSound, false);
-  menus::set_mute(Arrow, false);
+  engine::set_mute(NextBack, false);
+  engine::set_mute(TapSound, false);
+  engine::play(TapSound);
+  engine::set_mute(BikeSelectSound, false);
+  engine::set_mute(ChangeBikeSound, false);
+  engine::set_mute(Arrow, false);
 }
 
 void PurchasingSelection::SoundOff() {
   engine::Log::info("Sound Off Func Called");
   Prefs::set_int(key::kSound, 1);
-  menus::set_mute(NextBack, true);
-  menus::set_mute(TapSound, true);
-  menus::set_mute(BikeSelectSound, true);
-  menus::set_mute(ChangeBikeSound, true);
-  menus::set_mute(Arrow, true);
+  engine::set_mute(NextBack, true);
+  engine::set_mute(TapSound, true);
+  engine::set_mute(BikeSelectSound, true);
+  engine::set_mute(ChangeBikeSound, true);
+  engine::set_mute(Arrow, true);
 }
 
 void PurchasingSelection::VibrationOff() {

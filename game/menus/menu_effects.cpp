@@ -5,6 +5,7 @@
 #include "game/menus/MainMenuGame.hpp"
 #include "game/menus/menu_support.hpp"
 #include "platform/engine/components/animation.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/core/runtime.hpp"
 
 // ---------------------------------------------------------------------------------------------
@@ -90,11 +91,11 @@ void SparklesHandler::describe(engine::TypeBuilder<SparklesHandler>& t) {
 
 engine::TimedSequence MainMenuGame::BG_Co() {
   co_await engine::Seconds(3);
-  menus::enable_image(BG1, false);
+  engine::enable_image(BG1, false);
   if (auto* storm = Storm_Particles.get())
     if (auto* particles = storm->get_component<engine::ParticleSystem>()) particles->Play();
   co_await engine::Seconds(0.2);
-  menus::enable_image(BG1, true);
+  engine::enable_image(BG1, true);
   // Each routine hands over to a fresh one, so every BG_Handler call adds a lasting cycle.
   start_sequence(BG_Co());
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/core/runtime.hpp"
 #include "platform/engine/data/scene_loader.hpp"
 #include "tests/fpskit/kit_fixture.hpp"

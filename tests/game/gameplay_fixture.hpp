@@ -21,6 +21,7 @@
 #include "game/menus/MainMenuGame.hpp"
 #include "game/register.hpp"
 #include "platform/engine/components/animation.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/data/codec.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/components/physics.hpp"

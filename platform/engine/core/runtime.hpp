@@ -62,14 +62,4 @@ struct Listener {
   static void set_volume(float v) { get().volume = v; }
 };
 
-// Null-tolerant helpers for scene references: an unset reference is reported once in the log
-// rather than stopping the step that uses it.
-inline void set_active(const ObjectRef& o, bool active) {
-  if (SceneObject* obj = o.get()) obj->set_active(active);
-}
-inline bool is_active(const ObjectRef& o) {
-  SceneObject* obj = o.get();
-  return obj && obj->active_in_hierarchy();
-}
-
 }  // namespace engine
