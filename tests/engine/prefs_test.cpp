@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/log.hpp"
 
 namespace engine {
@@ -308,6 +309,27 @@ TEST_F(PrefsTest, UnwritableFolderLeavesAWorkingMemoryStore) {
   EXPECT_FALSE(store.flush()) << "nothing was saved and flush says so";
   ASSERT_EQ(log_.errors().size(), 1u);
   EXPECT_NE(log_.errors()[0].find("blocker"), std::string::npos);
+}
+
+TEST_F(PrefsTest, AnEngineGivenNoStoreKeepsItsValuesInMemoryAndWritesNoFile) {
+  // Tools and tests build engines without a store, many per run (every scene check is one):
+  // none of them may leave a database, or a folder for one, in the temporary folder.
+  const char* tmpdir = getenv("TMPDIR");
+  const std::optional<std::string> saved = tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt;
+  setenv("TMPDIR", root_.c_str(), 1);
+  {
+    Engine engine;
+    engine.prefs().set_int("Coins", 25);
+    EXPECT_EQ(engine.prefs().get_int("Coins"), 25);
+    EXPECT_FALSE(engine.prefs().saving());
+    EXPECT_FALSE(engine.prefs().flush()) << "a write kept in memory only is not saved";
+    EXPECT_TRUE(fs::is_empty(root_)) << "the engine wrote into the temporary folder";
+  }
+  if (saved)
+    setenv("TMPDIR", saved->c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_TRUE(log_.errors().empty());
 }
 
 class DataFolderTest : public ::testing::Test {

@@ -46,11 +46,9 @@ Engine::Engine(EngineConfig config)
   slots_.reserve(4096);
   prefs_ = config_.prefs;
   if (!prefs_) {
-    // A throwaway store for tests and tools that bring none.
-    static int counter = 0;
-    scratch_folder_ = std::filesystem::temp_directory_path() /
-                      ("cafe-scratch-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    owned_prefs_ = std::make_unique<PreferenceStore>(scratch_folder_);
+    // A throwaway store for tests and tools that bring none (checking a scene file is one):
+    // kept in memory, so such an engine creates, syncs and deletes no database.
+    owned_prefs_ = std::make_unique<PreferenceStore>(PreferenceStore::MemoryOnly{});
     prefs_ = owned_prefs_.get();
   }
 }
@@ -64,11 +62,6 @@ Engine::~Engine() {
   sequences_.stop_all();
   while (!run_states_.empty()) run_states_.pop_back();
   g_current = previous_current_;
-  if (owned_prefs_) {
-    owned_prefs_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(scratch_folder_, ec);
-  }
 }
 
 NetworkService& Engine::network() {

@@ -210,7 +210,6 @@ class Engine {
   MainThreadQueue queue_;
   std::unique_ptr<Trace> trace_;
   std::unique_ptr<PreferenceStore> owned_prefs_;
-  std::filesystem::path scratch_folder_;
   PreferenceStore* prefs_ = nullptr;
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<AudioListener> listener_;

@@ -35,6 +35,9 @@ class PreferenceStore {
   // what it can read and works in memory only, saying so in the log. A commit that fails
   // after a good start (a full disk, a lock held by another tool) is retried.
   explicit PreferenceStore(std::filesystem::path folder);
+  // A store that keeps its values in memory only and touches no file: saving() is false.
+  struct MemoryOnly {};
+  explicit PreferenceStore(MemoryOnly) {}
   // Saves every write made so far, then stops the writer.
   ~PreferenceStore();
 
