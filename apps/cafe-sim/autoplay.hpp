@@ -188,9 +188,10 @@ class Autoplay {
   std::vector<Seen> colliders(bool triggers);
   // The collider of an active object (or of one of its children); fails when there is none.
   Seen collider_of(const std::string& address);
-  // A grid of the solid colliders now; closed doors count as passages (they are opened on the
-  // way) and the objects under `passable` (what is chased) are left out.
-  const nav::Grid& map(const std::vector<std::string>& passable = {});
+  // A grid of the solid colliders in `all` (one read of every collider, triggers included);
+  // closed doors count as passages (they are opened on the way) and the objects under
+  // `passable` (what is chased) are left out.
+  const nav::Grid& map(const std::vector<Seen>& all, const std::vector<std::string>& passable = {});
   // Walks with the stick to the goal, opening closed doors on the way, until `done` holds or the
   // goal is reached (then true). `chase`: the goal is recomputed from that object every replan.
   bool walk_to(const std::function<nav::Goal()>& goal, const std::function<bool()>& done,

@@ -96,9 +96,11 @@ Autoplay::Seen Autoplay::collider_of(const std::string& address) {
   return seen_of(r["colliders"][0]);
 }
 
-const nav::Grid& Autoplay::map(const std::vector<std::string>& passable) {
+const nav::Grid& Autoplay::map(const std::vector<Seen>& all,
+                               const std::vector<std::string>& passable) {
   std::vector<nav::Box> solids;
-  for (auto& seen : colliders(false)) {
+  for (auto& seen : all) {
+    if (seen.trigger) continue;
     // A closed door is a way through (it is opened on the way); an opened leaf is in the way.
     if (is_door(seen.tag) && !opened_doors_.count(seen.path)) continue;
     if (std::any_of(passable.begin(), passable.end(),
@@ -107,7 +109,7 @@ const nav::Grid& Autoplay::map(const std::vector<std::string>& passable) {
     solids.push_back(seen.box);
   }
   // A hazard is no wall, but a player keeps clear of it.
-  for (auto& seen : colliders(true))
+  for (auto& seen : all)
     if (seen.tag == "Hazard") solids.push_back(seen.box);
   // Most replans see the same walls: the grid is built again only when a box changed.
   const float feet = sight().feet.y;
@@ -197,15 +199,17 @@ bool Autoplay::walk_to(const std::function<nav::Goal()>& goal_of, const std::fun
   int stuck = 0;
   auto plan = [&](glm::vec3 feet) {
     goal = goal_of();
-    auto path = map(passable).path(feet, goal);
+    // One look at every collider serves the grid and the doors on the way.
+    const std::vector<Seen> seen = colliders(true);
+    auto path = map(seen, passable).path(feet, goal);
     if (!path) {
       stop_walking();
       throw AutoplayFailure("no path on foot to " + what);
     }
     corners = std::move(*path);
     doors.clear();
-    for (auto& seen : colliders(false))
-      if (is_door(seen.tag) && !opened_doors_.count(seen.path)) doors.push_back(seen);
+    for (const Seen& c : seen)
+      if (!c.trigger && is_door(c.tag) && !opened_doors_.count(c.path)) doors.push_back(c);
     planned_at = frame;
   };
   for (;; frame += kTickFrames) {
