@@ -76,6 +76,22 @@ std::vector<engine::SceneObject*> all_objects(engine::Engine& e) {
   return out;
 }
 
+// The first live object, in hierarchy order, for which `pick` holds: the order of
+// all_objects, without listing the whole scene to find one object near its top.
+engine::SceneObject* first_object(engine::Engine& e,
+                                  const std::function<bool(engine::SceneObject&)>& pick) {
+  std::function<engine::SceneObject*(engine::SceneObject&)> walk =
+      [&](engine::SceneObject& o) -> engine::SceneObject* {
+    if (!o.pending_destroy() && pick(o)) return &o;
+    for (std::size_t i = 0; i < o.children().size(); ++i)
+      if (auto* found = walk(*o.children()[i])) return found;
+    return nullptr;
+  };
+  for (auto* root : e.roots())
+    if (auto* found = walk(*root)) return found;
+  return nullptr;
+}
+
 engine::Component& component_for(Session& s, const json& r) {
   const std::string& type = text(r, "component");
   known_type(type);
@@ -178,17 +194,19 @@ engine::SceneObject& Session::object_at(std::string_view address) {
     auto roots = e.roots();
     if (*n < roots.size() && !roots[*n]->pending_destroy()) starts.push_back(roots[*n]);
   } else if (segments.size() == 1) {
-    for (auto* o : all_objects(e))
-      if (o->name() == first) {
-        starts.push_back(o);
-        break;
-      }
+    if (auto* o = first_object(e, [&](engine::SceneObject& o) { return o.name() == first; }))
+      return *o;
   } else {
     // A path is read from a root first; failing that, from any object of that name.
     for (auto* root : e.roots())
-      if (!root->pending_destroy() && root->name() == first) starts.push_back(root);
-    for (auto* o : all_objects(e))
-      if (o->parent() && o->name() == first) starts.push_back(o);
+      if (!root->pending_destroy() && root->name() == first)
+        if (auto* found = descend(*root, segments, 1)) return *found;
+    engine::SceneObject* found = nullptr;
+    first_object(e, [&](engine::SceneObject& o) {
+      if (o.parent() && o.name() == first) found = descend(o, segments, 1);
+      return found != nullptr;
+    });
+    if (found) return *found;
   }
   for (auto* s : starts)
     if (auto* found = descend(*s, segments, 1)) return *found;
