@@ -368,6 +368,7 @@ struct Builder {
 
   std::filesystem::path folder;
   std::vector<json> fragments;  // kept alive: the builder points into them
+  SceneFragments* read_before = nullptr;  // fragments read by earlier builds, when kept
 
   void run(const json& doc) {
     if (!doc.is_object()) return problem("scene", "a scene file is a JSON object with \"objects\"");
@@ -389,12 +390,23 @@ struct Builder {
         problem("include '" + inc.get<std::string>() + "'", why);
         continue;
       }
+      const std::string fragment_file = (folder / inc.get<std::string>()).string();
+      if (read_before) {
+        if (auto it = read_before->find(fragment_file); it != read_before->end()) {
+          parts.push_back(&it->second);
+          continue;
+        }
+      }
       std::vector<std::string> read_problems;
-      json frag = read_json(folder / inc.get<std::string>(), read_problems);
+      json frag = read_json(fragment_file, read_problems);
       for (auto& p : read_problems) problems.push_back(file + ": include: " + p);
       if (!read_problems.empty()) continue;
       if (!frag.is_object() || !frag.contains("objects") || !frag["objects"].is_array()) {
         problem("include '" + inc.get<std::string>() + "'", "a fragment is a JSON object with \"objects\"");
+        continue;
+      }
+      if (read_before) {
+        parts.push_back(&read_before->emplace(fragment_file, std::move(frag)).first->second);
         continue;
       }
       fragments.push_back(std::move(frag));
@@ -439,8 +451,10 @@ struct Builder {
 SceneError::SceneError(std::vector<std::string> problems)
     : std::runtime_error(join(problems)), problems_(std::move(problems)) {}
 
-std::vector<std::string> build_scene_document(Engine& engine, const json& doc, const std::string& file) {
+std::vector<std::string> build_scene_document(Engine& engine, const json& doc, const std::string& file,
+                                              SceneFragments* read) {
   Builder b(engine, file);
+  b.read_before = read;
   b.folder = std::filesystem::path(file).parent_path();
   b.templates = std::make_unique<SceneTemplates>(SceneTemplates::folder_for(file));
   try {
@@ -508,7 +522,7 @@ void SceneLibrary::build(Engine& engine, const std::string& scene) {
   if (std::find(build_list_.begin(), build_list_.end(), scene) == build_list_.end())
     throw SceneError({"'" + scene + "' is not in the build list"});
   // The caller owns the build bracket: throwing is how a refused scene is dropped.
-  auto problems = build_scene_document(engine, document(scene), file_of(scene).string());
+  auto problems = build_scene_document(engine, document(scene), file_of(scene).string(), &fragments_);
   if (!problems.empty()) throw SceneError(problems);
 }
 

@@ -31,6 +31,9 @@ class SceneError : public std::runtime_error {
   std::vector<std::string> problems_;
 };
 
+// Included fragment files already read, by path: a library reads each once, as it does its scenes.
+using SceneFragments = std::map<std::string, nlohmann::json>;
+
 class SceneLibrary {
  public:
   // `content` holds build.json (the build list) and scenes/<name>.json.
@@ -55,10 +58,13 @@ class SceneLibrary {
   std::filesystem::path content_;
   std::vector<std::string> build_list_;
   std::map<std::string, nlohmann::json> cache_;
+  SceneFragments fragments_;
 };
 
 // Builds one parsed scene document into the engine; problems are prefixed with `file`.
-// Returns the problems (empty on success). The caller owns the build bracket.
-std::vector<std::string> build_scene_document(Engine& engine, const nlohmann::json& doc, const std::string& file);
+// Returns the problems (empty on success). The caller owns the build bracket. With `read`, the
+// included fragments are taken from it when there and kept in it once read.
+std::vector<std::string> build_scene_document(Engine& engine, const nlohmann::json& doc, const std::string& file,
+                                              SceneFragments* read = nullptr);
 
 }  // namespace engine
