@@ -2,7 +2,7 @@
 # Builds everything and runs every test through CTest.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/tools/build.sh"
+bash "$root/tools/build.sh" -DCAFE_WERROR=ON
 cd "$root/build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600
 
@@ -10,5 +10,5 @@ ctest --output-on-failure --parallel "$(nproc)" --timeout 600
 # installs it): tools/web.sh builds build-web/ (about a minute on 15 cores, four on 2, once the
 # WebAssembly libraries are cached) and plays the opening in headless Chromium.
 if [ "${1:-}" = "--web" ] || { command -v emcc >/dev/null && command -v chromium >/dev/null; }; then
-  bash "$root/tools/web.sh" --test
+  CAFE_WERROR=ON bash "$root/tools/web.sh" --test
 fi

@@ -40,7 +40,9 @@ export NODE_PATH=/usr/share/nodejs
 export EM_CACHE="$deps/em-cache"
 export EM_FROZEN_CACHE=
 start=$(date +%s)
-emcmake cmake -S "$root" -B "$root/build-web" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# CAFE_WERROR=ON (tools/test.sh sets it) stops the page's build at any compiler warning.
+emcmake cmake -S "$root" -B "$root/build-web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCAFE_WERROR="${CAFE_WERROR:-OFF}" >/dev/null
 cmake --build "$root/build-web" --parallel "$(nproc)"
 echo "web: built build-web/ in $(($(date +%s) - start)) s"
 

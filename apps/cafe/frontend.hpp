@@ -38,7 +38,7 @@ class LiveContent;
 // pixels (a canvas that scales with the screen height).
 inline constexpr float kReferenceHeight = 540.0f;
 
-class Frontend : private PointerHost {
+class Frontend final : private PointerHost {
  public:
   explicit Frontend(FrontendOptions options);  // throws WindowUnavailable, runner::StartupError
   ~Frontend();

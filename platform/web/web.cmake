@@ -25,6 +25,11 @@ endforeach()
 # (tools/web.sh --serve does); wasm exceptions keep the code a fifth smaller than JS ones.
 set(web_flags -pthread -fwasm-exceptions)
 add_compile_options(${web_flags})
+# The toolchain's coroutines live in std::experimental (platform/web/include/coroutine), which
+# its compiler reports at every co_await; and a sequence that starts its successor as its last
+# step reads to it as endless recursion, though each one ends at its first wait (the desktop
+# build checks real recursion).
+add_compile_options(-Wno-deprecated-experimental-coroutine -Wno-infinite-recursion)
 add_link_options(${web_flags})
 # The toolchain's gaps (coroutines under std, floating-point to_chars) are filled by headers
 # found before its own; SDL2 from the prefix comes before emscripten's bundled SDL 1 headers.

@@ -79,7 +79,7 @@ class PlayByMarkerTest : public cafe_test::ShippedWindowTest {
     window_->frame(kFrame);
   }
   void key(SDL_Keycode code, bool down) {
-    if (down == held_keys_.count(code) > 0) return;
+    if (down == (held_keys_.count(code) > 0)) return;
     if (down)
       held_keys_.insert(code);
     else

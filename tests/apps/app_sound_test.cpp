@@ -127,9 +127,13 @@ TEST(PlacementTest, GainFallsWithDistanceAndPansWithTheSide) {
     SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.z << " blend " << c.blend);
     const auto p = cafe_app::place(c.at, ears, c.blend, 1.0f, 25.0f);
     EXPECT_NEAR(gain(p), c.gain, 0.02f);
-    if (c.side == 0) EXPECT_NEAR(p.left, p.right, 1e-4f);
-    if (c.side > 0) EXPECT_GT(p.right, 2.0f * p.left);
-    if (c.side < 0) EXPECT_GT(p.left, 2.0f * p.right);
+    if (c.side == 0) {
+      EXPECT_NEAR(p.left, p.right, 1e-4f);
+    } else if (c.side > 0) {
+      EXPECT_GT(p.right, 2.0f * p.left);
+    } else {
+      EXPECT_GT(p.left, 2.0f * p.right);
+    }
   }
   // Turning the head turns the sides: the same source, the listener facing the other way.
   const auto turned = cafe_app::place({3, 0, 0}, {{0, 0, 0}, {-1, 0, 0}}, 1, 1, 25);

@@ -66,7 +66,9 @@ TEST(InterfaceArt, EverySpriteAShippedSceneNamesIsDefinedAndItsPictureDecodes) {
       EXPECT_EQ(sprite.style.icon->pixels.size(), std::size_t(sprite.style.icon->width) * sprite.style.icon->height * 4);
       ++pictures;
     }
-    if (!sprite.style.model.empty()) EXPECT_TRUE(engine::model_library().find(sprite.style.model)) << sprite.style.model;
+    if (!sprite.style.model.empty()) {
+      EXPECT_TRUE(engine::model_library().find(sprite.style.model)) << sprite.style.model;
+    }
   }
   EXPECT_GT(pictures, 40);
 }

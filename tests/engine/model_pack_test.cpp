@@ -67,7 +67,9 @@ TEST(ModelPack, EveryModelIsThereAtItsCatalogSizeWithinTheBudget) {
     EXPECT_LE(mesh->triangle_count(), static_cast<std::size_t>(lib.triangle_budget * 1.1)) << id;
     EXPECT_GT(mesh->triangle_count(), 0u) << id;
     for (const auto& part : mesh->parts)
-      if (!part.texture.empty()) EXPECT_TRUE(fs::exists(kPack / part.texture)) << id << ": " << part.texture;
+      if (!part.texture.empty()) {
+        EXPECT_TRUE(fs::exists(kPack / part.texture)) << id << ": " << part.texture;
+      }
   }
 }
 

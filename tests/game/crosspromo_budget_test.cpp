@@ -51,10 +51,13 @@ TEST_F(FeedBudgetTest, AFeedOfAnyLengthListsAtMostTheBoundAndSaysOnceWhatItIgnor
     load({loader_object()}, std::string("Menu ") + c.name);
     step(3);
     EXPECT_EQ(feed().fetchedAds.size(), c.listed);
-    if (c.with_pictures)
+    if (c.with_pictures) {
       EXPECT_EQ(http_.hits(picture), static_cast<int>(c.listed)) << "one download per listed record";
+    }
     EXPECT_EQ(lines_with("records past the first"), c.ignored_line ? 1 : 0);
-    if (c.ignored_line) EXPECT_EQ(lines_with(c.ignored_line), 1);
+    if (c.ignored_line) {
+      EXPECT_EQ(lines_with(c.ignored_line), 1);
+    }
     engine().destroy(feed().object());  // the loader survives loads; the next row starts afresh
     step();
   }

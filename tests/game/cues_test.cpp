@@ -85,8 +85,8 @@ class LevelGoalsTest : public LevelObjectsTest {
     usable_box->set_tag("SwitchBoard");
     usable_box->transform().set_position({-6, 0, 6});
     goals = make("Level3 Goals", level).add_component<LevelGoals>();
-    goals->steps = {{{door->handle()}, door_open->handle()},
-                    {{near_box->handle(), far_box->handle(), usable_box->handle()}, {}}};
+    goals->steps = {{{door->handle()}, door_open->handle(), {}},
+                    {{near_box->handle(), far_box->handle(), usable_box->handle()}, {}, {}}};
     fpskit::FirstPersonPlayer::set_usable_tags({"SwitchBoard"});
     frames(1);
   }
@@ -150,7 +150,7 @@ TEST_F(LevelGoalsTest, OnlyTheLevelBeingPlayedHasAGoal) {
   EXPECT_EQ(goal(), nullptr);
   engine::SceneObject& other = make("Levels_Container[3]");
   engine::SceneObject& chair = make("Chair", &other);
-  other.add_component<LevelGoals>()->steps = {{{chair.handle()}, {}}};
+  other.add_component<LevelGoals>()->steps = {{{chair.handle()}, {}, {}}};
   frames(1);
   EXPECT_EQ(goal(), &chair);
   other.set_active(false);

@@ -70,8 +70,9 @@ TEST_P(StoryWorldWalk, AMinuteInEachDirectionStaysInsideAndOnTheFloor) {
       ASSERT_TRUE(feet.x > kMinX && feet.x < kMaxX && feet.z > kMinZ && feet.z < kMaxZ)
           << "left the story's rooms at (" << feet.x << ", " << feet.z << ")";
       ASSERT_GT(feet.y, -0.1f) << "sank below the floor at (" << feet.x << ", " << feet.z << ")";
-      if (frame % 600 == 0) ASSERT_TRUE(on_a_floor(feet)) << "no floor under (" << feet.x << ", "
-                                                           << feet.z << ")";
+      if (frame % 600 == 0) {
+        ASSERT_TRUE(on_a_floor(feet)) << "no floor under (" << feet.x << ", " << feet.z << ")";
+      }
     }
     send({{"cmd", "axis"}, {"name", "Vertical"}, {"value", 0}});
     EXPECT_TRUE(on_a_floor(feet)) << "no floor under (" << feet.x << ", " << feet.z << ")";
