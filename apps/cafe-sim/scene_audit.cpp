@@ -8,6 +8,7 @@
 
 #include "apps/cafe-sim/navigation.hpp"
 #include "game/gameplay/GamePlay.hpp"
+#include "game/gameplay/LevelTable.hpp"
 #include "game/menus/MainMenuGame.hpp"
 #include "game/register.hpp"
 #include "game/tags.hpp"
@@ -187,6 +188,9 @@ class Auditor {
   std::set<std::string> tags_;
 };
 
+// GamePlay.LevelSpawnPosition0 to 9.
+constexpr std::size_t kStartMarkers = 10;
+
 // The story levels' start markers, each checked in the level it starts: the scene as the game
 // has it once the level's container is on (its first frame run), with the walker's body at the
 // marker. Nothing solid may reach into the body, and a floor must hold it up.
@@ -252,7 +256,39 @@ class SpawnAuditor {
   SceneAudit& report_;
 };
 
-constexpr int kStoryLevels = 10;
+// The level table of the built gameplay scene: one row per level container, and a task and a
+// start marker for each row that starts the story. Returns the level indexes that start the
+// story, for the start-marker check. (An unassigned table is the reference check's to report.)
+std::vector<int> story_starts(const std::string& scene, engine::Engine& e, SceneAudit& report) {
+  GamePlay* gameplay = nullptr;
+  e.for_each_object([&](engine::SceneObject& o) {
+    if (!gameplay) gameplay = o.get_component<GamePlay>();
+  });
+  const LevelTable* table = gameplay ? gameplay->levelTable.get() : nullptr;
+  if (!table) return {};
+  const std::string where = scene + ": the level table " + quoted(table->object());
+  const std::size_t containers = gameplay->Levels_Container.size();
+  if (table->levels.size() < containers)
+    report.problems.push_back(where + " has " + std::to_string(table->levels.size()) +
+                              " rows for " + std::to_string(containers) +
+                              " level containers; level indexes from " +
+                              std::to_string(table->levels.size()) + " are not set up");
+  std::vector<int> starts;
+  for (std::size_t i = 0; i < table->levels.size(); ++i) {
+    const LevelTable::Level& level = table->levels[i];
+    if (!level.storyStart) continue;
+    const std::string row = where + " row " + std::to_string(i);
+    if (level.task.empty()) report.problems.push_back(row + " starts the story with no task");
+    if (i >= kStartMarkers) {
+      report.problems.push_back(row + " starts the story, but only level indexes 0 to " +
+                                std::to_string(kStartMarkers - 1) +
+                                " have a start marker (LevelSpawnPosition<index>)");
+      continue;
+    }
+    starts.push_back(static_cast<int>(i));
+  }
+  return starts;
+}
 
 // A run of its own, as the game starts it: statics at their initial values (set them after
 // this), every scene of the build list built from the library.
@@ -287,7 +323,7 @@ SceneAudit audit_scenes(const std::filesystem::path& content) {
     // The start markers, level by level, in a run of each level.
     if (scene != "Cafe") continue;
     SpawnAuditor spawns(report);
-    for (int index = 0; index < kStoryLevels; ++index) {
+    for (int index : story_starts(scene, e, report)) {
       engine::EngineConfig config = fresh_run(library);
       MainMenuGame::WhichLevelLoad = index;
       engine::Engine level(std::move(config));

@@ -65,6 +65,13 @@ TEST(SceneAuditTest, EachFaultOfAnEditedSceneIsReported) {
        R"({"name": "LevelSpawnPosition1", "position": [0, 0, -18])",
        R"({"name": "LevelSpawnPosition1", "position": [0, 0, -48])",
        "level index 1 starts at 'LevelSpawnPosition1' (0.00, 0.00, -48.00), with no floor under it"},
+      {"a story level without its task", "Cafe/level-table.json",
+       R"("task": "Clean the Cafe Garbage")", R"("task": "")",
+       "Cafe: the level table 'levelTable' row 4 starts the story with no task"},
+      {"a rescue level turned into a story start", "Cafe/level-table.json",
+       R"("storyStart": false})", R"("storyStart": true, "task": "Escape"})",
+       "Cafe: the level table 'levelTable' row 10 starts the story, but only level indexes 0 to 9 "
+       "have a start marker"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
