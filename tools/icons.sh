@@ -11,7 +11,8 @@ size=96
 icons=(gear-fill star-fill controller shield-lock-fill globe2 box-arrow-right play-fill bicycle x-lg
   volume-up-fill volume-mute-fill phone-vibrate-fill phone music-note-beamed music-note lock-fill
   play-btn-fill chevron-left chevron-right check-lg arrow-left cart-fill coin unlock-fill house-fill
-  key-fill trophy-fill hand-thumbs-up-fill hourglass-split badge-ad-fill info-circle-fill)
+  key-fill trophy-fill hand-thumbs-up-fill hourglass-split badge-ad-fill info-circle-fill
+  pause-fill hand-index-thumb-fill lightning-charge-fill)
 command -v rsvg-convert >/dev/null || { echo "icons: needs rsvg-convert (librsvg2-bin)"; exit 1; }
 mkdir -p "$out"
 tmp="$(mktemp -d)"

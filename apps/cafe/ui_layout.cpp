@@ -97,8 +97,10 @@ void add_sprite_art(const engine::Image& image, const engine::SpriteStyle& style
   if (!style.icon || style.icon->width <= 0 || style.icon->height <= 0) return;
   Rect place{r.x + style.picture_rect.x * r.w, r.y + style.picture_rect.y * r.h, style.picture_rect.z * r.w,
              style.picture_rect.w * r.h};
-  engine::Color tint_of = multiply(style.picture_color, image.color);
-  tint_of.a = style.picture_color.a * alpha;
+  // The picture keeps its own colour (a white icon on a dark HUD button stays white); only the
+  // image's fading reaches it.
+  engine::Color tint_of = style.picture_color;
+  tint_of.a *= alpha;
   if (style.picture_back.a > 0.0f) {
     UiItem disc = back;
     disc.rect = place;

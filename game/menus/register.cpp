@@ -4,6 +4,7 @@
 #include "game/menus/EconomySystem.hpp"
 #include "game/menus/MainMenuGame.hpp"
 #include "game/menus/PurchasingSelection.hpp"
+#include "game/menus/Turntable.hpp"
 #include "game/menus/menu_effects.hpp"
 
 namespace game {
@@ -14,6 +15,7 @@ void register_menus_types() {
   registry.add<PurchasingSelection>();
   registry.add<EconomySystem>();
   registry.add<CreditsPages>();
+  registry.add<Turntable>();
   registry.add<UISlideIn>();
   registry.add<SparklesHandler>();
 }

@@ -2,6 +2,7 @@
 // (the file the game ships, read as the scene's document), and its reader keeps to the tables.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -109,6 +110,26 @@ TEST(CreditsPanel, OpensFromTheSettingsAndItsPagesListEveryCreditedFile) {
   EXPECT_EQ(field("CreditsPageNumber", "Text", "text").get<std::string>().rfind("1 / ", 0), 0u);
   run.send({{"cmd", "click"}, {"object", "CreditsCloseButton"}});
   EXPECT_FALSE(run.send({{"cmd", "get"}, {"object", "CreditsPanel"}})["active"].get<bool>());
+}
+
+}  // namespace
+
+namespace {
+
+// The vehicle screen turns the shown vehicle on its stage, steadily with game time, about the
+// up axis only.
+TEST(VehicleScreen, TheShownVehicleTurnsOnItsStage) {
+  game_test::FreshSession run("turntable");
+  run.send({{"cmd", "load"}, {"scene", "Scooter Selection"}});
+  run.send({{"cmd", "until"}, {"scene", "Scooter Selection"}, {"timeout", 10}});
+  auto euler = [&] { return run.send({{"cmd", "get"}, {"object", "Scooters[0]"}})["euler"]; };
+  const json before = euler();
+  run.send({{"cmd", "seconds"}, {"s", 2.0}});
+  const json after = euler();
+  const double turned = std::fmod(after[1].get<double>() - before[1].get<double>() + 360.0, 360.0);
+  EXPECT_NEAR(turned, 60.0, 1.5);
+  EXPECT_NEAR(after[0].get<double>(), before[0].get<double>(), 0.01);
+  EXPECT_NEAR(after[2].get<double>(), before[2].get<double>(), 0.01);
 }
 
 }  // namespace

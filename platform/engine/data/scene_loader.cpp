@@ -45,19 +45,7 @@ json read_json(const std::filesystem::path& file, std::vector<std::string>& prob
 // An include names a file inside the scene file's folder: a relative path without "..", and no
 // link that leads out of the folder. Returns the problem, or "" when the path may be read.
 std::string include_problem(const std::filesystem::path& folder, const std::string& name) {
-  namespace fs = std::filesystem;
-  const fs::path relative(name);
-  if (name.empty() || relative.is_absolute()) return "must be a relative path inside the scene's folder";
-  for (const auto& part : relative)
-    if (part == "..") return "must be a path inside the scene's folder (no '..')";
-  std::error_code ec;
-  const fs::path base = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder, ec);
-  if (ec) return "cannot be resolved";
-  const fs::path target = fs::weakly_canonical(base / relative, ec);
-  if (ec) return "cannot be resolved";
-  auto [end, unused] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
-  if (end != base.end()) return "leads outside the scene's folder";
-  return "";
+  return path_inside_problem(folder, name, false, {}, "the scene's folder");
 }
 
 struct Builder {

@@ -16,12 +16,12 @@ fs::path content_folder_of(const fs::path& scene_file) {
 }
 
 std::string path_inside_problem(const fs::path& folder, const std::string& name, bool allow_up,
-                                const fs::path& start) {
+                                const fs::path& start, const std::string& folder_name) {
   const fs::path relative(name);
-  if (name.empty() || relative.is_absolute()) return "must be a relative path";
+  if (name.empty() || relative.is_absolute()) return "must be a relative path inside " + folder_name;
   if (!allow_up)
     for (const auto& part : relative)
-      if (part == "..") return "must be a path inside its folder (no '..')";
+      if (part == "..") return "must be a path inside " + folder_name + " (no '..')";
   std::error_code ec;
   const fs::path base = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder, ec);
   if (ec) return "cannot be resolved";
@@ -30,7 +30,7 @@ std::string path_inside_problem(const fs::path& folder, const std::string& name,
   const fs::path target = fs::weakly_canonical(from / relative, ec);
   if (ec) return "cannot be resolved";
   auto [end, unused] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
-  if (end != base.end()) return "leads outside its folder";
+  if (end != base.end()) return "leads outside " + folder_name;
   return "";
 }
 
@@ -45,8 +45,8 @@ void read_color(const nlohmann::json& entry, const char* key, Color& out, const 
 
 std::shared_ptr<Texture> read_picture(const fs::path& pictures, const std::string& name, const std::string& where,
                                       std::vector<std::string>& problems) {
-  if (std::string why = path_inside_problem(pictures, name, false); !why.empty()) {
-    problems.push_back(where + ": picture '" + name + "' " + why + " (pictures live in content/pictures)");
+  if (std::string why = path_inside_problem(pictures, name, false, {}, "content/pictures"); !why.empty()) {
+    problems.push_back(where + ": picture '" + name + "' " + why);
     return nullptr;
   }
   std::string problem;
@@ -128,8 +128,8 @@ void read_scene_documents(const nlohmann::json& list, const fs::path& content, s
     }
     const std::string id = d["id"].get<std::string>(), file = d["file"].get<std::string>();
     const std::string where = "document '" + id + "'";
-    if (std::string why = path_inside_problem(game_folder, file, true, from); !why.empty()) {
-      problems.push_back(where + ": '" + file + "' " + why + " (documents live in the game's folder)");
+    if (std::string why = path_inside_problem(game_folder, file, true, from, "the game's folder"); !why.empty()) {
+      problems.push_back(where + ": '" + file + "' " + why);
       continue;
     }
     // A document that is not there (a content folder copied on its own) leaves its readers

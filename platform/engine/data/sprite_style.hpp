@@ -35,8 +35,10 @@ void read_scene_documents(const nlohmann::json& list, const std::filesystem::pat
 
 // Whether `name`, a relative path taken from `start` (default: `folder`), ends inside `folder`
 // (no absolute path, no link leading out). Returns the problem, or "" when the file may be read.
-// `allow_up` lets the path climb with ".." as long as it ends inside `folder`.
+// `allow_up` lets the path climb with ".." as long as it ends inside `folder`; `folder_name` is
+// how the problem names the folder.
 std::string path_inside_problem(const std::filesystem::path& folder, const std::string& name, bool allow_up,
-                                const std::filesystem::path& start = {});
+                                const std::filesystem::path& start = {},
+                                const std::string& folder_name = "its folder");
 
 }  // namespace engine
