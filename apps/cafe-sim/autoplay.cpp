@@ -171,9 +171,8 @@ bool Autoplay::until_active(const std::string& address, bool want, double timeou
   json r =
       try_send({{"cmd", "until"}, {"object", address}, {"active", want}, {"timeout", timeout}});
   if (r.value("ok", false)) return true;
-  const std::string error = r.value("error", std::string("refused"));
-  if (error.rfind("timed out", 0) == 0) return false;
-  throw AutoplayFailure("until " + address + ": " + error);
+  if (r.value("code", std::string()) == code_name(RefusalCode::TimedOut)) return false;
+  throw AutoplayFailure("until " + address + ": " + r.value("error", std::string("refused")));
 }
 
 void Autoplay::wait_scene(const std::string& scene, double timeout) {

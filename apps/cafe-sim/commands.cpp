@@ -63,7 +63,7 @@ engine::SceneObject* descend(engine::SceneObject& from, const std::vector<std::s
 
 const engine::TypeInfo& known_type(const std::string& name) {
   const engine::TypeInfo* t = engine::Registry::instance().find(name);
-  if (!t) throw Refusal("unknown component type '" + name + "'");
+  if (!t) throw Refusal(RefusalCode::NotFound, "unknown component type '" + name + "'");
   return *t;
 }
 
@@ -98,12 +98,12 @@ engine::Component& component_for(Session& s, const json& r) {
   if (has_text(r, "object")) {
     engine::SceneObject& o = s.object_at(text(r, "object"));
     engine::Component* c = o.get_component(type);
-    if (!c) throw Refusal("'" + o.path() + "' has no " + type);
+    if (!c) throw Refusal(RefusalCode::NotFound, "'" + o.path() + "' has no " + type);
     return *c;
   }
   for (auto* o : all_objects(s.engine()))
     if (auto* c = o->get_component(type)) return *c;
-  throw Refusal("no object carries a " + type);
+  throw Refusal(RefusalCode::NotFound, "no object carries a " + type);
 }
 
 // Materials and sprites have no registry of their own: they are found by name where the scene
@@ -210,14 +210,16 @@ engine::SceneObject& Session::object_at(std::string_view address) {
   }
   for (auto* s : starts)
     if (auto* found = descend(*s, segments, 1)) return *found;
-  throw Refusal("no object '" + std::string(address) + "' in scene '" + e.active_scene_name() +
+  throw Refusal(RefusalCode::NotFound, "no object '" + std::string(address) + "' in scene '" + e.active_scene_name() +
                 "'");
 }
 
 void Session::run_game_code(const std::function<void()>& fn) {
-  int before = exceptions_logged_;
+  engine::Engine& e = engine();
+  const std::uint64_t before = e.code_failures().count;
   fn();
-  if (exceptions_logged_ > before) throw Refusal("the game's code failed: " + last_exception_);
+  if (e.code_failures().count > before)
+    throw Refusal(RefusalCode::GameCodeFailed, "the game's code failed: " + e.code_failures().last);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -250,10 +252,10 @@ json Session::cmd_until(const json& r) {
   }
   std::uint64_t waited = 0;
   while (!holds()) {
-    if (finished_) throw Refusal("the game quit while waiting for " + what);
+    if (finished_) throw Refusal(RefusalCode::RunEnded, "the game quit while waiting for " + what);
     if (waited >= limit) {
       json state = frame_state();
-      throw Refusal("timed out after " + std::to_string(timeout) + " s waiting for " + what +
+      throw Refusal(RefusalCode::TimedOut, "timed out after " + std::to_string(timeout) + " s waiting for " + what +
                     " (frame " + state["frame"].dump() + ", scene '" +
                     state["scene"].get<std::string>() + "')");
     }
@@ -271,10 +273,10 @@ json Session::cmd_until(const json& r) {
 json Session::cmd_click(const json& r) {
   engine::SceneObject& o = object_at(text(r, "object"));
   engine::Button* b = button_on(o);
-  if (!b) throw Refusal("'" + o.path() + "' has no Button");
-  if (!o.active_in_hierarchy()) throw Refusal("'" + o.path() + "' is not active in the hierarchy");
-  if (!b->enabled()) throw Refusal("the Button on '" + o.path() + "' is disabled");
-  if (!b->interactable) throw Refusal("'" + o.path() + "' is not interactable");
+  if (!b) throw Refusal(RefusalCode::NotFound, "'" + o.path() + "' has no Button");
+  if (!o.active_in_hierarchy()) throw Refusal(RefusalCode::NotActive, "'" + o.path() + "' is not active in the hierarchy");
+  if (!b->enabled()) throw Refusal(RefusalCode::Disabled, "the Button on '" + o.path() + "' is disabled");
+  if (!b->interactable) throw Refusal(RefusalCode::NotInteractable, "'" + o.path() + "' is not interactable");
   run_game_code([b] { b->Click(); });
   return {{"ok", true}, {"object", o.path()}};
 }
@@ -320,7 +322,7 @@ json Session::cmd_press(const json& r) {
       }
     }
   }
-  throw Refusal("no active, interactable button calls " + wanted +
+  throw Refusal(RefusalCode::NotFound, "no active, interactable button calls " + wanted +
                 (with_arg ? " with " + r["arg"].dump() : ""));
 }
 
@@ -331,13 +333,13 @@ json Session::cmd_load(const json& r) {
     // Compared as the number written: 4294967298 is not build index 2.
     auto index = engine::json_int32(r["scene"]);
     if (!index || *index < 0 || *index >= static_cast<int>(list.size()))
-      throw Refusal("no scene with build index " + r["scene"].dump());
+      throw Refusal(RefusalCode::NotFound, "no scene with build index " + r["scene"].dump());
     e.request_load(*index);
     return {{"ok", true}, {"scene", list[static_cast<std::size_t>(*index)]}};
   }
   const std::string& scene = text(r, "scene");
   if (std::find(list.begin(), list.end(), scene) == list.end())
-    throw Refusal("'" + scene + "' is not in the build list");
+    throw Refusal(RefusalCode::NotFound, "'" + scene + "' is not in the build list");
   e.request_load(scene);
   return {{"ok", true}, {"scene", scene}};
 }
@@ -419,7 +421,7 @@ json Session::cmd_field(const json& r) {
     std::string known;
     if (type)
       for (auto& field : type->fields) known += (known.empty() ? "" : ", ") + field.name;
-    throw Refusal(c.type_name() + " has no field '" + name + "'" +
+    throw Refusal(RefusalCode::NotFound, c.type_name() + " has no field '" + name + "'" +
                   (known.empty() ? "" : " (fields: " + known + ")"));
   }
   void* address = f->of(type->self(c));
@@ -450,7 +452,7 @@ json Session::cmd_static(const json& r) {
   engine();
   const std::string& name = text(r, "name");
   const engine::StaticEntry* entry = engine::StaticRegistry::find(name);
-  if (!entry) throw Refusal("unknown static '" + name + "'");
+  if (!entry) throw Refusal(RefusalCode::NotFound, "unknown static '" + name + "'");
   if (r.contains("value") && !entry->write(r["value"].dump()))
     throw Refusal("'" + name + "' cannot be set to " + r["value"].dump());
   json value = json::parse(entry->read(), nullptr, false);

@@ -12,11 +12,42 @@
 
 namespace runner {
 
-// A request the runner refuses: the reply is {"ok":false,"error":what()}.
+// Why a request was refused, as a fixed word in the reply's "code": what scripts test, while the
+// "error" text is for people and may change its wording. docs/automation.md lists them.
+enum class RefusalCode {
+  BadRequest,       // "bad_request": an argument missing, of the wrong type or out of bounds
+  Malformed,        // "malformed": the line is no request at all
+  UnknownCommand,   // "unknown_command"
+  NotFound,         // "not_found": no such object, component, field, static, scene or player
+  NotActive,        // "not_active": the object is not active in the hierarchy
+  Disabled,         // "disabled": the component is switched off
+  NotInteractable,  // "not_interactable"
+  OutOfReach,       // "out_of_reach": the player cannot aim at, reach or stand by it
+  NotDrawn,         // "not_drawn": the window does not show it now
+  TimedOut,         // "timed_out": a wait ran out of time
+  GameCodeFailed,   // "game_code_failed": the game's own code threw
+  RunEnded,         // "run_ended": the game has quit
+  TooManyWaits,     // "too_many_waits": the window's port, too many waits pending
+  NotGreeted,       // "not_greeted": the window's port, the first request was no good hello
+  Failed,           // "failed": anything else that went wrong (a file that cannot be written)
+};
+const char* code_name(RefusalCode code);
+
+// A request the runner refuses: the reply is refusal_reply(code(), what()).
 class Refusal : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  Refusal(RefusalCode code, const std::string& what) : std::runtime_error(what), code_(code) {}
+  // An argument the request got wrong.
+  explicit Refusal(const std::string& what) : Refusal(RefusalCode::BadRequest, what) {}
+  RefusalCode code() const { return code_; }
+
+ private:
+  RefusalCode code_;
 };
+
+// The reply to a refused request: {"ok":false,"code":"...","error":"..."}. Every refusal of
+// cafe-sim and of the window's port is built here.
+nlohmann::json refusal_reply(RefusalCode code, const std::string& error);
 
 // The protocol's bounds (docs/automation.md lists them): a request line is at most
 // kMaxRequestBytes, arrays and objects nest at most engine::kMaxJsonDepth deep, and one request

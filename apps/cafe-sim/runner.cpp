@@ -139,12 +139,6 @@ void Session::install_log_sink() {
     std::lock_guard lock(log_mutex_);
     if (!log_engine_) return;
     if (std::this_thread::get_id() == main_thread_) {
-      // The engine reports a throwing callback as an error line and carries on; commands that
-      // call into the game use this count to say that the call failed.
-      if (level == engine::LogLevel::Error && text.starts_with("exception in ")) {
-        ++exceptions_logged_;
-        last_exception_ = std::string(text);
-      }
       log_engine_->trace().emit("log", std::move(data));
     } else {
       log_engine_->queue().post([data = std::move(data)] {
@@ -204,7 +198,7 @@ void Session::end_run() {
 }
 
 engine::Engine& Session::engine() {
-  if (!run_) throw Refusal("the run has ended");
+  if (!run_) throw Refusal(RefusalCode::RunEnded, "the run has ended");
   return *run_->engine;
 }
 
@@ -273,26 +267,28 @@ const std::map<std::string, Session::Handler, std::less<>>& Session::builtins() 
 json Session::handle(const json& request) {
   json reply;
   try {
-    if (!request.is_object()) throw Refusal("a request is a JSON object with \"cmd\"");
+    if (!request.is_object()) throw Refusal(RefusalCode::Malformed, "a request is a JSON object with \"cmd\"");
     if (!request.contains("cmd") || !request["cmd"].is_string())
-      throw Refusal("the request has no \"cmd\" text");
-    if (finished_) throw Refusal("the run has ended");
+      throw Refusal(RefusalCode::Malformed, "the request has no \"cmd\" text");
+    if (finished_) throw Refusal(RefusalCode::RunEnded, "the run has ended");
     const std::string cmd = request["cmd"].get<std::string>();
     if (auto it = builtins().find(cmd); it != builtins().end()) {
       reply = (this->*(it->second))(request);
     } else if (auto extra = extra_commands_.find(cmd); extra != extra_commands_.end()) {
       reply = extra->second(*this, request);
     } else {
-      throw Refusal("unknown command '" + cmd + "'");
+      throw Refusal(RefusalCode::UnknownCommand, "unknown command '" + cmd + "'");
     }
     if (!reply.is_object()) reply = json::object();
     if (!reply.contains("ok")) reply["ok"] = true;
     // The game may quit inside any request (a button's handler, a frame step).
     if (run_ && run_->engine->quit_requested()) finished_ = true;
+  } catch (const Refusal& e) {
+    reply = refusal_reply(e.code(), e.what());
   } catch (const std::exception& e) {
-    reply = {{"ok", false}, {"error", e.what()}};
+    reply = refusal_reply(RefusalCode::Failed, e.what());
   } catch (...) {
-    reply = {{"ok", false}, {"error", "unexpected failure"}};
+    reply = refusal_reply(RefusalCode::Failed, "unexpected failure");
   }
   if (request.is_object() && request.contains("id")) reply["id"] = request["id"];
   if (trace_out_.is_open()) trace_out_.flush();
@@ -304,7 +300,7 @@ json Session::handle_line(std::string_view line) {
   try {
     request = parse_request(line);
   } catch (const Refusal& e) {
-    return {{"ok", false}, {"error", e.what()}};
+    return refusal_reply(e.code(), e.what());
   }
   return handle(request);
 }

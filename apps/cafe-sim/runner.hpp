@@ -172,8 +172,6 @@ class Session {
   std::thread::id main_thread_;
   std::mutex log_mutex_;
   engine::Engine* log_engine_ = nullptr;
-  int exceptions_logged_ = 0;  // callbacks that threw (the engine logs and carries on)
-  std::string last_exception_;
   engine::Log::Sink previous_sink_;
 };
 

@@ -161,11 +161,11 @@ void AutomationPort::answer(LineServer::ClientId id, Client& client, const std::
     const bool good = is_hello && request.contains("token") && request["token"].is_string() &&
                       same_token(request["token"].get<std::string>(), token_);
     json reply = good ? json{{"ok", true}, {"hello", "cafe"}}
-                      : json{{"ok", false},
-                             {"error",
-                              "the first request must be {\"cmd\":\"hello\",\"token\":\"...\"} "
-                              "with the token from " +
-                                  token_file_.file.string()}};
+                      : runner::refusal_reply(
+                            runner::RefusalCode::NotGreeted,
+                            "the first request must be {\"cmd\":\"hello\",\"token\":\"...\"} "
+                            "with the token from " +
+                                token_file_.file.string());
     if (request.is_object() && request.contains("id")) reply["id"] = request["id"];
     server_.send(id, reply.dump());
     if (!good) {
@@ -215,11 +215,11 @@ bool AutomationPort::take_wait(LineServer::ClientId id, Client& client, const js
       }
     }
     if (client.waits.size() >= kMaxWaitsPerClient) {
-      throw Refusal("too many waits pending: at most " + std::to_string(kMaxWaitsPerClient) +
+      throw Refusal(runner::RefusalCode::TooManyWaits, "too many waits pending: at most " + std::to_string(kMaxWaitsPerClient) +
                     " per connection");
     }
   } catch (const Refusal& e) {
-    json reply = {{"ok", false}, {"error", e.what()}};
+    json reply = runner::refusal_reply(e.code(), e.what());
     if (!wait.id.is_null()) reply["id"] = wait.id;
     server_.send(id, reply.dump());
     return true;
@@ -267,13 +267,12 @@ void AutomationPort::advance_waits(double dt) {
         w.timeout_left -= dt;
         if (w.timeout_left <= 0.0) {
           done = true;
-          reply = {{"ok", false},
-                   {"error", "timed out after " + std::to_string(w.timeout) +
-                                 " s waiting for " +
-                                 (w.kind == Wait::Kind::UntilScene
-                                      ? "scene '" + w.scene + "'"
-                                      : "'" + w.object + "' " +
-                                            (w.active ? "active" : "inactive"))}};
+          reply = runner::refusal_reply(
+              runner::RefusalCode::TimedOut,
+              "timed out after " + std::to_string(w.timeout) + " s waiting for " +
+                  (w.kind == Wait::Kind::UntilScene
+                       ? "scene '" + w.scene + "'"
+                       : "'" + w.object + "' " + (w.active ? "active" : "inactive")));
           if (!w.id.is_null()) reply["id"] = w.id;
         }
       }

@@ -12,6 +12,8 @@
 namespace cafe_app {
 
 using nlohmann::json;
+using runner::Refusal;
+using runner::RefusalCode;
 
 void Frontend::add_window_commands() {
   session_->add_command("screenshot",
@@ -24,9 +26,9 @@ void Frontend::add_window_commands() {
 json Frontend::screenshot_command(const json& request) {
   if (!request.contains("file") || !request["file"].is_string() ||
       request["file"].get<std::string>().empty())
-    return {{"ok", false}, {"error", "screenshot needs \"file\": the PNG to write"}};
+    throw Refusal("screenshot needs \"file\": the PNG to write");
   const std::filesystem::path file = request["file"].get<std::string>();
-  if (auto error = write_screenshot(file)) return {{"ok", false}, {"error", *error}};
+  if (auto error = write_screenshot(file)) throw Refusal(RefusalCode::Failed, *error);
   const glm::ivec2 px = pixels();
   return {{"ok", true}, {"file", file.string()}, {"width", px.x}, {"height", px.y}};
 }
@@ -34,7 +36,7 @@ json Frontend::screenshot_command(const json& request) {
 json Frontend::tap_command(const json& request) {
   if (!request.contains("x") || !request.contains("y") || !request["x"].is_number() ||
       !request["y"].is_number())
-    return {{"ok", false}, {"error", "tap needs \"x\" and \"y\" in screen units"}};
+    throw Refusal("tap needs \"x\" and \"y\" in screen units");
   const glm::vec2 p{request["x"].get<float>(), request["y"].get<float>()};
   UiFrame ui = current_ui();
   PointerHit hit = pointer_hit(ui, p);
@@ -73,8 +75,11 @@ static bool drawn_for(const engine::SceneObject& o, const json& request) {
 json Frontend::locate_command(const json& request) {
   if (request.value("ad_close", false)) {
     // The full-screen ad's own close button, once it can be pressed.
-    if (!ads_.showing() || !ads_.can_close(clock_))
-      return {{"ok", false}, {"showing", ads_.showing()}, {"error", "no ad can be closed now"}};
+    if (!ads_.showing() || !ads_.can_close(clock_)) {
+      json reply = runner::refusal_reply(RefusalCode::NotDrawn, "no ad can be closed now");
+      reply["showing"] = ads_.showing();
+      return reply;
+    }
     const glm::vec2 s = screen();
     const Rect r = AdOverlay::close_button(s);
     return {{"ok", true}, {"rect", {r.x, r.y, r.w, r.h}}, {"screen", {s.x, s.y}}};
@@ -82,8 +87,7 @@ json Frontend::locate_command(const json& request) {
   const bool by_object = request.contains("object") && request["object"].is_string();
   const bool by_op = request.contains("op") && request["op"].is_string();
   if (!by_object && !by_op)
-    return {{"ok", false},
-            {"error", "locate needs \"object\" (a path or name) or \"op\" (what a button calls)"}};
+    throw Refusal("locate needs \"object\" (a path or name) or \"op\" (what a button calls)");
   UiFrame ui = current_ui();
   // The element's own drawing and its children's: the rectangle that covers them all.
   std::optional<Rect> box;
@@ -100,9 +104,9 @@ json Frontend::locate_command(const json& request) {
     }
   }
   if (!box)
-    return {{"ok", false},
-            {"error", (by_object ? request["object"] : request["op"]).get<std::string>() +
-                          " is not drawn now"}};
+    throw Refusal(RefusalCode::NotDrawn,
+                  (by_object ? request["object"] : request["op"]).get<std::string>() +
+                      " is not drawn now");
   return {{"ok", true},
           {"rect", {box->x, box->y, box->w, box->h}},
           {"screen", {ui.screen.x, ui.screen.y}}};

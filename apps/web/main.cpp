@@ -78,8 +78,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void page_synced(double writes, int ok) {
 // shows (where a button is drawn, whether a screen is up, the store) while touches play it.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* page_request(const char* line) {
   static std::string reply;
-  if (!g_page || !g_page->frontend) return "{\"ok\":false,\"error\":\"the game has not started\"}";
-  reply = g_page->frontend->session().handle_line(line).dump();
+  if (!g_page || !g_page->frontend)
+    reply = runner::refusal_reply(runner::RefusalCode::Failed, "the game has not started").dump();
+  else
+    reply = g_page->frontend->session().handle_line(line).dump();
   return reply.c_str();
 }
 

@@ -206,7 +206,13 @@ TEST_F(WindowTest, ScreenshotAndTapCommandsWorkThroughTheProtocol) {
   char sig[8] = {};
   png.read(sig, 8);
   EXPECT_EQ(std::string(sig + 1, 3), "PNG");
-  EXPECT_FALSE(frontend_->session().handle({{"cmd", "screenshot"}})["ok"]);
+  EXPECT_EQ(frontend_->session().handle({{"cmd", "screenshot"}})["code"], "bad_request");
+  const auto unwritable = content_->folder() / "lobby.png" / "inside-a-file.png";
+  std::ofstream(content_->folder() / "lobby.png") << "a file, not a folder";
+  EXPECT_EQ(frontend_->session().handle({{"cmd", "screenshot"}, {"file", unwritable.string()}})["code"],
+            "failed");
+  EXPECT_EQ(frontend_->session().handle({{"cmd", "locate"}, {"object", "Nowhere"}})["code"],
+            "not_drawn");
 
   const cafe_app::Rect play = *cafe_app::screen_rect(named("Play"), frontend_->screen());
   r = frontend_->session().handle({{"cmd", "tap"}, {"x", play.center().x}, {"y", play.center().y}});
@@ -306,8 +312,8 @@ TEST_F(WindowTest, TheAutomationPortAnswersWhileTheWindowPlays) {
   EXPECT_TRUE(replies[1]["ok"]);
   EXPECT_GE(replies[1]["frame"].get<long>(), start + 5);
   EXPECT_EQ(replies[1]["id"], 2);
-  EXPECT_FALSE(replies[2]["ok"]);
-  EXPECT_FALSE(replies[3]["ok"]) << "the bar is still shown: the wait times out";
+  EXPECT_EQ(replies[2]["code"], "malformed") << replies[2];
+  EXPECT_EQ(replies[3]["code"], "timed_out") << "the bar is still shown: the wait times out";
   EXPECT_TRUE(replies[4]["ok"]) << replies[4].dump();
   EXPECT_TRUE(replies[5]["ok"]) << replies[5].dump();
   EXPECT_TRUE(replies[6]["ok"]);

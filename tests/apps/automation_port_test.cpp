@@ -121,7 +121,7 @@ TEST_F(PortTest, ClientsThatMisbehaveNeverReachTheGameOrHoldItUp) {
          auto r = t.reply(c);
          ASSERT_TRUE(r);
          EXPECT_FALSE((*r)["ok"]);
-         EXPECT_NE((*r)["error"].get<std::string>().find("hello"), std::string::npos);
+         EXPECT_EQ((*r)["code"], "not_greeted") << *r;
          t.pump(2);
          EXPECT_TRUE(c.closed_by_port(200));
          EXPECT_NE(t.coins(), 999);
@@ -219,7 +219,7 @@ TEST_F(PortTest, ClientsThatMisbehaveNeverReachTheGameOrHoldItUp) {
          auto r = c->read(100);
          ASSERT_TRUE(r);
          EXPECT_FALSE((*r)["ok"]);
-         EXPECT_NE((*r)["error"].get<std::string>().find("too many waits"), std::string::npos);
+         EXPECT_EQ((*r)["code"], "too_many_waits") << *r;
          c->close();
          t.pump(2);
          EXPECT_EQ(t.port_->pending_waits(), 0u);
@@ -246,6 +246,7 @@ TEST_F(PortTest, ClientsThatMisbehaveNeverReachTheGameOrHoldItUp) {
            auto r = t.reply(*c);
            ASSERT_TRUE(r) << request.dump();
            EXPECT_FALSE((*r)["ok"]) << request.dump();
+           EXPECT_EQ((*r)["code"], "bad_request") << request.dump() << " -> " << *r;
            EXPECT_TRUE((*r).contains("error")) << request.dump();
          }
          EXPECT_EQ(t.port_->pending_waits(), 0u);

@@ -38,15 +38,16 @@ TEST(RunnerBounds, OutOfBoundsRequestsAreRefusedAndTheRunGoesOn) {
     std::string name;
     std::string line;
     const char* error;
+    const char* code;
   };
   const std::string too_deep = "nested deeper than 64";
   const Case cases[] = {
-      {"an id nested 50,000 deep", R"({"cmd":"scene","id":)" + nested(50000) + "}", "nested deeper than 64"},
+      {"an id nested 50,000 deep", R"({"cmd":"scene","id":)" + nested(50000) + "}", "nested deeper than 64", "malformed"},
       {"a press argument nested deep", R"({"cmd":"press","op":"Animation.Play","arg":)" + nested(50000) + "}",
-       "nested deeper than 64"},
+       "nested deeper than 64", "malformed"},
       {"a static value nested deep",
        R"({"cmd":"static","name":"MainMenuGame.WhichLevelLoad","value":)" + nested(65) + "}",
-       "nested deeper than 64"},
+       "nested deeper than 64", "malformed"},
       {"objects nested deep", std::string(R"({"cmd":"scene","id":)") + [] {
          std::string s;
          for (int i = 0; i < 100; ++i) s += R"({"a":)";
@@ -54,44 +55,45 @@ TEST(RunnerBounds, OutOfBoundsRequestsAreRefusedAndTheRunGoesOn) {
          for (int i = 0; i < 100; ++i) s += "}";
          return s;
        }() + "}",
-       "nested deeper than 64"},
+       "nested deeper than 64", "malformed"},
       {"a line over 1 MiB", R"({"cmd":"scene","id":")" + std::string(1100000, 'x') + "\"}",
-       "longer than 1048576 bytes"},
-      {"seconds past the wait cap", R"({"cmd":"seconds","s":1000000})", "\"s\" is more than 166666 seconds"},
+       "longer than 1048576 bytes", "malformed"},
+      {"seconds past the wait cap", R"({"cmd":"seconds","s":1000000})", "\"s\" is more than 166666 seconds", "bad_request"},
       {"seconds just past the wait cap", R"({"cmd":"seconds","s":166666.5})",
-       "\"s\" is more than 166666 seconds"},
+       "\"s\" is more than 166666 seconds", "bad_request"},
       {"an until timeout past the wait cap",
        R"({"cmd":"until","object":"Later","active":true,"timeout":1000000})",
-       "\"timeout\" is more than 166666 seconds"},
-      {"frames past the cap", R"({"cmd":"frames","n":10000001})", "more than 10000000 frames"},
-      {"frames of 2^64-1", R"({"cmd":"frames","n":18446744073709551615})", "more than 10000000 frames"},
+       "\"timeout\" is more than 166666 seconds", "bad_request"},
+      {"frames past the cap", R"({"cmd":"frames","n":10000001})", "more than 10000000 frames", "bad_request"},
+      {"frames of 2^64-1", R"({"cmd":"frames","n":18446744073709551615})", "more than 10000000 frames", "bad_request"},
       {"a text timeout", R"({"cmd":"until","object":"Later","active":true,"timeout":"5"})",
-       "\"timeout\" must be a number"},
+       "\"timeout\" must be a number", "bad_request"},
       {"a text active", R"({"cmd":"until","object":"Later","active":"yes"})",
-       "\"active\" must be true or false"},
+       "\"active\" must be true or false", "bad_request"},
       {"a pref of 2^64-1", R"({"cmd":"pref","key":"Coins","value":18446744073709551615})",
-       "32-bit whole number"},
-      {"a pref below 32 bits", R"({"cmd":"pref","key":"Coins","value":-2147483649})", "32-bit whole number"},
-      {"a build index past 32 bits", R"({"cmd":"load","scene":4294967298})", "no scene with build index 4294967298"},
+       "32-bit whole number", "bad_request"},
+      {"a pref below 32 bits", R"({"cmd":"pref","key":"Coins","value":-2147483649})", "32-bit whole number", "bad_request"},
+      {"a build index past 32 bits", R"({"cmd":"load","scene":4294967298})", "no scene with build index 4294967298", "not_found"},
       {"a negative build index past 32 bits", R"({"cmd":"load","scene":-4294967294})",
-       "no scene with build index -4294967294"},
+       "no scene with build index -4294967294", "not_found"},
       {"set_active with a text", R"({"cmd":"call","object":"Canvas/Panel","op":"set_active","arg":"on"})",
-       "set_active takes true or false"},
+       "set_active takes true or false", "bad_request"},
       {"an int field past 32 bits", R"({"cmd":"field","component":"Text","name":"fontSize","value":4294967296})",
-       "a 32-bit whole number"},
+       "a 32-bit whole number", "bad_request"},
       {"a float field past the float range",
-       R"({"cmd":"field","component":"Slider","name":"maxValue","value":1e39})", "a finite 32-bit number"},
+       R"({"cmd":"field","component":"Slider","name":"maxValue","value":1e39})", "a finite 32-bit number", "bad_request"},
       {"a static past 32 bits", R"({"cmd":"static","name":"MainMenuGame.WhichLevelLoad","value":4294967298})",
-       "cannot be set to 4294967298"},
+       "cannot be set to 4294967298", "bad_request"},
       {"an int argument past 32 bits", R"({"cmd":"call","component":"Animation","op":"Play","arg":4294967298})",
-       "\"arg\" must be a bool, a 32-bit int, a finite float or a text"},
-      {"an axis past the float range", R"({"cmd":"axis","name":"Use","value":1e39})", "must be finite"},
-      {"a since past 64 bits", R"({"cmd":"events","since":-1})", "\"since\" must be a whole number"},
+       "\"arg\" must be a bool, a 32-bit int, a finite float or a text", "bad_request"},
+      {"an axis past the float range", R"({"cmd":"axis","name":"Use","value":1e39})", "must be finite", "bad_request"},
+      {"a since past 64 bits", R"({"cmd":"events","since":-1})", "\"since\" must be a whole number", "bad_request"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     json reply = sim.send_line(c.line);
     EXPECT_EQ(reply["ok"], false) << reply.dump().substr(0, 300);
+    EXPECT_EQ(reply.value("code", ""), c.code);
     EXPECT_THAT(reply.value("error", ""), HasSubstr(c.error));
     json alive = sim.send({{"cmd", "scene"}});
     EXPECT_EQ(alive["ok"], true) << "the run stopped answering after the request";

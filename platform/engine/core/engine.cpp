@@ -167,12 +167,23 @@ void Engine::compact_step_list() {
 }
 
 void Engine::guarded(const char* what, const Component* where, const std::function<void()>& fn) {
+  auto at = [&] {
+    return where ? where->type_name() + " on " + where->object().path() : std::string("engine");
+  };
   try {
     fn();
   } catch (const std::exception& e) {
-    std::string at = where ? where->type_name() + " on " + where->object().path() : "engine";
-    Log::error(std::string("exception in ") + what + " of " + at + ": " + e.what());
+    report_code_failure(std::string("exception in ") + what + " of " + at() + ": " + e.what());
+  } catch (...) {
+    // Something that is no std::exception still must not end the game.
+    report_code_failure(std::string("unknown exception in ") + what + " of " + at());
   }
+}
+
+void Engine::report_code_failure(std::string text) {
+  Log::error(text);
+  ++code_failures_.count;
+  code_failures_.last = std::move(text);
 }
 
 void Engine::set_time_scale(float scale) {

@@ -151,8 +151,18 @@ class Engine {
   template <class T>
   T& run_state();
 
-  // Runs `fn` and reports an exception from it in the log instead of letting it escape.
+  // Runs `fn` and reports an exception from it (report_code_failure) instead of letting it
+  // escape.
   void guarded(const char* what, const Component* where, const std::function<void()>& fn);
+  // Game code that threw (a component's step, a button's call, a sequence): the engine logs it
+  // as an error, counts it and carries on. Whoever runs game code on purpose (the automation
+  // protocol) compares the count before and after to tell a call that failed.
+  struct CodeFailures {
+    std::uint64_t count = 0;
+    std::string last;  // the newest failure's text, as logged
+  };
+  void report_code_failure(std::string text);
+  const CodeFailures& code_failures() const { return code_failures_; }
 
   // ---- used by SceneObject and Component ----
   void on_component_attached(Component& c);
@@ -191,6 +201,7 @@ class Engine {
   bool step_list_dirty_ = false;
   std::vector<SceneObject*> pending_destroy_;
   std::vector<std::function<void()>> tickers_;
+  CodeFailures code_failures_;
   int building_ = 0;
   std::vector<SceneObject*> built_;
 

@@ -23,14 +23,19 @@ bool wait_over(const TimedSequence::promise_type& p, const Engine& e) {
 }  // namespace
 
 void TimedSequence::promise_type::unhandled_exception() {
+  std::string where = owner ? owner->type_name() + " on " + owner->object().path() : "?";
+  std::string text;
   try {
     throw;
   } catch (const std::exception& e) {
-    std::string where = owner ? owner->type_name() + " on " + owner->object().path() : "?";
-    Log::error("exception in a sequence of " + where + ": " + e.what());
+    text = "exception in a sequence of " + where + ": " + e.what();
   } catch (...) {
-    Log::error("unknown exception in a sequence");
+    text = "unknown exception in a sequence of " + where;
   }
+  if (Engine* e = Engine::current_or_null())
+    e->report_code_failure(std::move(text));
+  else
+    Log::error(text);
   finished = true;
 }
 
