@@ -13,9 +13,9 @@
 #include <string>
 
 #include "apps/cafe-sim/runner.hpp"
-#include "platform/engine/engine.hpp"
-#include "platform/engine/reflect.hpp"
-#include "platform/engine/runtime.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/runtime.hpp"
 
 namespace {
 
