@@ -177,6 +177,7 @@ void Session::start_run() {
     log_engine_ = run->engine.get();
   }
   run_ = std::move(run);
+  run_starting.emit(*run_->engine);
   run_->engine->load_now(saved_state::scene::kMainMenu);
 }
 

@@ -27,6 +27,7 @@
 
 #include "apps/cafe-sim/request_line.hpp"
 #include "platform/engine/core/log.hpp"
+#include "platform/engine/core/signal.hpp"
 
 namespace engine {
 class Engine;
@@ -97,6 +98,9 @@ class Session {
   void set_after_step(std::function<void(double real_dt)> after_step) {
     after_step_ = std::move(after_step);
   }
+  // Each new run's engine (a restart_app) before its first scene loads, so a frontend gives it
+  // what the run owns and the frontend knows (the screen size).
+  engine::Signal<engine::Engine&> run_starting;
   engine::Engine& engine();
   // The scene files of the current run (the build list, the kept copies of the files).
   engine::SceneLibrary& scenes();

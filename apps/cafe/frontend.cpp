@@ -50,6 +50,8 @@ Frontend::Frontend(FrontendOptions options)
 #endif
   install_hooks();
   sync_screen();
+  // The screen size belongs to the run: a restarted one has it before its menu opens.
+  session_->run_starting.connect([this](engine::Engine&) { sync_screen(); });
 }
 
 Frontend::~Frontend() {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/engine/core/statics.hpp"
+#include "platform/engine/core/engine.hpp"
 
 namespace input {
 namespace {
@@ -12,17 +12,10 @@ struct State {
   std::map<std::string, bool, std::less<>> keys;
 };
 
+// Input held by one run must not leak into the next: each run holds its own.
 State& state() {
-  static State s;
-  return s;
+  return engine::Engine::current().run_state<State>();
 }
-
-// Input held by one run must not leak into the next: the runtime's reset of statics clears it.
-const bool registered = [] {
-  engine::StaticRegistry::add({"TouchInput", [] { TouchInput::reset(); }, [] { return std::string("null"); },
-                               [](std::string_view) { return false; }});
-  return true;
-}();
 
 }  // namespace
 
@@ -43,7 +36,6 @@ bool TouchInput::get_key(std::string_view name) {
 void TouchInput::set_key(std::string_view name, bool held) { state().keys[std::string(name)] = held; }
 
 void TouchInput::reset() {
-  (void)registered;
   state().axes.clear();
   state().keys.clear();
 }

@@ -21,6 +21,7 @@ namespace key {
 inline constexpr const char* kEscape = "Escape";
 }
 
+// Held by the running engine: a new run starts with nothing held.
 class TouchInput {
  public:
   // 0 for an axis that was never set.

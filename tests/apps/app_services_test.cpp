@@ -26,8 +26,7 @@ constexpr glm::vec2 kScreen{960.0f, 540.0f};
 
 class PlayerInputTest : public ::testing::Test {
  protected:
-  void SetUp() override { TouchInput::reset(); }
-  void TearDown() override { TouchInput::reset(); }
+  engine::Engine run;  // the touch input belongs to a run and starts with nothing held
   cafe_app::PlayerInput in;
 };
 

@@ -9,9 +9,12 @@
 
 namespace engine {
 namespace {
+// The animations of the running engine that are playing; the engine ticks them every frame.
+struct PlayingAnimations {
+  std::vector<Animation*> list;
+};
 std::vector<Animation*>& playing_animations() {
-  static std::vector<Animation*> list;
-  return list;
+  return Engine::current().run_state<PlayingAnimations>().list;
 }
 }  // namespace
 
@@ -73,7 +76,7 @@ void Animation::Stop() {
 }
 
 Animation::~Animation() {
-  Stop();
+  if (Engine::current_or_null()) Stop();
 }
 
 void Animation::on_enable() {

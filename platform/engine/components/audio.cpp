@@ -8,9 +8,12 @@
 
 namespace engine {
 namespace {
+// The sources of the running engine that are playing; the engine ticks them every frame.
+struct PlayingSounds {
+  std::vector<AudioSource*> list;
+};
 std::vector<AudioSource*>& playing_sources() {
-  static std::vector<AudioSource*> list;
-  return list;
+  return Engine::current().run_state<PlayingSounds>().list;
 }
 
 void trace_audio(const AudioSource& s, const char* op) {
@@ -21,7 +24,7 @@ void trace_audio(const AudioSource& s, const char* op) {
 }  // namespace
 
 AudioSource::~AudioSource() {
-  if (playing_) std::erase(playing_sources(), this);
+  if (playing_ && Engine::current_or_null()) std::erase(playing_sources(), this);
 }
 
 void AudioSource::Play() {

@@ -1,5 +1,7 @@
 #include "platform/engine/components/rendering.hpp"
 
+#include "platform/engine/core/engine.hpp"
+
 namespace engine {
 
 std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<Texture> texture, glm::vec2 origin, glm::vec2 size,
@@ -13,9 +15,14 @@ std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<Texture> texture, glm::ve
   return s;
 }
 
+namespace {
+struct SceneSky {
+  std::shared_ptr<Material> material;
+};
+}  // namespace
+
 std::shared_ptr<Material>& skybox_material() {
-  static std::shared_ptr<Material> skybox;
-  return skybox;
+  return Engine::current().run_state<SceneSky>().material;
 }
 
 void MaterialOverride::describe(StructBuilder<MaterialOverride>& s) {

@@ -123,7 +123,7 @@ class Light : public Component {
   static void describe(TypeBuilder<Light>& t);
 };
 
-// The scene's skybox material (one per scene, from scene data).
+// The running engine's skybox material (one per scene, from scene data; none in a new run).
 std::shared_ptr<Material>& skybox_material();
 
 }  // namespace engine

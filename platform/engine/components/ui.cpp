@@ -6,14 +6,16 @@
 
 namespace engine {
 namespace {
-int g_width = 960, g_height = 540;
-}
+struct ScreenSize {
+  int width = 960, height = 540;
+};
+ScreenSize& screen() { return Engine::current().run_state<ScreenSize>(); }
+}  // namespace
 
-int Screen::width() { return g_width; }
-int Screen::height() { return g_height; }
+int Screen::width() { return screen().width; }
+int Screen::height() { return screen().height; }
 void Screen::set_size(int width, int height) {
-  g_width = width;
-  g_height = height;
+  screen() = {width, height};
 }
 
 void RectTransform::describe(TypeBuilder<RectTransform>& t) {

@@ -12,6 +12,7 @@
 
 namespace engine {
 
+// The running engine's screen size in UI units (960 x 540 until the frontend says otherwise).
 struct Screen {
   static int width();
   static int height();

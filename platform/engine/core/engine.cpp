@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <stdexcept>
 
-#include <unistd.h>
 
 #include "platform/engine/components/animation.hpp"
 #include "platform/engine/components/audio.hpp"
@@ -44,6 +42,9 @@ Engine::Engine(EngineConfig config)
   previous_current_ = g_current;
   g_current = this;
   slots_.reserve(4096);
+  // Playing sounds, then playing clips: the first tickers of every run.
+  add_ticker([this] { AudioSource::tick_all(real_delta_time_); });
+  add_ticker([this] { Animation::tick_all(delta_time_, real_delta_time_); });
   prefs_ = config_.prefs;
   if (!prefs_) {
     // A throwaway store for tests and tools that bring none (checking a scene file is one):
@@ -152,8 +153,6 @@ void Engine::run_frame_steps() {
     Component* c = step_list_[i];
     if (c && c->is_active_and_enabled()) guarded("frame step", c, [c] { c->on_frame(); });
   }
-  AudioSource::tick_all(real_delta_time_);
-  Animation::tick_all(delta_time_, real_delta_time_);
   for (auto& tick : tickers_) tick();
   compact_step_list();
 }

@@ -3,7 +3,6 @@
 // the clocks, the frame step, the sequences and the services the game reaches through the
 // facades in runtime.hpp. One Engine exists at a time; Engine::current() is it.
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -54,7 +54,7 @@ class PreferenceStore {
   // (the writes stay pending and the writer keeps retrying) or when the store is memory-only.
   bool flush();
 
-  std::filesystem::path path() const { return path_; }
+  std::filesystem::path path() const { return path_; }  // empty in memory
   // False when this run's writes stay in memory (see the constructor).
   bool saving() const { return writer_.joinable(); }
   // True when another copy of the game holds the folder's lock.
