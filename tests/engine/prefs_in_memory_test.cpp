@@ -13,6 +13,7 @@
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/log.hpp"
 #include "platform/engine/data/scene_loader.hpp"
+#include "platform/engine/persistence/prefs.hpp"
 
 namespace {
 

@@ -525,17 +525,11 @@ std::vector<std::string> SceneLibrary::validate_file(const std::filesystem::path
   if (!problems.empty()) return problems;
   json doc = read_json(file, problems);
   if (!problems.empty()) return problems;
-  // Checking a file while a game runs (the window's live editing) must leave the running
-  // scene's sky as it is: the build sets the skybox of the scene it reads.
-  const std::shared_ptr<Material> running_sky = skybox_material();
-  std::vector<std::string> found;
-  {
-    Engine scratch;
-    Engine::BuildScope never_woken(scratch);  // dropped unwoken: validating runs no game code
-    found = build_scene_document(scratch, doc, file.string());
-  }
-  skybox_material() = running_sky;
-  return found;
+  // The check builds into an engine of its own, so a game running meanwhile (the window's live
+  // editing) keeps its scene, its sky and its settings as they are.
+  Engine scratch;
+  Engine::BuildScope never_woken(scratch);  // dropped unwoken: validating runs no game code
+  return build_scene_document(scratch, doc, file.string());
 }
 
 }  // namespace engine
