@@ -15,21 +15,7 @@ namespace {
 
 using nlohmann::json;
 
-class OwnershipTest : public cafe_test::EngineTest {
- protected:
-  void build(const json& objects) {
-    engine().begin_build();
-    auto problems = engine::build_scene_document(engine(), {{"objects", objects}}, "test.json");
-    if (!problems.empty()) {
-      engine().abort_build();
-      FAIL() << problems.front();
-    }
-    engine().end_build();
-  }
-  engine::SceneObject& named(const std::string& name) {
-    return cafe_test::object_named(engine(), name);
-  }
-};
+class OwnershipTest : public cafe_test::EngineTest {};
 
 // "Clock" plays "Tick" (1 s) on enable; at 0.5 s it switches on "Flag".
 json ticking_clock(bool active = true) {

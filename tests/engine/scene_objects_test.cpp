@@ -17,18 +17,6 @@ using nlohmann::json;
 
 class SceneObjectsTest : public cafe_test::EngineTest {
  protected:
-  void build(const json& objects) {
-    engine().begin_build();
-    auto problems = engine::build_scene_document(engine(), {{"objects", objects}}, "test.json");
-    if (!problems.empty()) {
-      engine().abort_build();
-      FAIL() << problems.front();
-    }
-    engine().end_build();
-  }
-  engine::SceneObject& named(const std::string& name) {
-    return cafe_test::object_named(engine(), name);
-  }
   bool active(const std::string& name) { return named(name).active_in_hierarchy(); }
 };
 

@@ -16,15 +16,10 @@
 namespace {
 
 using cafe_test::FixtureContent;
+using cafe_test::on_fixture;
 using cafe_test::SimClient;
 using nlohmann::json;
 using ::testing::HasSubstr;
-
-SimClient::Options on_fixture(const FixtureContent& content) {
-  SimClient::Options o;
-  o.content = content.path();
-  return o;
-}
 
 // `inner` wrapped in `depth` arrays: "[[[...inner...]]]".
 std::string nested(std::size_t depth, const std::string& inner = "1") {

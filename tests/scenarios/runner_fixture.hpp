@@ -82,4 +82,11 @@ class FixtureContent {
   TempFolder folder_;
 };
 
+// cafe-sim's options for a run on `content`.
+inline SimClient::Options on_fixture(const FixtureContent& content) {
+  SimClient::Options o;
+  o.content = content.path();
+  return o;
+}
+
 }  // namespace cafe_test

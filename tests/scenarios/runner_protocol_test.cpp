@@ -11,15 +11,10 @@
 namespace {
 
 using cafe_test::FixtureContent;
+using cafe_test::on_fixture;
 using cafe_test::SimClient;
 using nlohmann::json;
 using ::testing::HasSubstr;
-
-SimClient::Options on_fixture(const FixtureContent& content) {
-  SimClient::Options o;
-  o.content = content.path();
-  return o;
-}
 
 std::vector<json> reply_lines(const std::string& out) {
   std::vector<json> lines;

@@ -5,6 +5,7 @@
 
 #include "platform/engine/components/engine_types.hpp"
 #include "platform/engine/core/statics.hpp"
+#include "platform/engine/data/scene_loader.hpp"
 
 namespace cafe_test {
 
@@ -19,6 +20,16 @@ EngineTest::EngineTest() {
 EngineTest::~EngineTest() {
   engine_.reset();
   engine::Log::set_sink(previous_sink_);
+}
+
+void EngineTest::build(const nlohmann::json& objects) {
+  engine_->begin_build();
+  auto problems = engine::build_scene_document(*engine_, {{"objects", objects}}, "test.json");
+  if (!problems.empty()) {
+    engine_->abort_build();
+    FAIL() << problems.front();
+  }
+  engine_->end_build();
 }
 
 void EngineTest::frames(int n, double dt) {

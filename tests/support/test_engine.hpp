@@ -3,6 +3,7 @@
 // statics at their initial values, and the log captured.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ class EngineTest : public ::testing::Test {
   // Steps frames of 1/60 s (real time), as the runner does.
   void frames(int n, double dt = 1.0 / 60.0);
   void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
+  // Builds a scene of `objects` (as in a scene file's "objects") into the engine and wakes it; a
+  // test failure naming the first problem when the scene has any.
+  void build(const nlohmann::json& objects);
+  // The first object of that name; a test failure when there is none.
+  engine::SceneObject& named(const std::string& name) { return object_named(*engine_, name); }
   bool logged(const std::string& text) const;
   const std::vector<std::string>& log_lines() const { return log_; }
 
