@@ -82,8 +82,7 @@ engine::Color multiply(engine::Color a, engine::Color b) {
 
 // What a styled sprite adds over its background: a turning model, or a picture over a disc.
 // `back` is the image's whole rectangle; `alpha` the group's fade times the image's own alpha.
-void add_sprite_art(const engine::Image& image, const engine::SpriteStyle& style, const UiItem& back, float alpha,
-                    bool greyed_out, Walk& w) {
+void add_sprite_art(const engine::SpriteStyle& style, const UiItem& back, float alpha, bool greyed_out, Walk& w) {
   const Rect& r = back.rect;
   if (!style.model.empty()) {
     UiItem model = back;
@@ -179,7 +178,7 @@ void add_image(const engine::Image& image, const Rect& rect, float alpha, Walk& 
   if (style && alpha > 0.0f) {
     UiItem whole = back;
     whole.rect = rect;  // art is placed on the whole image, not on its filled part
-    add_sprite_art(image, *style, whole, alpha * image.color.a, greyed_out, w);
+    add_sprite_art(*style, whole, alpha * image.color.a, greyed_out, w);
   }
 }
 
