@@ -54,7 +54,7 @@ function(cafe_web_library name)
     list(FILTER sources EXCLUDE REGEX "${pattern}")
   endforeach()
   add_library(${name} STATIC ${sources} ${arg_EXTRA})
-  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  cafe_include_root(${name} PUBLIC ${arg_DIRS})
   target_link_libraries(${name} PUBLIC ${arg_LINK})
 endfunction()
 

@@ -39,7 +39,10 @@ namespace gameplay_test {
 
 inline std::filesystem::path content_folder() {
   if (const char* c = std::getenv("CAFE_CONTENT")) return c;
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content";
+  // This header is reached through the test program's include root, a link in the build tree:
+  // the source tree is where the link leads.
+  const auto header = std::filesystem::canonical(__FILE__);
+  return header.parent_path().parent_path().parent_path() / "content";
 }
 
 inline glm::vec3 spawn_position(int i) {
