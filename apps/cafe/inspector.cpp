@@ -366,7 +366,8 @@ bool Inspector::handle_event(const SDL_Event& e, Frontend& f) {
   };
   switch (e.type) {
     case SDL_KEYDOWN:
-      if (!edit_) return false;
+      // The window's own keys (F9, F12) still reach it while a value is typed.
+      if (!edit_ || (e.key.keysym.sym >= SDLK_F2 && e.key.keysym.sym <= SDLK_F12)) return false;
       if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
         commit(f);
       } else if (e.key.keysym.sym == SDLK_ESCAPE) {

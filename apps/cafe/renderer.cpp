@@ -185,7 +185,8 @@ void Renderer::draw_ui(const std::vector<UiItem>& items, glm::vec2 screen) {
     }
     const int px = std::max(1, static_cast<int>(std::lround(item.font_size * k.y * ui_scale_)));
     const int wrap = std::max(1, static_cast<int>(std::lround(r.w * ui_scale_)));
-    const TextTexture* t = text_texture(item.text, px, wrap, item.font);
+    const TextTexture* t =
+        text_texture(item.text, px, wrap, item.font, item.align == UiItem::Align::Left);
     if (!t) continue;
     const float w = t->width / ui_scale_, h = t->height / ui_scale_;
     const float x = item.align == UiItem::Align::Left ? r.x : r.x + (r.w - w) * 0.5f;
@@ -213,16 +214,17 @@ TTF_Font* Renderer::font(int pixel_size, const std::string& face) {
 }
 
 const Renderer::TextTexture* Renderer::text_texture(const std::string& text, int pixel_size,
-                                                    int wrap_pixels, const std::string& face) {
-  const std::string key =
-      face + "/" + std::to_string(pixel_size) + "/" + std::to_string(wrap_pixels) + "/" + text;
+                                                    int wrap_pixels, const std::string& face,
+                                                    bool left) {
+  const std::string key = face + "/" + std::to_string(pixel_size) + "/" +
+                          std::to_string(wrap_pixels) + (left ? "L/" : "/") + text;
   auto it = texts_.find(key);
   if (it != texts_.end()) {
     it->second.last_used = frame_;
     return &it->second;
   }
   TTF_Font* f = font(pixel_size, face);
-  TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
+  TTF_SetFontWrappedAlign(f, left ? TTF_WRAPPED_ALIGN_LEFT : TTF_WRAPPED_ALIGN_CENTER);
   SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
       f, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap_pixels));
   if (!surface) return nullptr;

@@ -68,8 +68,9 @@ class Renderer {
   };
   GLuint compile(const char* vertex, const char* fragment);
   TTF_Font* font(int pixel_size, const std::string& face);
+  // `left`: the lines of a wrapped text start at its left edge instead of each being centred.
   const TextTexture* text_texture(const std::string& text, int pixel_size, int wrap_pixels,
-                                  const std::string& face = std::string());
+                                  const std::string& face = std::string(), bool left = false);
   // A rounded rectangle of `radius` pixels with an outline (ui_styles.cpp).
   void draw_rounded(const Rect& rect, glm::vec4 color, float radius, glm::vec4 border);
   // A model turning on its own little stage inside `rect` (ui_model_inset.cpp).
