@@ -10,6 +10,7 @@
 
 #include "apps/cafe-sim/scene_edit.hpp"
 #include "apps/cafe/frontend.hpp"
+#include "apps/cafe/overlay_items.hpp"
 #include "apps/cafe/scene_view.hpp"
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/core/log.hpp"
@@ -288,22 +289,9 @@ std::vector<UiItem> Inspector::items(Frontend& f) {
   if (!open_) return out;
   const glm::vec2 s = f.screen();
   const Rect p = panel(s);
-  auto quad = [&](Rect r, engine::Color c) {
-    UiItem q;
-    q.rect = r;
-    q.color = c;
-    q.blocks_pointer = true;
-    out.push_back(q);
-  };
+  auto quad = [&](Rect r, engine::Color c) { out.push_back(flat_quad(r, c)); };
   auto text = [&](Rect r, const std::string& t, engine::Color c) {
-    UiItem i;
-    i.kind = UiItem::Kind::Text;
-    i.rect = r;
-    i.text = fitted(t);
-    i.font_size = kFontSize;
-    i.color = c;
-    i.align = UiItem::Align::Left;
-    out.push_back(i);
+    out.push_back(left_text(r, fitted(t), kFontSize, c));
   };
   // The picked interface element, framed where it is drawn.
   if (engine::SceneObject* o = f.session().finished() ? nullptr : selected(f))
@@ -340,14 +328,8 @@ std::vector<UiItem> Inspector::items(Frontend& f) {
     quad(Rect{p.x, r.y - 2.0f, p.w, kStatusHeight + 2.0f},
          status_problem_ ? engine::Color{0.4f, 0.08f, 0.08f, 0.95f}
                          : engine::Color{0.08f, 0.3f, 0.12f, 0.95f});
-    UiItem i;
-    i.kind = UiItem::Kind::Text;
-    i.rect = r;
-    i.text = fitted(status_, 2 * kRowChars);
-    i.font_size = kFontSize;
-    i.color = {1.0f, 1.0f, 1.0f, 1.0f};
-    i.align = UiItem::Align::Left;
-    out.push_back(i);
+    out.push_back(
+        left_text(r, fitted(status_, 2 * kRowChars), kFontSize, {1.0f, 1.0f, 1.0f, 1.0f}));
   }
   return out;
 }

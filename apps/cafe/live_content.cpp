@@ -8,6 +8,7 @@
 
 #include "apps/cafe-sim/runner.hpp"
 #include "apps/cafe-sim/scene_edit.hpp"
+#include "apps/cafe/overlay_items.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/log.hpp"
 #include "platform/engine/data/scene_loader.hpp"
@@ -161,21 +162,9 @@ std::vector<UiItem> LiveContent::banner(glm::vec2 screen) const {
   const float h =
       head + line * static_cast<float>(shown) + (all.size() > shown ? 20.0f : 0.0f) + 8.0f;
   const Rect box{(screen.x - w) * 0.5f, screen.y - h - 8.0f, w, h};
-  auto quad = [&](Rect r, engine::Color c) {
-    UiItem q;
-    q.rect = r;
-    q.color = c;
-    out.push_back(q);
-  };
+  auto quad = [&](Rect r, engine::Color c) { out.push_back(flat_quad(r, c)); };
   auto text = [&](Rect r, std::string t, int size, engine::Color c) {
-    UiItem i;
-    i.kind = UiItem::Kind::Text;
-    i.rect = r;
-    i.text = std::move(t);
-    i.font_size = size;
-    i.color = c;
-    i.align = UiItem::Align::Left;
-    out.push_back(i);
+    out.push_back(left_text(r, std::move(t), size, c));
   };
   quad(box, {0.32f, 0.05f, 0.05f, 0.93f});
   quad(Rect{box.x, box.y, 6.0f, box.h}, {1.0f, 0.35f, 0.3f, 1.0f});

@@ -20,6 +20,7 @@
 #include "platform/engine/data/scene_format.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 #include "tests/apps/app_content.hpp"
+#include "tests/support/scene_files.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -47,13 +48,6 @@ json lobby(const std::string& title) {
   ]})");
   scene["objects"][3]["components"][1]["fields"]["text"] = title;
   return scene;
-}
-
-std::string text_of(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // Plays `seconds` of real time in window frames of 1/60 s, as the window's loop does.
@@ -214,7 +208,7 @@ TEST_F(LiveEditingTest, TheInspectorWritesAPickedFieldIntoTheSceneFileWhichReloa
   inspector.edit_text() = "\"Picked\"";
   inspector.commit(*frontend_);
   EXPECT_FALSE(inspector.status_is_problem()) << inspector.status();
-  const std::string written = text_of(scene_file());
+  const std::string written = cafe_test::file_text(scene_file());
   EXPECT_EQ(engine::canonical_scene_text(json::parse(written)), written);
   play(*frontend_, 0.5);
   EXPECT_EQ(title(*frontend_), "Picked");
@@ -227,7 +221,7 @@ TEST_F(LiveEditingTest, TheInspectorWritesAPickedFieldIntoTheSceneFileWhichReloa
   inspector.commit(*frontend_);
   EXPECT_TRUE(inspector.status_is_problem());
   EXPECT_NE(inspector.status().find("Text.fontSize"), std::string::npos) << inspector.status();
-  EXPECT_EQ(text_of(scene_file()), written);
+  EXPECT_EQ(cafe_test::file_text(scene_file()), written);
   EXPECT_TRUE(live().problems().empty());
 }
 
@@ -256,7 +250,7 @@ TEST(LiveEditingShippedTest, ALevelReloadedByAnEditKeepsItsLevelAndThePlayersPla
     const glm::vec3 place = player_position();
 
     const fs::path cafe = root / "content" / "scenes" / "Cafe.json";
-    json scene = json::parse(text_of(cafe));
+    json scene = json::parse(cafe_test::file_text(cafe));
     scene["objects"].push_back({{"name", "Live Edit Marker"}});
     std::ofstream(cafe, std::ios::binary) << engine::canonical_scene_text(scene);
     play_undrawn(f, 1.5);

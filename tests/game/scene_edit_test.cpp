@@ -20,18 +20,12 @@
 #include "platform/engine/data/codec.hpp"
 #include "platform/engine/data/scene_format.hpp"
 #include "platform/engine/data/scene_loader.hpp"
+#include "tests/support/scene_files.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string text_of(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A scene with an include, a flat parent, two objects of one path, and a template instance
 // whose template holds an instance of another template. Written in a hand layout, not the
@@ -74,8 +68,8 @@ class SceneEditTest : public ::testing::Test {
   json built_value(const runner::FieldAddress& a) {
     engine::Engine scratch;
     engine::Engine::BuildScope never_woken(scratch);
-    auto problems =
-        engine::build_scene_document(scratch, json::parse(text_of(scene())), scene().string());
+    auto problems = engine::build_scene_document(
+        scratch, json::parse(cafe_test::file_text(scene())), scene().string());
     EXPECT_TRUE(problems.empty()) << problems.front();
     json found;
     scratch.for_each_object([&](engine::SceneObject& o) {
@@ -121,7 +115,7 @@ TEST_F(SceneEditTest, AFieldIsWrittenWhereItsObjectIsWrittenAndLoadsWithTheNewVa
     const runner::WriteResult r = runner::write_field(scene(), c.address, c.value);
     ASSERT_TRUE(r.ok()) << r.problems.front();
     EXPECT_EQ(r.file, content_ / c.file);
-    const std::string text = text_of(r.file);
+    const std::string text = cafe_test::file_text(r.file);
     EXPECT_EQ(engine::canonical_scene_text(json::parse(text)), text)
         << "not in the canonical layout";
     EXPECT_NE(text.find(json(c.written_key).dump()), std::string::npos) << text;
@@ -131,7 +125,7 @@ TEST_F(SceneEditTest, AFieldIsWrittenWhereItsObjectIsWrittenAndLoadsWithTheNewVa
     EXPECT_EQ(*again.source->written, c.value);
   }
   // The instance's own override was replaced, not added beside.
-  const json main = json::parse(text_of(scene()));
+  const json main = json::parse(cafe_test::file_text(scene()));
   EXPECT_EQ(main["objects"][3]["set"].size(), 2u) << main["objects"][3].dump();
 }
 
@@ -151,8 +145,8 @@ TEST_F(SceneEditTest, AFieldThatCannotBeWrittenLeavesEveryFileAsItWas) {
       {{"Panel/Label", "Text", 0, "fontSize"}, 1e12, "Text.fontSize"},
       {{"Lamp/Bulb", "MeshRenderer", 0, "material"}, "Steel", "unknown material 'Steel'"},
   };
-  const std::string main_before = text_of(scene()),
-                    more_before = text_of(content_ / "scenes/Main/more.json");
+  const std::string main_before = cafe_test::file_text(scene()),
+                    more_before = cafe_test::file_text(content_ / "scenes/Main/more.json");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address.object_path + " " + c.address.component + "." + c.address.field);
     const runner::WriteResult r = runner::write_field(scene(), c.address, c.value);
@@ -161,8 +155,8 @@ TEST_F(SceneEditTest, AFieldThatCannotBeWrittenLeavesEveryFileAsItWas) {
       return p.find(c.problem) != std::string::npos;
     });
     EXPECT_TRUE(said) << r.problems.front();
-    EXPECT_EQ(text_of(scene()), main_before);
-    EXPECT_EQ(text_of(content_ / "scenes/Main/more.json"), more_before);
+    EXPECT_EQ(cafe_test::file_text(scene()), main_before);
+    EXPECT_EQ(cafe_test::file_text(content_ / "scenes/Main/more.json"), more_before);
   }
 }
 

@@ -1,8 +1,14 @@
 #include "tests/support/scene_files.hpp"
 
 #include <fstream>
+#include <iterator>
 
 namespace cafe_test {
+
+std::string file_text(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 void for_each_scene_object(const std::filesystem::path& folder,
                            const std::function<void(const nlohmann::json&, const std::string&)>& visit) {
