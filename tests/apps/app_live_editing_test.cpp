@@ -141,6 +141,28 @@ TEST_F(LiveEditingTest, AnEditShowsWithoutARestartAndThePlayerKeepsTheirPlaceAnd
   EXPECT_EQ(live().reloads(), 1);
 }
 
+// Fragments are read once per run like scene files: an edit of one alone must reach the game.
+TEST_F(LiveEditingTest, AnEditOfAnIncludedFragmentAloneReloadsTheScene) {
+  const fs::path fragment = content_->folder() / "scenes" / "MainMenu" / "lamps.json";
+  fs::create_directories(fragment.parent_path());
+  auto lamp_at = [&](int z) {
+    std::ofstream(fragment, std::ios::binary)
+        << json{{"objects", {{{"name", "Lamp"}, {"position", {0, 2, z}}}}}}.dump();
+  };
+  lamp_at(1);
+  json scene = lobby("Before");
+  scene["include"] = {"MainMenu/lamps.json"};
+  write_scene(scene.dump(1));
+  play(*frontend_, 0.5);
+  ASSERT_EQ(live().reloads(), 1);
+  EXPECT_EQ(cafe_test::object_named(frontend_->engine(), "Lamp").transform().position().z, 1.0f);
+
+  lamp_at(7);
+  play(*frontend_, 0.5);
+  EXPECT_EQ(live().reloads(), 2);
+  EXPECT_EQ(cafe_test::object_named(frontend_->engine(), "Lamp").transform().position().z, 7.0f);
+}
+
 TEST_F(LiveEditingTest, ABrokenEditIsShownAndLoggedWhileTheGameGoesOnUntilItIsMended) {
   const std::uint64_t seq = frontend_->session().next_event_seq();
   const glm::vec2 s = frontend_->screen();

@@ -505,6 +505,18 @@ const json& SceneLibrary::document(const std::string& scene) {
   return cache_.emplace(scene, std::move(doc)).first->second;
 }
 
+void SceneLibrary::forget(const std::string& scene) {
+  auto it = cache_.find(scene);
+  if (it == cache_.end()) return;
+  // Fragments are kept by the path the build read them from: the scene file's folder and the
+  // include's name.
+  const std::filesystem::path folder = file_of(scene).parent_path();
+  if (it->second.is_object() && it->second.contains("include") && it->second["include"].is_array())
+    for (const auto& inc : it->second["include"])
+      if (inc.is_string()) fragments_.erase((folder / inc.get<std::string>()).string());
+  cache_.erase(it);
+}
+
 void SceneLibrary::build(Engine& engine, const std::string& scene) {
   // Only a scene of the build list is ever read, so no name can lead to another file.
   if (std::find(build_list_.begin(), build_list_.end(), scene) == build_list_.end())

@@ -46,9 +46,10 @@ class SceneLibrary {
   std::filesystem::path file_of(const std::string& scene) const;
   // Builds the scene into the engine (inside the engine's build bracket). Throws SceneError.
   void build(Engine& engine, const std::string& scene);
-  // Scene files are read once and kept; this drops the kept copy, so the next build reads the
-  // file again (a file edited while the game runs).
-  void forget(const std::string& scene) { cache_.erase(scene); }
+  // Scene files and their fragments are read once and kept; this drops the kept copies of a
+  // scene's file and of the fragments it includes, so the next build reads them again (files
+  // edited while the game runs).
+  void forget(const std::string& scene);
 
   // Checks scene files without running any game code: every problem, one line each.
   static std::vector<std::string> validate_file(const std::filesystem::path& file);
