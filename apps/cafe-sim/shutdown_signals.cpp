@@ -1,6 +1,7 @@
 #include "apps/cafe-sim/shutdown_signals.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@ namespace runner {
 namespace {
 
 volatile sig_atomic_t g_signal = 0;
+pthread_t g_request_thread;
 
 extern "C" void note_signal(int signal_number) {
   g_signal = signal_number;
@@ -22,12 +24,17 @@ extern "C" void note_signal(int signal_number) {
     dup2(nothing, STDIN_FILENO);
     close(nothing);
   }
+  // The system hands the signal to any thread that does not block it, and only the request
+  // thread's wait for stdin returns when it is interrupted: pass a signal caught elsewhere on to
+  // that thread (pthread_kill and pthread_self are safe in a handler).
+  if (!pthread_equal(pthread_self(), g_request_thread)) pthread_kill(g_request_thread, signal_number);
   errno = saved_errno;
 }
 
 }  // namespace
 
 void install_shutdown_signals() {
+  g_request_thread = pthread_self();
   struct sigaction action {};
   action.sa_handler = note_signal;
   sigemptyset(&action.sa_mask);

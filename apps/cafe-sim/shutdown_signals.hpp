@@ -5,6 +5,8 @@
 // write, which ends the run the same way instead of killing it.
 namespace runner {
 
+// Call it on the thread that reads the requests (the main thread): a signal caught on any other
+// thread is passed on to it.
 void install_shutdown_signals();
 // The signal that asked the run to end, or 0.
 int shutdown_signal();

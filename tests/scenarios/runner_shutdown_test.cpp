@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -92,6 +94,15 @@ class Runner {
     stdout_ = -1;
   }
   void signal(int number) { kill(pid_, number); }
+  // Sends the signal to one of the runner's other threads, as the system may pick any thread
+  // that does not block it; false when the runner has no other thread.
+  bool signal_a_worker_thread(int number) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task")) {
+      const pid_t tid = std::stoi(task.path().filename().string());
+      if (tid != pid_) return syscall(SYS_tgkill, pid_, tid, number) == 0;
+    }
+    return false;
+  }
   // The wait status, or nothing when it did not end within the time.
   std::optional<int> wait(std::chrono::seconds limit = std::chrono::seconds(20)) {
     const auto give_up = std::chrono::steady_clock::now() + limit;
@@ -124,11 +135,13 @@ TEST(RunnerShutdown, SignalsAndAClosedStdoutEndTheRunAsQuitDoes) {
     const char* name;
     int signal;  // 0: the reader closes stdout instead
     int exit_code;
+    bool to_a_worker_thread = false;
   };
   const Case cases[] = {
       {"the terminal went away (SIGHUP)", SIGHUP, 128 + SIGHUP},
       {"asked to stop (SIGTERM)", SIGTERM, 128 + SIGTERM},
       {"interrupted (SIGINT)", SIGINT, 128 + SIGINT},
+      {"asked to stop, the signal landing on another thread", SIGTERM, 128 + SIGTERM, true},
       {"the reader closed stdout", 0, 1},
   };
   for (const auto& c : cases) {
@@ -139,7 +152,11 @@ TEST(RunnerShutdown, SignalsAndAClosedStdoutEndTheRunAsQuitDoes) {
     ASSERT_NE(sim.reply().find("777"), std::string::npos);
     if (c.signal) {
       // The runner is waiting for its next request.
-      sim.signal(c.signal);
+      if (c.to_a_worker_thread) {
+        ASSERT_TRUE(sim.signal_a_worker_thread(c.signal)) << "the runner has no other thread";
+      } else {
+        sim.signal(c.signal);
+      }
     } else {
       sim.close_stdout();
       // Handled, then its reply cannot be written.
