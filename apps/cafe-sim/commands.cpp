@@ -4,6 +4,7 @@
 
 #include "apps/cafe-sim/protocol_util.hpp"
 #include "apps/cafe-sim/runner.hpp"
+#include "apps/cafe-sim/waits.hpp"
 #include "platform/engine/components/animation.hpp"
 #include "platform/engine/components/audio.hpp"
 #include "platform/engine/data/codec.hpp"
@@ -226,45 +227,7 @@ void Session::run_game_code(const std::function<void()>& fn) {
 // Waiting
 
 json Session::cmd_until(const json& r) {
-  const double timeout = wait_seconds(r, "timeout", 10.0);
-  const std::uint64_t limit = frames_for(timeout);
-  std::function<bool()> holds;
-  std::string what;
-  if (r.contains("scene")) {
-    std::string scene = text(r, "scene");
-    what = "scene '" + scene + "'";
-    holds = [this, scene] { return engine().active_scene_name() == scene; };
-  } else if (r.contains("object")) {
-    std::string address = text(r, "object");
-    bool active = flag(r, "active");
-    what = "'" + address + "' " + (active ? "active" : "inactive");
-    // A missing object counts as inactive: it may be created, or destroyed, while waiting.
-    holds = [this, address, active] {
-      engine::SceneObject* o = nullptr;
-      try {
-        o = &object_at(address);
-      } catch (const Refusal&) {
-      }
-      return (o && o->active_in_hierarchy()) == active;
-    };
-  } else {
-    throw Refusal("until needs \"scene\", or \"object\" with \"active\"");
-  }
-  std::uint64_t waited = 0;
-  while (!holds()) {
-    if (finished_) throw Refusal(RefusalCode::RunEnded, "the game quit while waiting for " + what);
-    if (waited >= limit) {
-      json state = frame_state();
-      throw Refusal(RefusalCode::TimedOut, "timed out after " + std::to_string(timeout) + " s waiting for " + what +
-                    " (frame " + state["frame"].dump() + ", scene '" +
-                    state["scene"].get<std::string>() + "')");
-    }
-    step(options_.frame_seconds);
-    ++waited;
-  }
-  json out = frame_state();
-  out["waited"] = waited;
-  return out;
+  return play_until_over(*this, *Wait::from_request(r, {options_.frame_seconds}));
 }
 
 // ---------------------------------------------------------------------------------------

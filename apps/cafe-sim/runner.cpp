@@ -1,4 +1,5 @@
 #include "apps/cafe-sim/runner.hpp"
+#include "apps/cafe-sim/waits.hpp"
 #include "apps/cafe-sim/shutdown_signals.hpp"
 
 #include <cmath>
@@ -317,43 +318,12 @@ json Session::frame_state() {
           {"timescale", e.time_scale()}};
 }
 
-namespace {
-
-std::uint64_t frame_count(const json& r, const char* key, std::uint64_t fallback) {
-  // kMaxFrames: long enough for any scripted session, short enough that a typo cannot hang a
-  // tester's run.
-  if (!r.contains(key)) return fallback;
-  const json& v = r[key];
-  // Unsigned first: 2^64-1 read as a signed number would look like -1.
-  if (!v.is_number_unsigned() && (!v.is_number_integer() || v.get<std::int64_t>() < 0))
-    throw Refusal(std::string("\"") + key + "\" must be a whole number of frames, 0 or more");
-  auto n = v.get<std::uint64_t>();
-  if (n > kMaxFrames)
-    throw Refusal(std::string("\"") + key + "\" is more than " + std::to_string(kMaxFrames) +
-                  " frames");
-  return n;
-}
-
-}  // namespace
-
-std::uint64_t Session::frames_for(double real_seconds) const {
-  if (real_seconds < 0) throw Refusal("a duration cannot be negative");
-  // A small tolerance keeps 0.5 s at 30 frames despite the binary fraction of 1/60.
-  const double frames = std::ceil(real_seconds / options_.frame_seconds - 1e-6);
-  if (frames > static_cast<double>(kMaxFrames))
-    throw Refusal("a duration of " + std::to_string(real_seconds) + " s is more than " +
-                  std::to_string(kMaxFrames) + " frames");
-  return static_cast<std::uint64_t>(frames);
-}
-
 json Session::cmd_frames(const json& r) {
-  advance(frame_count(r, "n", 1));
-  return frame_state();
+  return play_until_over(*this, *Wait::from_request(r, {options_.frame_seconds}));
 }
 
 json Session::cmd_seconds(const json& r) {
-  advance(frames_for(wait_seconds(r, "s", std::nullopt)));
-  return frame_state();
+  return play_until_over(*this, *Wait::from_request(r, {options_.frame_seconds}));
 }
 
 json Session::cmd_scene(const json&) {

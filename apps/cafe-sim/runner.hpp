@@ -105,6 +105,8 @@ class Session {
   // The scene files of the current run (the build list, the kept copies of the files).
   engine::SceneLibrary& scenes();
   const Options& options() const { return options_; }
+  // {"ok":true,"frame":...,"scene":...,"timescale":...}: where the run is, as waits reply.
+  nlohmann::json frame_state();
 
   // Extra commands of a frontend (a screenshot, the autoplay). Built-in names cannot be replaced.
   using Command = std::function<nlohmann::json(Session&, const nlohmann::json& request)>;
@@ -130,10 +132,8 @@ class Session {
   void record_event(const engine::TraceEvent& event);
   void install_log_sink();
   void advance(std::uint64_t frames);
-  std::uint64_t frames_for(double real_seconds) const;
   // Runs a call into the game; a callback that throws (the engine logs it) makes it a Refusal.
   void run_game_code(const std::function<void()>& fn);
-  nlohmann::json frame_state();
 
   nlohmann::json cmd_frames(const nlohmann::json& r);
   nlohmann::json cmd_seconds(const nlohmann::json& r);

@@ -50,9 +50,51 @@ bool AdOverlay::can_close(double now) const {
   return format_ == "rewarded" || now - shown_at_ >= kInterstitialCloseAfter;
 }
 
+namespace {
+
+constexpr const char* kClose = "Ad/Close";
+
+// The close button's side: a share of the screen's shorter side, so it fits a phone held
+// either way.
+float close_side(glm::vec2 screen) {
+  return std::min(screen.x, screen.y) * 0.09f;
+}
+
+// A line of the ad's screen across its whole width, `bottom` to `top` as shares of its height.
+Panel band(float bottom, float top, std::string text, int font_size, engine::Color color) {
+  Panel p;
+  p.anchor_min = {0.0f, bottom};
+  p.anchor_max = {1.0f, top};
+  p.text = std::move(text);
+  p.font_size = font_size;
+  p.text_color = color;
+  return p;
+}
+
+Panel close_panel(glm::vec2 screen) {
+  const float side = close_side(screen);
+  Panel x;
+  x.name = kClose;
+  x.anchor_min = x.anchor_max = {1.0f, 1.0f};  // from the top right corner
+  x.pivot = {0.0f, 1.0f};
+  x.position = {-side * 1.4f, -side * 0.4f};
+  x.size_delta = {side, side};
+  x.color = engine::Color{0.9f, 0.9f, 0.92f, 0.95f};
+  x.round = true;
+  x.text = "X";
+  x.font_size = static_cast<int>(side * 0.55f);
+  x.text_color = {0.1f, 0.1f, 0.12f, 1};
+  return x;
+}
+
+}  // namespace
+
 Rect AdOverlay::close_button(glm::vec2 screen) {
-  const float s = std::min(screen.x, screen.y) * 0.09f;
-  return Rect{screen.x - s * 1.4f, s * 0.4f, s, s};
+  Panel whole;
+  whole.anchor_min = {0.0f, 0.0f};
+  whole.anchor_max = {1.0f, 1.0f};
+  whole.children = {close_panel(screen)};
+  return lay_out(whole, screen).rects.at(kClose);
 }
 
 void AdOverlay::press(glm::vec2 p, glm::vec2 screen, double now) {
@@ -67,46 +109,26 @@ void AdOverlay::press(glm::vec2 p, glm::vec2 screen, double now) {
 }
 
 std::vector<UiItem> AdOverlay::items(glm::vec2 screen, double now) const {
-  std::vector<UiItem> out;
-  if (!showing()) return out;
-  UiItem back;
-  back.rect = Rect{0, 0, screen.x, screen.y};
-  back.color = format_ == "rewarded" ? engine::Color{0.10f, 0.12f, 0.22f, 0.97f}
-                                     : engine::Color{0.16f, 0.10f, 0.18f, 0.97f};
-  out.push_back(back);
-  UiItem title;
-  title.kind = UiItem::Kind::Text;
-  title.rect = Rect{0, screen.y * 0.30f, screen.x, screen.y * 0.15f};
-  title.text = format_ == "rewarded" ? "Rewarded video" : "Advertisement";
-  title.font_size = static_cast<int>(screen.y * 0.08f);
-  title.color = {1, 1, 1, 1};
-  out.push_back(title);
-  UiItem line = title;
-  line.rect = Rect{0, screen.y * 0.50f, screen.x, screen.y * 0.12f};
-  line.font_size = static_cast<int>(screen.y * 0.045f);
-  line.color = {0.85f, 0.85f, 0.9f, 1};
-  if (format_ == "rewarded") {
+  if (!showing()) return {};
+  const bool rewarded = format_ == "rewarded";
+  Panel page;
+  page.anchor_min = {0.0f, 0.0f};
+  page.anchor_max = {1.0f, 1.0f};
+  page.color = rewarded ? engine::Color{0.10f, 0.12f, 0.22f, 0.97f}
+                        : engine::Color{0.16f, 0.10f, 0.18f, 0.97f};
+  const engine::Color white{1, 1, 1, 1}, grey{0.85f, 0.85f, 0.9f, 1};
+  page.children.push_back(band(0.55f, 0.70f, rewarded ? "Rewarded video" : "Advertisement",
+                               static_cast<int>(screen.y * 0.08f), white));
+  std::string line;
+  if (rewarded) {
     const int left = static_cast<int>(std::ceil(remaining(now)));
-    line.text = "Reward in " + std::to_string(left) + " s  (close now: no reward)";
+    line = "Reward in " + std::to_string(left) + " s  (close now: no reward)";
   } else {
-    line.text = can_close(now) ? "Close the ad to go on" : "The ad can be closed in a moment";
+    line = can_close(now) ? "Close the ad to go on" : "The ad can be closed in a moment";
   }
-  out.push_back(line);
-  if (can_close(now)) {
-    const Rect c = close_button(screen);
-    UiItem button;
-    button.rect = c;
-    button.color = {0.9f, 0.9f, 0.92f, 0.95f};
-    button.round = true;
-    out.push_back(button);
-    UiItem x = title;
-    x.rect = c;
-    x.text = "X";
-    x.font_size = static_cast<int>(c.h * 0.55f);
-    x.color = {0.1f, 0.1f, 0.12f, 1};
-    out.push_back(x);
-  }
-  return out;
+  page.children.push_back(band(0.38f, 0.50f, line, static_cast<int>(screen.y * 0.045f), grey));
+  if (can_close(now)) page.children.push_back(close_panel(screen));
+  return lay_out(page, screen).items;
 }
 
 }  // namespace cafe_app

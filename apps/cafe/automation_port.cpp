@@ -111,17 +111,6 @@ std::size_t AutomationPort::pending_waits() const {
   return n;
 }
 
-json AutomationPort::frame_reply(const json& id, long waited) {
-  engine::Engine& e = session_.engine();
-  json r = {{"ok", true},
-            {"frame", e.frame()},
-            {"scene", e.active_scene_name()},
-            {"timescale", e.time_scale()},
-            {"waited", waited}};
-  if (!id.is_null()) r["id"] = id;
-  return r;
-}
-
 void AutomationPort::serve(double dt) {
   for (auto id : server_.take_gone()) clients_.erase(id);
   if (!session_.finished()) advance_waits(dt);
@@ -181,103 +170,36 @@ void AutomationPort::answer(LineServer::ClientId id, Client& client, const std::
 }
 
 bool AutomationPort::take_wait(LineServer::ClientId id, Client& client, const json& request) {
-  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-    return false;
-  }
-  const std::string& cmd = request["cmd"].get_ref<const std::string&>();
-  if (cmd != "frames" && cmd != "seconds" && cmd != "until") return false;
-  Wait wait;
-  wait.id = request.contains("id") ? request["id"] : json();
+  std::optional<runner::Wait> wait;
   try {
-    if (cmd == "frames") {
-      if (request.contains("n") &&
-          (!request["n"].is_number_integer() || request["n"].get<long long>() < 0 ||
-           request["n"].get<long long>() > static_cast<long long>(runner::kMaxFrames))) {
-        throw Refusal("\"n\" must be a whole number of frames from 0 to " +
-                      std::to_string(runner::kMaxFrames));
-      }
-      wait.kind = Wait::Kind::Frames;
-      wait.frames_left = request.contains("n") ? request["n"].get<long>() : 1;
-    } else if (cmd == "seconds") {
-      wait.kind = Wait::Kind::Seconds;
-      wait.seconds_left = runner::wait_seconds(request, "s", std::nullopt);
-    } else {
-      wait.timeout = wait.timeout_left = runner::wait_seconds(request, "timeout", 10.0);
-      if (request.contains("scene")) {
-        wait.kind = Wait::Kind::UntilScene;
-        wait.scene = runner::detail::text(request, "scene");
-      } else if (request.contains("object")) {
-        wait.kind = Wait::Kind::UntilActive;
-        wait.object = runner::detail::text(request, "object");
-        wait.active = request.contains("active") ? runner::detail::flag(request, "active") : true;
-      } else {
-        throw Refusal("until needs \"scene\", or \"object\" with \"active\"");
-      }
-    }
+    // Timed by the window's real frames; the arguments are checked as cafe-sim checks them.
+    wait = runner::Wait::from_request(request, runner::Wait::Clock{});
+    if (!wait) return false;
     if (client.waits.size() >= kMaxWaitsPerClient) {
-      throw Refusal(runner::RefusalCode::TooManyWaits, "too many waits pending: at most " + std::to_string(kMaxWaitsPerClient) +
-                    " per connection");
+      throw Refusal(runner::RefusalCode::TooManyWaits,
+                    "too many waits pending: at most " + std::to_string(kMaxWaitsPerClient) +
+                        " per connection");
     }
   } catch (const Refusal& e) {
     json reply = runner::refusal_reply(e.code(), e.what());
-    if (!wait.id.is_null()) reply["id"] = wait.id;
+    if (request.contains("id")) reply["id"] = request["id"];
     server_.send(id, reply.dump());
     return true;
   }
-  if (wait.kind == Wait::Kind::Frames && wait.frames_left == 0) {
-    server_.send(id, frame_reply(wait.id, 0).dump());
+  if (auto reply = wait->over(session_)) {
+    server_.send(id, reply->dump());
     return true;
   }
-  client.waits.push_back(std::move(wait));
+  client.waits.push_back(std::move(*wait));
   return true;
 }
 
 void AutomationPort::advance_waits(double dt) {
   for (auto& [id, client] : clients_) {
     for (auto it = client.waits.begin(); it != client.waits.end();) {
-      Wait& w = *it;
-      ++w.waited;
-      bool done = false;
-      switch (w.kind) {
-        case Wait::Kind::Frames:
-          done = --w.frames_left <= 0;
-          break;
-        case Wait::Kind::Seconds:
-          w.seconds_left -= dt;
-          done = w.seconds_left <= 1e-9;
-          break;
-        case Wait::Kind::UntilActive: {
-          // A missing object counts as inactive: it may be created, or destroyed, while waiting.
-          bool active = false;
-          try {
-            active = session_.object_at(w.object).active_in_hierarchy();
-          } catch (const Refusal&) {
-          }
-          done = active == w.active;
-          break;
-        }
-        case Wait::Kind::UntilScene:
-          done = session_.engine().active_scene_name() == w.scene;
-          break;
-      }
-      json reply;
-      if (done) {
-        reply = frame_reply(w.id, w.waited);
-      } else if (w.kind == Wait::Kind::UntilActive || w.kind == Wait::Kind::UntilScene) {
-        w.timeout_left -= dt;
-        if (w.timeout_left <= 0.0) {
-          done = true;
-          reply = runner::refusal_reply(
-              runner::RefusalCode::TimedOut,
-              "timed out after " + std::to_string(w.timeout) + " s waiting for " +
-                  (w.kind == Wait::Kind::UntilScene
-                       ? "scene '" + w.scene + "'"
-                       : "'" + w.object + "' " + (w.active ? "active" : "inactive")));
-          if (!w.id.is_null()) reply["id"] = w.id;
-        }
-      }
-      if (done) {
-        server_.send(id, reply.dump());
+      it->count_frame(dt);
+      if (auto reply = it->over(session_)) {
+        server_.send(id, reply->dump());
         it = client.waits.erase(it);
       } else {
         ++it;

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "apps/cafe-sim/waits.hpp"
 #include "apps/cafe/line_server.hpp"
 
 namespace runner {
@@ -52,22 +53,10 @@ class AutomationPort {
   std::size_t pending_waits() const;
 
  private:
-  struct Wait {
-    enum class Kind { Frames, Seconds, UntilActive, UntilScene } kind = Kind::Frames;
-    nlohmann::json id;
-    long frames_left = 0;
-    double seconds_left = 0.0;
-    std::string object;
-    bool active = true;
-    std::string scene;
-    double timeout = 10.0;
-    double timeout_left = 10.0;
-    long waited = 0;  // frames
-  };
   struct Client {
     bool greeted = false;
     double age = 0.0;  // real seconds since it connected
-    std::vector<Wait> waits;
+    std::vector<runner::Wait> waits;
   };
 
   void advance_waits(double dt);
@@ -75,7 +64,6 @@ class AutomationPort {
   // A wait request becomes a pending wait (true), or an immediate reply is sent (true), or it
   // is not a wait at all (false).
   bool take_wait(LineServer::ClientId id, Client& client, const nlohmann::json& request);
-  nlohmann::json frame_reply(const nlohmann::json& id, long waited);
 
   // The token file lives as long as the port; it is written before the port listens, so a
   // client that connects at once finds the token already there.

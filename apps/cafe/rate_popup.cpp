@@ -9,46 +9,56 @@
 namespace cafe_app {
 namespace {
 
-Rect rate_popup_box(glm::vec2 s) {
-  return Rect{s.x * 0.5f - 220, s.y * 0.5f - 110, 440, 220};
+constexpr const char* kLater = "RatePopup/Later";
+constexpr const char* kRate = "RatePopup/Rate";
+
+Panel button(const char* name, float x, const char* label, engine::Color color) {
+  Panel b;
+  b.name = name;
+  b.anchor_min = b.anchor_max = b.pivot = {0.0f, 0.0f};  // from the dialog's lower left corner
+  b.position = {x, 24.0f};
+  b.size_delta = {160.0f, 56.0f};
+  b.color = color;
+  b.text = label;
+  b.font_size = 22;
+  return b;
+}
+
+// A dimmed screen with the dialog in the middle: the question over two buttons.
+Panel rate_popup_panel() {
+  Panel question;
+  question.anchor_min = {0.0f, 1.0f};
+  question.anchor_max = {1.0f, 1.0f};
+  question.pivot = {0.5f, 1.0f};
+  question.position = {0.0f, -20.0f};
+  question.size_delta = {0.0f, 90.0f};
+  question.text = "Enjoying the game? Rate it in the store!";
+  question.font_size = 24;
+
+  Panel box;
+  box.name = "RatePopup";
+  box.size_delta = {440.0f, 220.0f};
+  box.color = engine::Color{0.16f, 0.18f, 0.26f, 1};
+  box.children = {question, button(kLater, 40.0f, "Later", {0.35f, 0.35f, 0.4f, 1}),
+                  button(kRate, 240.0f, "Rate", {0.2f, 0.6f, 0.3f, 1})};
+
+  Panel dim;
+  dim.anchor_min = {0.0f, 0.0f};
+  dim.anchor_max = {1.0f, 1.0f};
+  dim.color = engine::Color{0, 0, 0, 0.55f};
+  dim.children = {box};
+  return dim;
 }
 
 }  // namespace
 
-Rect rate_popup_button(glm::vec2 screen, bool rate) {
-  const Rect box = rate_popup_box(screen);
-  return Rect{rate ? box.x + 240 : box.x + 40, box.y + 140, 160, 56};
-}
-
 std::vector<UiItem> rate_popup_items(glm::vec2 screen) {
-  std::vector<UiItem> out;
-  auto quad = [&](Rect r, engine::Color c) {
-    UiItem i;
-    i.rect = r;
-    i.color = c;
-    out.push_back(i);
-  };
-  auto text = [&](Rect r, std::string t, int size) {
-    UiItem i;
-    i.kind = UiItem::Kind::Text;
-    i.rect = r;
-    i.text = std::move(t);
-    i.font_size = size;
-    i.color = {1, 1, 1, 1};
-    out.push_back(i);
-  };
-  quad(Rect{0, 0, screen.x, screen.y}, {0, 0, 0, 0.55f});
-  const Rect box = rate_popup_box(screen);
-  quad(box, {0.16f, 0.18f, 0.26f, 1});
-  text(Rect{box.x, box.y + 20, box.w, 90}, "Enjoying the game? Rate it in the store!", 24);
-  const Rect later = rate_popup_button(screen, false), rate = rate_popup_button(screen, true);
-  quad(later, {0.35f, 0.35f, 0.4f, 1});
-  text(later, "Later", 22);
-  quad(rate, {0.2f, 0.6f, 0.3f, 1});
-  text(rate, "Rate", 22);
-  return out;
+  return lay_out(rate_popup_panel(), screen).items;
 }
 
+Rect rate_popup_button(glm::vec2 screen, bool rate) {
+  return lay_out(rate_popup_panel(), screen).rects.at(rate ? kRate : kLater);
+}
 
 void rate_popup_press(engine::Engine& engine, glm::vec2 p, glm::vec2 screen) {
   if (rate_popup_button(screen, true).contains(p)) {

@@ -43,32 +43,67 @@ Rect to_screen(const LocalRect& r, const Affine& map, glm::vec2 screen) {
 // The state of `object` given its parent's, following the anchor rules: the anchors pick an
 // area of the parent, sizeDelta grows it, and the pivot lands on the anchors' reference point
 // plus anchoredPosition.
-NodeState child_state(const engine::SceneObject& object, const NodeState& parent,
-                      glm::vec2 screen) {
+struct Anchoring {
+  glm::vec2 anchor_min, anchor_max, pivot, anchored_position, size_delta;
+};
+
+NodeState anchored(const Anchoring& a, glm::vec2 scale, const NodeState& parent) {
   NodeState s = parent;
-  if (object.get_component<engine::Canvas>()) {
-    s.rect = LocalRect{{0.0f, 0.0f}, screen};
-    s.map = Affine{};
-    return s;
-  }
-  const auto* rt = object.get_component<engine::RectTransform>();
-  if (!rt) return s;
   const LocalRect& p = parent.rect;
-  glm::vec2 amin = p.min + rt->anchorMin * p.size;
-  glm::vec2 amax = p.min + rt->anchorMax * p.size;
-  glm::vec2 size = (amax - amin) + rt->sizeDelta;
-  glm::vec2 reference = amin + rt->pivot * (amax - amin);
-  glm::vec2 pivot_point = reference + rt->anchoredPosition;
-  s.rect.min = pivot_point - rt->pivot * size;
+  glm::vec2 amin = p.min + a.anchor_min * p.size;
+  glm::vec2 amax = p.min + a.anchor_max * p.size;
+  glm::vec2 size = (amax - amin) + a.size_delta;
+  glm::vec2 reference = amin + a.pivot * (amax - amin);
+  glm::vec2 pivot_point = reference + a.anchored_position;
+  s.rect.min = pivot_point - a.pivot * size;
   s.rect.size = size;
-  glm::vec3 sc = object.transform().local_scale();
-  glm::vec2 scale{sc.x, sc.y};
   if (scale != glm::vec2(1.0f)) {
     // Scaling about the pivot: p' = pivot + scale * (p - pivot), composed after the parent's map.
     s.map.offset = parent.map.apply(pivot_point - scale * pivot_point);
     s.map.scale = parent.map.scale * scale;
   }
   return s;
+}
+
+NodeState child_state(const engine::SceneObject& object, const NodeState& parent,
+                      glm::vec2 screen) {
+  if (object.get_component<engine::Canvas>()) {
+    NodeState s = parent;
+    s.rect = LocalRect{{0.0f, 0.0f}, screen};
+    s.map = Affine{};
+    return s;
+  }
+  const auto* rt = object.get_component<engine::RectTransform>();
+  if (!rt) return parent;
+  const glm::vec3 sc = object.transform().local_scale();
+  return anchored({rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition, rt->sizeDelta},
+                  {sc.x, sc.y}, parent);
+}
+
+void lay_out_panel(const Panel& panel, const NodeState& parent, glm::vec2 screen,
+                   PanelLayout& out) {
+  const NodeState s = anchored(
+      {panel.anchor_min, panel.anchor_max, panel.pivot, panel.position, panel.size_delta},
+      glm::vec2(1.0f), parent);
+  const Rect rect = to_screen(s.rect, s.map, screen);
+  if (!panel.name.empty()) out.rects[panel.name] = rect;
+  if (panel.color) {
+    UiItem quad;
+    quad.rect = rect;
+    quad.color = *panel.color;
+    quad.round = panel.round;
+    out.items.push_back(quad);
+  }
+  if (!panel.text.empty()) {
+    UiItem text;
+    text.kind = UiItem::Kind::Text;
+    text.rect = rect;
+    text.text = panel.text;
+    text.font_size = std::max(1, panel.font_size);
+    text.color = panel.text_color;
+    out.items.push_back(text);
+  }
+  for (const Panel& child : panel.children) lay_out_panel(child, s, screen, out);
 }
 
 engine::Color tint(engine::Color c, float alpha) {
@@ -273,6 +308,14 @@ void collect_canvases(engine::SceneObject& object, std::vector<engine::SceneObje
 engine::Color greyed(engine::Color c) {
   const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
   return {grey * 0.6f + 0.15f, grey * 0.6f + 0.15f, grey * 0.6f + 0.15f, c.a};
+}
+
+PanelLayout lay_out(const Panel& root, glm::vec2 screen) {
+  PanelLayout out;
+  NodeState whole;
+  whole.rect = LocalRect{{0.0f, 0.0f}, screen};
+  lay_out_panel(root, whole, screen, out);
+  return out;
 }
 
 UiFrame build_ui(const engine::Engine& engine, glm::vec2 screen) {

@@ -5,6 +5,7 @@
 // particular screen, so a new panel in a scene file shows up without code. No OpenGL here: the
 // list is plain data that the renderer draws and the tests read.
 #include <glm/glm.hpp>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,27 @@ struct UiFrame {
   };
   std::vector<OverlaySlot> overlays;
 };
+
+// An interface element the window shows of its own (the rate pop-up, the full-screen ad), written
+// as the scenes write theirs: anchors on the parent, a pivot, an anchored position and a size
+// delta, a colour and a text. lay_out places it by the same anchor rules as the scenes' elements,
+// so it follows the screen's shape as they do.
+struct Panel {
+  std::string name;  // where lay_out reports its rectangle
+  glm::vec2 anchor_min{0.5f}, anchor_max{0.5f}, pivot{0.5f};
+  glm::vec2 position{0.0f}, size_delta{0.0f};
+  std::optional<engine::Color> color;  // a flat quad behind the text
+  bool round = false;
+  std::string text;
+  int font_size = 24;
+  engine::Color text_color{1, 1, 1, 1};
+  std::vector<Panel> children;
+};
+struct PanelLayout {
+  std::vector<UiItem> items;           // back to front
+  std::map<std::string, Rect> rects;   // of every named panel
+};
+PanelLayout lay_out(const Panel& root, glm::vec2 screen);
 
 // Builds the draw list of every enabled canvas of the running engine, canvases ordered by
 // sorting order and then hierarchy order.

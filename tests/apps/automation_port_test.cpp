@@ -273,6 +273,32 @@ TEST_F(PortTest, ClientsThatMisbehaveNeverReachTheGameOrHoldItUp) {
   }
 }
 
+// The port's waits are cafe-sim's own: over at once when they already hold, refused with the
+// same codes, and timed by the window's frames however long each one lasts.
+TEST_F(PortTest, WaitsAreTheRunnersOnTheWindowsClock) {
+  auto c = greeted_client();
+  c->send({{"cmd", "until"}, {"scene", "MainMenu"}, {"id", "now"}});
+  pump(1);
+  auto now = c->read(100);
+  ASSERT_TRUE(now);
+  EXPECT_EQ((*now)["waited"], 0) << "an until that already holds is answered before another frame";
+  c->send({{"cmd", "seconds"}, {"s", 0.1}, {"id", "tenth"}});
+  pump(1);         // the request arrives
+  pump(2, 0.04);   // 0.08 s of play
+  EXPECT_FALSE(c->read(0)) << "a tenth of a second has not passed";
+  pump(1, 0.04);   // 0.12 s
+  auto tenth = c->read(100);
+  ASSERT_TRUE(tenth);
+  EXPECT_EQ((*tenth)["id"], "tenth");
+  EXPECT_EQ((*tenth)["waited"], 3);
+  c->send({{"cmd", "until"}, {"object", "TitleBar"}, {"active", false}, {"timeout", 0.05},
+           {"id", "late"}});
+  auto late = reply(*c);
+  ASSERT_TRUE(late);
+  EXPECT_EQ((*late)["code"], "timed_out") << *late;
+  EXPECT_EQ((*late)["id"], "late");
+}
+
 TEST_F(PortTest, GreetedClientsWaitForPlayInTheirOwnOrder) {
   auto a = greeted_client();
   auto b = greeted_client();
