@@ -2,8 +2,8 @@
 // per-frame steps and 100 waiting sequences.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine/core/engine.hpp"
 #include "platform/engine/components/engine_types.hpp"
+#include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/log.hpp"
 #include "platform/engine/core/reflect.hpp"
 
@@ -27,7 +27,8 @@ void BM_FrameStep(benchmark::State& state) {
     engine::SceneObject& o = e.create_object("o" + std::to_string(i));
     if (i % 5 == 0) idle.push_back(o.add_component<Idle>());
   }
-  for (int i = 0; i < 100; ++i) idle[static_cast<std::size_t>(i)]->start_sequence(idle[static_cast<std::size_t>(i)]->Wait());
+  for (int i = 0; i < 100; ++i)
+    idle[static_cast<std::size_t>(i)]->start_sequence(idle[static_cast<std::size_t>(i)]->Wait());
   e.step_frame();
   for (auto _ : state) e.step_frame();
   engine::Log::set_sink(sink);

@@ -18,7 +18,8 @@ using nlohmann::json;
 
 // The solid boxes of "Cafe" at level index 4 (the garbage level), as the autoplay reads them.
 std::vector<nav::Box> cafe_solids() {
-  const fs::path data = fs::temp_directory_path() / ("cafe-nav-bench-" + std::to_string(::getpid()));
+  const fs::path data =
+      fs::temp_directory_path() / ("cafe-nav-bench-" + std::to_string(::getpid()));
   fs::remove_all(data);
   std::vector<nav::Box> boxes;
   {
@@ -30,7 +31,8 @@ std::vector<nav::Box> cafe_solids() {
     session.handle({{"cmd", "load"}, {"scene", "Cafe"}});
     session.handle({{"cmd", "seconds"}, {"s", 0.5}});
     const json reply = session.handle({{"cmd", "colliders"}});
-    for (const auto& c : reply["colliders"]) boxes.push_back({runner::detail::vec3_of(c["min"]), runner::detail::vec3_of(c["max"])});
+    for (const auto& c : reply["colliders"])
+      boxes.push_back({runner::detail::vec3_of(c["min"]), runner::detail::vec3_of(c["max"])});
   }
   fs::remove_all(data);
   return boxes;

@@ -60,8 +60,8 @@ void BM_MenuFrameWithPendingWaits(benchmark::State& state) {
       if (fd < 0) break;
       std::string lines = json{{"cmd", "hello"}, {"token", port.token()}}.dump() + "\n";
       for (long i = 0; i < state.range(0); ++i) {
-        lines += json{{"cmd", "until"}, {"scene", "NoSuchScene"}, {"timeout", 100000}}.dump() +
-                 "\n";
+        lines +=
+            json{{"cmd", "until"}, {"scene", "NoSuchScene"}, {"timeout", 100000}}.dump() + "\n";
       }
       send_all(fd, lines);
       fds.push_back(fd);

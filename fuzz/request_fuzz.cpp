@@ -71,7 +71,8 @@ int cafe_fuzz::request_line(const std::uint8_t* data, std::size_t size) {
     return 0;
   }
   check(line.size() <= runner::kMaxRequestBytes, "an accepted line is within the size bound");
-  check(depth_of(request) <= engine::kMaxJsonDepth, "an accepted request is within the depth bound");
+  check(depth_of(request) <= engine::kMaxJsonDepth,
+        "an accepted request is within the depth bound");
   read_every_key(request);
   // A reply carries the request's id back whatever it holds, text that is not UTF-8 included.
   json reply = {{"ok", false}, {"error", "x"}};

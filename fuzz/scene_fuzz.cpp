@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "fuzz/fuzz_target.hpp"
-#include "platform/engine/core/engine.hpp"
 #include "platform/engine/components/engine_types.hpp"
-#include "platform/engine/data/json_limits.hpp"
+#include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/log.hpp"
+#include "platform/engine/data/json_limits.hpp"
 #include "platform/engine/data/scene_loader.hpp"
 
 int cafe_fuzz::scene_file(const std::uint8_t* data, std::size_t size) {
@@ -42,7 +42,8 @@ int cafe_fuzz::scene_file(const std::uint8_t* data, std::size_t size) {
         ++depth;
         check(up != &o, "no object is its own ancestor");
       }
-      if (accepted) check(depth <= engine::kMaxObjectDepth, "an accepted scene nests within the bound");
+      if (accepted)
+        check(depth <= engine::kMaxObjectDepth, "an accepted scene nests within the bound");
     });
   }
   check(scratch.live_objects() == 0, "a dropped build leaves nothing behind");

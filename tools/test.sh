@@ -2,6 +2,9 @@
 # Builds everything and runs every test through CTest.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# The layout check takes a second, so it comes first: a file out of layout fails at once.
+bash "$root/tools/deps.sh"
+bash "$root/tools/format.sh" --check
 bash "$root/tools/build.sh" -DCAFE_WERROR=ON
 cd "$root/build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

@@ -21,7 +21,7 @@ constexpr double kMenuTimeout = 15.0;       // a loading screen is 2 s, 4 s with
 constexpr double kOpeningTimeout = 60.0;    // the longest opening runs 34 s without a skip
 constexpr double kObjectiveTimeout = 60.0;  // one objective (a fire, a garbage piece, an opponent)
 constexpr double kOutcomeTimeout = 15.0;    // the result screen opens 2 s after the deciding act
-constexpr int kLevels = 15;  // the story, then the rescue levels 11 to 15
+constexpr int kLevels = 15;                 // the story, then the rescue levels 11 to 15
 // Waits that also watch for something else check it this often (game seconds).
 constexpr double kSlice = 0.5;
 // Vehicle-screen indexes; index 0 is owned from the first start.
@@ -34,8 +34,8 @@ const std::set<std::string, std::less<>>& player_commands() {
   // network's steering, a field or key write, placing the player with walk or aim) would do what
   // no player can.
   static const std::set<std::string, std::less<>> commands = {
-      "click", "press", "axis",  "key",  "frames", "seconds", "until",     "get",
-      "find",  "field", "pref",  "events", "scene", "player", "colliders", "quit"};
+      "click", "press", "axis", "key",    "frames", "seconds", "until",     "get",
+      "find",  "field", "pref", "events", "scene",  "player",  "colliders", "quit"};
   return commands;
 }
 
@@ -401,8 +401,7 @@ void Autoplay::defeat(const std::string& opponent_component) {
   for (const auto& opponent : opponents) {
     auto gone = [&] { return !active(opponent) || active("GameOver"); };
     while (!gone()) {
-      if (game_seconds() > limit)
-        throw AutoplayFailure("timed out fighting '" + opponent + "'");
+      if (game_seconds() > limit) throw AutoplayFailure("timed out fighting '" + opponent + "'");
       const glm::vec3 body = collider_of(opponent).centre();
       const Sight s = sight();
       const float apart = glm::distance(glm::vec2(body.x, body.z), glm::vec2(s.feet.x, s.feet.z));
@@ -415,7 +414,8 @@ void Autoplay::defeat(const std::string& opponent_component) {
               if (gone()) return true;
               const glm::vec3 b = collider_of(opponent).centre();
               const glm::vec3 f = sight().feet;
-              return glm::distance(glm::vec2(b.x, b.z), glm::vec2(f.x, f.z)) < kStrikeDistance - 0.2f;
+              return glm::distance(glm::vec2(b.x, b.z), glm::vec2(f.x, f.z)) <
+                     kStrikeDistance - 0.2f;
             },
             "'" + opponent + "'", kObjectiveTimeout, bodies);
         continue;
@@ -687,7 +687,8 @@ AutoplaySummary Autoplay::run() {
   return s;
 }
 
-int run_autoplay(Session& session, std::ostream& out, std::ostream& err, Autoplay::Options options) {
+int run_autoplay(Session& session, std::ostream& out, std::ostream& err,
+                 Autoplay::Options options) {
   options.out = &out;
   try {
     Autoplay autoplay(session, std::move(options));

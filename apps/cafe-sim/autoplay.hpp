@@ -19,10 +19,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,11 +39,11 @@ class AutoplayFailure : public std::runtime_error {
 };
 
 struct LevelRun {
-  int index = 0;            // 0-based level index
-  std::string task;         // the task text the level showed
-  double game_seconds = 0;  // unscaled game time from the level's load to its complete screen
-  int coins = 0;            // what the completion credited to "Coins"
-  int attempts = 1;         // 2 or more when the level was failed and restarted
+  int index = 0;             // 0-based level index
+  std::string task;          // the task text the level showed
+  double game_seconds = 0;   // unscaled game time from the level's load to its complete screen
+  int coins = 0;             // what the completion credited to "Coins"
+  int attempts = 1;          // 2 or more when the level was failed and restarted
   double metres_walked = 0;  // horizontal distance the player covered on foot, all attempts
 };
 
@@ -195,7 +195,8 @@ class Autoplay {
   // Walks with the stick to the goal, opening closed doors on the way, until `done` holds or the
   // goal is reached (then true). `chase`: the goal is recomputed from that object every replan.
   bool walk_to(const std::function<nav::Goal()>& goal, const std::function<bool()>& done,
-               const std::string& what, double timeout, const std::vector<std::string>& passable = {});
+               const std::string& what, double timeout,
+               const std::vector<std::string>& passable = {});
   void stop_walking();
   // Turns the view with the look axes until it points at `point` (within a degree).
   void look_at(glm::vec3 point, double timeout = 3.0);
@@ -227,9 +228,9 @@ class Autoplay {
   bool started_ = false;
   // Walking: the distance covered, where the last look was taken, the axes held, doors opened.
   double metres_walked_ = 0;
-  int level_index_ = -1;           // the level being played
-  double level_metres_ = 0;        // walked in it so far
-  bool walking_shown_ = false;     // its Walking moment has been called
+  int level_index_ = -1;        // the level being played
+  double level_metres_ = 0;     // walked in it so far
+  bool walking_shown_ = false;  // its Walking moment has been called
   std::optional<glm::vec3> last_feet_;
   std::map<std::string, float> held_axes_;
   std::set<std::string> opened_doors_;

@@ -14,17 +14,17 @@ using nlohmann::json;
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr int kTickFrames = 2;            // the stick and the view are corrected this often
-constexpr float kCornerReached = 0.12f;   // a path corner this near counts as passed
-constexpr float kDoorNear = 1.3f;         // a closed door on the path is opened from this near
-constexpr double kReplanSeconds = 0.5;    // a path is found anew this often (things move)
-constexpr double kStuckSeconds = 1.0;     // progress is checked over this long...
-constexpr float kStuckMetres = 0.15f;     // ...and less than this counts as stuck
-constexpr int kStuckLimit = 4;            // stuck this often in one walk fails the walk
-constexpr float kLookTolerance = 0.75f;   // degrees
-constexpr float kPlacementJump = 1.0f;    // a move this long between two looks was the game's
-constexpr double kWalkTimeout = 60.0;     // game seconds for one walk
-constexpr double kWalkingMoment = 3.0;    // metres into a level for its Walking moment
+constexpr int kTickFrames = 2;           // the stick and the view are corrected this often
+constexpr float kCornerReached = 0.12f;  // a path corner this near counts as passed
+constexpr float kDoorNear = 1.3f;        // a closed door on the path is opened from this near
+constexpr double kReplanSeconds = 0.5;   // a path is found anew this often (things move)
+constexpr double kStuckSeconds = 1.0;    // progress is checked over this long...
+constexpr float kStuckMetres = 0.15f;    // ...and less than this counts as stuck
+constexpr int kStuckLimit = 4;           // stuck this often in one walk fails the walk
+constexpr float kLookTolerance = 0.75f;  // degrees
+constexpr float kPlacementJump = 1.0f;   // a move this long between two looks was the game's
+constexpr double kWalkTimeout = 60.0;    // game seconds for one walk
+constexpr double kWalkingMoment = 3.0;   // metres into a level for its Walking moment
 
 Autoplay::Seen seen_of(const json& c) {
   return {c["object"].get<std::string>(), c.value("tag", ""), c.value("trigger", false),
@@ -258,7 +258,8 @@ bool Autoplay::walk_to(const std::function<nav::Goal()>& goal_of, const std::fun
     const glm::vec3 next = corners.size() > 1 ? corners[1] : corners[0];
     // A closed door on the next stretch: open it before walking into it.
     for (const Seen& door : doors)
-      if (!opened_doors_.count(door.path) && nav::flat_distance(flat(s.feet), door.box) < kDoorNear &&
+      if (!opened_doors_.count(door.path) &&
+          nav::flat_distance(flat(s.feet), door.box) < kDoorNear &&
           crosses(flat(s.feet), flat(next), door.box, 0.3f)) {
         open_door(door);
         planned_at = -1;

@@ -11,8 +11,10 @@ namespace {
 // scene's controller), "`DoorScript.Open` on `Door1`".
 std::string shown(const BindingCall& c, const std::string& controller) {
   const std::string arg = c.arg.empty() ? "" : "(" + c.arg + ")";
-  if (c.op == "set_active" && c.component.empty()) return "`" + c.target + "` " + (c.arg == "true" ? "on" : "off");
-  if (c.op == "set_enabled") return "`" + c.target + "` " + c.component + " " + (c.arg == "true" ? "on" : "off");
+  if (c.op == "set_active" && c.component.empty())
+    return "`" + c.target + "` " + (c.arg == "true" ? "on" : "off");
+  if (c.op == "set_enabled")
+    return "`" + c.target + "` " + c.component + " " + (c.arg == "true" ? "on" : "off");
   if (c.component.empty()) return "`" + c.op + arg + "` on `" + c.target + "`";
   if (c.component == controller) return "`" + c.op + arg + "`";
   return "`" + c.component + "." + c.op + arg + "` on `" + c.target + "`";
@@ -37,15 +39,18 @@ std::string binding_tables(const std::vector<ButtonBinding>& buttons) {
     for (auto& [name, n] : votes)
       if (n > most) most = n, controller = name;
     // Rows: buttons with the same calls together, in the order their first button comes.
-    std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> rows;  // calls, buttons
+    std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>>
+        rows;  // calls, buttons
     for (auto& b : buttons) {
       if (b.scene != scene) continue;
       std::vector<std::string> calls;
       for (auto& c : b.calls) calls.push_back(shown(c, controller));
       if (calls.empty()) calls.push_back(b.otherwise);
       auto row = std::find_if(rows.begin(), rows.end(), [&](auto& r) { return r.first == calls; });
-      if (row == rows.end()) rows.push_back({calls, {b.name}});
-      else if (std::find(row->second.begin(), row->second.end(), b.name) == row->second.end()) row->second.push_back(b.name);
+      if (row == rows.end())
+        rows.push_back({calls, {b.name}});
+      else if (std::find(row->second.begin(), row->second.end(), b.name) == row->second.end())
+        row->second.push_back(b.name);
     }
     out += "### Buttons of " + scene + "\n\n";
     if (!controller.empty()) out += "Operations without an object are `" + controller + "`'s.\n\n";

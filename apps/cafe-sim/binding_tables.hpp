@@ -22,7 +22,8 @@ struct ButtonBinding {
   std::string otherwise;
 };
 
-inline constexpr const char* kBindingsBegin = "<!-- button bindings: made by tools/scene-docs.sh from cafe-sim --audit --bindings -->";
+inline constexpr const char* kBindingsBegin =
+    "<!-- button bindings: made by tools/scene-docs.sh from cafe-sim --audit --bindings -->";
 inline constexpr const char* kBindingsEnd = "<!-- end of button bindings -->";
 
 // A markdown section per scene: "### Buttons of <scene>" and a table of Button | Calls, buttons

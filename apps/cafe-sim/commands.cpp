@@ -7,15 +7,15 @@
 #include "apps/cafe-sim/waits.hpp"
 #include "platform/engine/components/animation.hpp"
 #include "platform/engine/components/audio.hpp"
-#include "platform/engine/data/codec.hpp"
-#include "platform/engine/core/engine.hpp"
-#include "platform/engine/data/json_limits.hpp"
-#include "platform/engine/persistence/prefs.hpp"
-#include "platform/engine/core/reflect.hpp"
 #include "platform/engine/components/rendering.hpp"
-#include "platform/engine/data/scene_loader.hpp"
-#include "platform/engine/core/statics.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/statics.hpp"
+#include "platform/engine/data/codec.hpp"
+#include "platform/engine/data/json_limits.hpp"
+#include "platform/engine/data/scene_loader.hpp"
+#include "platform/engine/persistence/prefs.hpp"
 #include "platform/input/touch_input.hpp"
 
 namespace runner {
@@ -211,8 +211,8 @@ engine::SceneObject& Session::object_at(std::string_view address) {
   }
   for (auto* s : starts)
     if (auto* found = descend(*s, segments, 1)) return *found;
-  throw Refusal(RefusalCode::NotFound, "no object '" + std::string(address) + "' in scene '" + e.active_scene_name() +
-                "'");
+  throw Refusal(RefusalCode::NotFound, "no object '" + std::string(address) + "' in scene '" +
+                                           e.active_scene_name() + "'");
 }
 
 void Session::run_game_code(const std::function<void()>& fn) {
@@ -237,9 +237,12 @@ json Session::cmd_click(const json& r) {
   engine::SceneObject& o = object_at(text(r, "object"));
   engine::Button* b = button_on(o);
   if (!b) throw Refusal(RefusalCode::NotFound, "'" + o.path() + "' has no Button");
-  if (!o.active_in_hierarchy()) throw Refusal(RefusalCode::NotActive, "'" + o.path() + "' is not active in the hierarchy");
-  if (!b->enabled()) throw Refusal(RefusalCode::Disabled, "the Button on '" + o.path() + "' is disabled");
-  if (!b->interactable) throw Refusal(RefusalCode::NotInteractable, "'" + o.path() + "' is not interactable");
+  if (!o.active_in_hierarchy())
+    throw Refusal(RefusalCode::NotActive, "'" + o.path() + "' is not active in the hierarchy");
+  if (!b->enabled())
+    throw Refusal(RefusalCode::Disabled, "the Button on '" + o.path() + "' is disabled");
+  if (!b->interactable)
+    throw Refusal(RefusalCode::NotInteractable, "'" + o.path() + "' is not interactable");
   run_game_code([b] { b->Click(); });
   return {{"ok", true}, {"object", o.path()}};
 }
@@ -286,7 +289,7 @@ json Session::cmd_press(const json& r) {
     }
   }
   throw Refusal(RefusalCode::NotFound, "no active, interactable button calls " + wanted +
-                (with_arg ? " with " + r["arg"].dump() : ""));
+                                           (with_arg ? " with " + r["arg"].dump() : ""));
 }
 
 json Session::cmd_load(const json& r) {
@@ -385,7 +388,7 @@ json Session::cmd_field(const json& r) {
     if (type)
       for (auto& field : type->fields) known += (known.empty() ? "" : ", ") + field.name;
     throw Refusal(RefusalCode::NotFound, c.type_name() + " has no field '" + name + "'" +
-                  (known.empty() ? "" : " (fields: " + known + ")"));
+                                             (known.empty() ? "" : " (fields: " + known + ")"));
   }
   void* address = f->of(type->self(c));
   if (r.contains("value")) {

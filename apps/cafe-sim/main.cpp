@@ -20,7 +20,8 @@ int ended_by_signal(int status) {
     std::fprintf(stderr, "cafe-sim: signal %d: ending the run as quit does\n", signal_number);
     return 128 + signal_number;
   }
-  if (status != 0) std::fprintf(stderr, "cafe-sim: stdout was closed: ending the run as quit does\n");
+  if (status != 0)
+    std::fprintf(stderr, "cafe-sim: stdout was closed: ending the run as quit does\n");
   return status;
 }
 
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     const std::vector<std::filesystem::path> files(args.begin() + 1, args.end());
-    return args[0] == "--format" ? runner::format_files(files, std::cout) : runner::check_format(files, std::cout);
+    return args[0] == "--format" ? runner::format_files(files, std::cout)
+                                 : runner::check_format(files, std::cout);
   }
   const bool autoplay = runner::take_flag(args, "--autoplay");
   const bool audit = runner::take_flag(args, "--audit");
@@ -75,7 +77,8 @@ int main(int argc, char** argv) {
     if (cl.demo) {
       for (const auto& request : runner::demo_script()) {
         if (session.finished()) break;
-        std::cout << "> " << request.dump() << '\n' << runner::reply_line(session.handle(request)) << '\n';
+        std::cout << "> " << request.dump() << '\n'
+                  << runner::reply_line(session.handle(request)) << '\n';
       }
       return 0;
     }

@@ -77,9 +77,11 @@ Grid::Grid(const std::vector<Box>& solids, float feet_height, Body body, float c
   // Cells whose centre lies within `grow` of a footprint, as a range of cell indexes.
   auto cover = [&](const Box& b, float grow, auto&& mark) {
     const int x0 = std::max(0, static_cast<int>(std::floor((b.min.x - grow - lo.x) / cell_)));
-    const int x1 = std::min(width_ - 1, static_cast<int>(std::ceil((b.max.x + grow - lo.x) / cell_)));
+    const int x1 =
+        std::min(width_ - 1, static_cast<int>(std::ceil((b.max.x + grow - lo.x) / cell_)));
     const int z0 = std::max(0, static_cast<int>(std::floor((b.min.z - grow - lo.y) / cell_)));
-    const int z1 = std::min(depth_ - 1, static_cast<int>(std::ceil((b.max.z + grow - lo.y) / cell_)));
+    const int z1 =
+        std::min(depth_ - 1, static_cast<int>(std::ceil((b.max.z + grow - lo.y) / cell_)));
     for (int z = z0; z <= z1; ++z) {
       const float cz = origin_.y + (static_cast<float>(z) + 0.5f) * cell_;
       const float dz = std::max({b.min.z - cz, 0.0f, cz - b.max.z});

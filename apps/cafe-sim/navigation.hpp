@@ -11,10 +11,9 @@
 // a box that reaches into the body above the step height and below the head is an obstacle.
 // Everything is axis-aligned boxes: a turned collider counts with its world bounds.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <optional>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace nav {
 

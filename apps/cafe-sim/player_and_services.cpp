@@ -4,8 +4,8 @@
 
 #include "apps/cafe-sim/protocol_util.hpp"
 #include "apps/cafe-sim/runner.hpp"
-#include "platform/engine/core/engine.hpp"
 #include "platform/engine/components/physics.hpp"
+#include "platform/engine/core/engine.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 #include "platform/services/simulated_ads.hpp"
 
@@ -22,17 +22,21 @@ constexpr float kAimReachShare = 0.8f;
 
 fpskit::FirstPersonPlayer& the_player() {
   fpskit::FirstPersonPlayer* p = fpskit::FirstPersonPlayer::find();
-  if (!p) throw Refusal(RefusalCode::NotFound, "there is no active first-person player in this scene");
+  if (!p)
+    throw Refusal(RefusalCode::NotFound, "there is no active first-person player in this scene");
   return *p;
 }
 
 engine::Collider& collider_of(engine::SceneObject& target) {
   engine::Collider* c = target.get_component<engine::Collider>();
   if (!c || !c->is_active_and_enabled()) c = target.get_component_in_children<engine::Collider>();
-  if (!c) throw Refusal(RefusalCode::OutOfReach, "'" + target.path() + "' has no collider to aim at or walk into");
+  if (!c)
+    throw Refusal(RefusalCode::OutOfReach,
+                  "'" + target.path() + "' has no collider to aim at or walk into");
   if (!c->is_active_and_enabled())
-    throw Refusal(RefusalCode::OutOfReach, "the collider of '" + target.path() +
-                  "' is not active, so neither a ray nor a trigger can meet it");
+    throw Refusal(RefusalCode::OutOfReach,
+                  "the collider of '" + target.path() +
+                      "' is not active, so neither a ray nor a trigger can meet it");
   return *c;
 }
 
@@ -66,9 +70,10 @@ json Session::cmd_aim(const json& r) {
     // Step along the line towards the target at the eye's own height until it is in reach.
     const float dy = aim_point.y - eye.y;
     if (std::abs(dy) >= reach)
-      throw Refusal(RefusalCode::OutOfReach, "'" + target.path() + "' is " + std::to_string(std::abs(dy)) +
-                    " above or below the player's eye, beyond its reach of " +
-                    std::to_string(player.useReach));
+      throw Refusal(RefusalCode::OutOfReach,
+                    "'" + target.path() + "' is " + std::to_string(std::abs(dy)) +
+                        " above or below the player's eye, beyond its reach of " +
+                        std::to_string(player.useReach));
     glm::vec3 flat = aim_point - eye;
     flat.y = 0.0f;
     const float have = glm::length(flat);
@@ -88,8 +93,9 @@ json Session::cmd_aim(const json& r) {
   engine::SceneObject* hit = player.reach_target();
   out["reach_target"] = hit ? json(hit->path()) : json(nullptr);
   if (!in_subtree(hit, target))
-    throw Refusal(RefusalCode::OutOfReach, "aimed at '" + target.path() + "' but the reach ray meets " +
-                  (hit ? "'" + hit->path() + "'" : std::string("nothing")) + " first");
+    throw Refusal(RefusalCode::OutOfReach,
+                  "aimed at '" + target.path() + "' but the reach ray meets " +
+                      (hit ? "'" + hit->path() + "'" : std::string("nothing")) + " first");
   return out;
 }
 
@@ -110,7 +116,7 @@ json Session::cmd_walk(const json& r) {
   auto* body = player.object().get_component<engine::Collider>();
   if (!body || !body->is_active_and_enabled())
     throw Refusal(RefusalCode::OutOfReach, "the player '" + player.object().path() +
-                  "' has no active collider to enter triggers with");
+                                               "' has no active collider to enter triggers with");
   if (!body_overlaps()) {
     glm::vec3 offset = centre(body->world_bounds()) - player.object().transform().position();
     player.teleport(centre(goal) - offset);
@@ -120,7 +126,8 @@ json Session::cmd_walk(const json& r) {
   out["target"] = target.path();
   out["overlaps"] = body_overlaps();
   if (!out["overlaps"].get<bool>())
-    throw Refusal(RefusalCode::OutOfReach, "could not place the player inside '" + target.path() + "'");
+    throw Refusal(RefusalCode::OutOfReach,
+                  "could not place the player inside '" + target.path() + "'");
   return out;
 }
 
@@ -227,7 +234,8 @@ json Session::cmd_ad(const json& r) {
   if (outcome != "reward" && outcome != "close" && outcome != "fail")
     throw Refusal("\"outcome\" is one of reward, close, fail");
   std::string format = network.showing_format();
-  if (!network.resolve(outcome)) throw Refusal(RefusalCode::NotFound, "no full-screen ad is waiting for an outcome");
+  if (!network.resolve(outcome))
+    throw Refusal(RefusalCode::NotFound, "no full-screen ad is waiting for an outcome");
   return {{"ok", true}, {"outcome", outcome}, {"format", format}};
 }
 

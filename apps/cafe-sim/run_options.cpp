@@ -23,8 +23,8 @@ long long parse_whole_number(const std::string& flag, const std::string& text, l
     used = 0;
   }
   if (text.empty() || used != text.size() || n < lo || n > hi)
-    throw std::invalid_argument(flag + " needs a whole number from " + std::to_string(lo) +
-                                " to " + std::to_string(hi) + ", got '" + text + "'");
+    throw std::invalid_argument(flag + " needs a whole number from " + std::to_string(lo) + " to " +
+                                std::to_string(hi) + ", got '" + text + "'");
   return n;
 }
 

@@ -1,6 +1,4 @@
 #include "apps/cafe-sim/runner.hpp"
-#include "apps/cafe-sim/waits.hpp"
-#include "apps/cafe-sim/shutdown_signals.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -9,18 +7,20 @@
 #include <sstream>
 
 #include "apps/cafe-sim/protocol_util.hpp"
+#include "apps/cafe-sim/shutdown_signals.hpp"
+#include "apps/cafe-sim/waits.hpp"
 #include "game/register.hpp"
 #include "game/saved_state/keys.hpp"
 #include "platform/engine/core/engine.hpp"
-#include "platform/engine/data/json_limits.hpp"
 #include "platform/engine/core/log.hpp"
-#include "platform/engine/net/network.hpp"
-#include "platform/engine/persistence/prefs.hpp"
 #include "platform/engine/core/random.hpp"
-#include "platform/engine/data/scene_loader.hpp"
-#include "platform/engine/data/settings.hpp"
 #include "platform/engine/core/statics.hpp"
 #include "platform/engine/core/trace.hpp"
+#include "platform/engine/data/json_limits.hpp"
+#include "platform/engine/data/scene_loader.hpp"
+#include "platform/engine/data/settings.hpp"
+#include "platform/engine/net/network.hpp"
+#include "platform/engine/persistence/prefs.hpp"
 #include "platform/services/local_analytics.hpp"
 
 #ifndef CAFE_CONTENT_DIR
@@ -171,8 +171,8 @@ void Session::start_run() {
   run->engine->set_reachability(engine::Reachability::LocalArea);
   run->engine->network().set_game_clock(options_.net_latency_seconds);
   run->engine->trace().set_capacity(options_.events_kept);
-  run->traced =
-      run->engine->trace().emitted().connect([this](const engine::TraceEvent& e) { record_event(e); });
+  run->traced = run->engine->trace().emitted().connect(
+      [this](const engine::TraceEvent& e) { record_event(e); });
   {
     std::lock_guard lock(log_mutex_);
     log_engine_ = run->engine.get();
@@ -269,7 +269,8 @@ const std::map<std::string, Session::Handler, std::less<>>& Session::builtins() 
 json Session::handle(const json& request) {
   json reply;
   try {
-    if (!request.is_object()) throw Refusal(RefusalCode::Malformed, "a request is a JSON object with \"cmd\"");
+    if (!request.is_object())
+      throw Refusal(RefusalCode::Malformed, "a request is a JSON object with \"cmd\"");
     if (!request.contains("cmd") || !request["cmd"].is_string())
       throw Refusal(RefusalCode::Malformed, "the request has no \"cmd\" text");
     if (finished_) throw Refusal(RefusalCode::RunEnded, "the run has ended");

@@ -73,7 +73,6 @@ class StartupError : public std::runtime_error {
   std::vector<std::string> problems_;
 };
 
-
 class Session {
  public:
   // Starts a run at "MainMenu". Throws StartupError.

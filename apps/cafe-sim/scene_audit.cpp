@@ -12,14 +12,14 @@
 #include "game/menus/MainMenuGame.hpp"
 #include "game/register.hpp"
 #include "game/tags.hpp"
-#include "platform/engine/data/codec.hpp"
+#include "platform/engine/components/rendering.hpp"
+#include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/log.hpp"
 #include "platform/engine/core/reflect.hpp"
-#include "platform/engine/components/rendering.hpp"
-#include "platform/engine/data/scene_loader.hpp"
 #include "platform/engine/core/statics.hpp"
-#include "platform/engine/components/ui.hpp"
+#include "platform/engine/data/codec.hpp"
+#include "platform/engine/data/scene_loader.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 #include "platform/input/touch_controls.hpp"
 
@@ -86,7 +86,9 @@ bool holds_references(const engine::FieldType& t) {
 std::string from_template(const engine::SceneObject& o) {
   return o.origin().empty() ? std::string() : " (" + o.origin() + ")";
 }
-std::string quoted(const engine::SceneObject& o) { return "'" + o.path() + "'" + from_template(o); }
+std::string quoted(const engine::SceneObject& o) {
+  return "'" + o.path() + "'" + from_template(o);
+}
 
 class Auditor {
  public:
@@ -103,7 +105,8 @@ class Auditor {
             kFullyAssigned.end())
           for (auto& f : type->fields)
             if (holds_references(f.type))
-              check(f.type, f.of(type->self(*c)), o.path() + from_template(o) + " " + type->name + "." + f.name);
+              check(f.type, f.of(type->self(*c)),
+                    o.path() + from_template(o) + " " + type->name + "." + f.name);
         if (auto* button = dynamic_cast<engine::Button*>(c.get())) this->button(o, *button);
       }
     });
@@ -164,8 +167,8 @@ class Auditor {
     for (const auto& call : b.onClick) {
       const engine::SceneObject* target = call.target.get();
       const nlohmann::json arg = engine::encode_arg(call.arg);
-      binding.calls.push_back({target ? target->name() : std::string("nothing"), call.component, call.op,
-                               arg.is_null() ? std::string() : arg.dump()});
+      binding.calls.push_back({target ? target->name() : std::string("nothing"), call.component,
+                               call.op, arg.is_null() ? std::string() : arg.dump()});
     }
     if (!b.onClick.empty()) return;
     for (auto owner : kListenerOwners)

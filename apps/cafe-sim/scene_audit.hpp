@@ -25,8 +25,8 @@ struct SceneAudit {
   int scenes = 0;
   int references = 0;  // references checked
   int buttons = 0;
-  int tags = 0;  // tags the rules compare
-  int spawns = 0;  // story levels' start markers checked
+  int tags = 0;                         // tags the rules compare
+  int spawns = 0;                       // story levels' start markers checked
   std::vector<ButtonBinding> bindings;  // every button, in hierarchy order, scene by scene
 };
 

@@ -1,11 +1,10 @@
 #include "apps/cafe-sim/scene_files.hpp"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/data/scene_format.hpp"
 
@@ -77,7 +76,9 @@ int check_format(const std::vector<std::filesystem::path>& files, std::ostream& 
   for (const auto& file : files) {
     auto r = read(file, out);
     if (r && r->text == r->canonical) continue;
-    if (r) out << file.string() << ": not in canonical form (cafe-sim --format " << file.string() << ")\n";
+    if (r)
+      out << file.string() << ": not in canonical form (cafe-sim --format " << file.string()
+          << ")\n";
     ++bad;
   }
   return bad ? 1 : 0;

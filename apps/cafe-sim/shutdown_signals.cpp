@@ -27,7 +27,8 @@ extern "C" void note_signal(int signal_number) {
   // The system hands the signal to any thread that does not block it, and only the request
   // thread's wait for stdin returns when it is interrupted: pass a signal caught elsewhere on to
   // that thread (pthread_kill and pthread_self are safe in a handler).
-  if (!pthread_equal(pthread_self(), g_request_thread)) pthread_kill(g_request_thread, signal_number);
+  if (!pthread_equal(pthread_self(), g_request_thread))
+    pthread_kill(g_request_thread, signal_number);
   errno = saved_errno;
 }
 
@@ -45,6 +46,8 @@ void install_shutdown_signals() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-int shutdown_signal() { return g_signal; }
+int shutdown_signal() {
+  return g_signal;
+}
 
 }  // namespace runner

@@ -10,10 +10,10 @@
 namespace runner {
 namespace {
 
-using nlohmann::json;
 using detail::flag;
 using detail::number;
 using detail::text;
+using nlohmann::json;
 
 std::uint64_t frame_count(const json& r, const char* key, std::uint64_t fallback) {
   if (!r.contains(key)) return fallback;
@@ -58,7 +58,8 @@ std::optional<Wait> Wait::from_request(const json& r, const Clock& clock) {
     }
   } else if (cmd == "until") {
     w.timeout_ = wait_seconds(r, "timeout", 10.0);
-    if (clock.fixed_frame_seconds) w.timeout_frames_ = frames_for(w.timeout_, *clock.fixed_frame_seconds);
+    if (clock.fixed_frame_seconds)
+      w.timeout_frames_ = frames_for(w.timeout_, *clock.fixed_frame_seconds);
     if (r.contains("scene")) {
       w.kind_ = Kind::UntilScene;
       w.scene_ = text(r, "scene");
@@ -125,7 +126,8 @@ std::optional<json> Wait::over(Session& session) const {
     if (!id_.is_null()) r["id"] = id_;
     return r;
   };
-  if (session.finished()) return refused(RefusalCode::RunEnded, "the game quit while waiting for " + what());
+  if (session.finished())
+    return refused(RefusalCode::RunEnded, "the game quit while waiting for " + what());
   const bool timed_out =
       timeout_frames_ ? waited_ >= *timeout_frames_ : elapsed_ >= timeout_ - 1e-9;
   if (!timed_out) return std::nullopt;

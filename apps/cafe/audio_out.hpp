@@ -52,8 +52,8 @@ class AudioOut {
  public:
   static constexpr int kRate = 44100;
   struct Options {
-    bool device = true;                // play through the default audio device
-    std::filesystem::path record;      // also: mix each engine step into this WAV file
+    bool device = true;            // play through the default audio device
+    std::filesystem::path record;  // also: mix each engine step into this WAV file
   };
   // Loads the clips of `content` (its sounds.json). Stays silent without a device.
   AudioOut(const std::filesystem::path& content, Options options);

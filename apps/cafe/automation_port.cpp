@@ -144,8 +144,7 @@ void AutomationPort::answer(LineServer::ClientId id, Client& client, const std::
     request = runner::parse_request(line);
   } catch (const Refusal&) {
   }
-  const bool is_hello = request.is_object() && request.contains("cmd") &&
-                        request["cmd"] == "hello";
+  const bool is_hello = request.is_object() && request.contains("cmd") && request["cmd"] == "hello";
   if (is_hello || !client.greeted) {
     const bool good = is_hello && request.contains("token") && request["token"].is_string() &&
                       same_token(request["token"].get<std::string>(), token_);
@@ -176,9 +175,9 @@ bool AutomationPort::take_wait(LineServer::ClientId id, Client& client, const js
     wait = runner::Wait::from_request(request, runner::Wait::Clock{});
     if (!wait) return false;
     if (client.waits.size() >= kMaxWaitsPerClient) {
-      throw Refusal(runner::RefusalCode::TooManyWaits,
-                    "too many waits pending: at most " + std::to_string(kMaxWaitsPerClient) +
-                        " per connection");
+      throw Refusal(runner::RefusalCode::TooManyWaits, "too many waits pending: at most " +
+                                                           std::to_string(kMaxWaitsPerClient) +
+                                                           " per connection");
     }
   } catch (const Refusal& e) {
     json reply = runner::refusal_reply(e.code(), e.what());

@@ -40,13 +40,15 @@ CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
     }
   }
   // The window plays against real time; main hands this to scripts and the autoplay only.
-  if (c.frontend.run.net_latency_seconds) c.net_latency_seconds = *c.frontend.run.net_latency_seconds;
+  if (c.frontend.run.net_latency_seconds)
+    c.net_latency_seconds = *c.frontend.run.net_latency_seconds;
   return c;
 }
 
 std::string cafe_usage() {
   return "usage: cafe [--data DIR] [--content DIR] [--settings FILE] [--seed N] [--trace FILE]\n"
-         "            [--size WxH] [--mute] [--open-links] [--automation-port N] [--net-latency MS]\n"
+         "            [--size WxH] [--mute] [--open-links] [--automation-port N] [--net-latency "
+         "MS]\n"
          "            [--script FILE] [--autoplay --screenshots DIR] [--record-audio FILE]\n"
          "Plays the game in a window. Keys: W A S D move, mouse look with the right button held\n"
          "(Tab captures the mouse), E use, F or left click fire, wheel changes the held item,\n"

@@ -10,10 +10,10 @@
 namespace cafe_app {
 namespace {
 
-constexpr float kStride = 0.7f;        // metres per step
-constexpr float kBob = 0.05f;          // metres up at mid-step
-constexpr float kHitLean = 0.35f;      // radians back at the moment of the hit
-constexpr float kHitRecovery = 0.6f;   // seconds to stand straight again
+constexpr float kStride = 0.7f;       // metres per step
+constexpr float kBob = 0.05f;         // metres up at mid-step
+constexpr float kHitLean = 0.35f;     // radians back at the moment of the hit
+constexpr float kHitRecovery = 0.6f;  // seconds to stand straight again
 
 struct Tracked {
   glm::vec3 last_position{0.0f};
@@ -32,7 +32,8 @@ std::unordered_map<const engine::SceneObject*, Tracked>& tracked() {
 
 glm::mat4 pose_matrix(glm::vec3 position, glm::vec3 forward, float walked, float since_hit) {
   const float phase = walked / kStride * 3.14159265f;
-  glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, kBob * std::abs(std::sin(phase)), 0.0f));
+  glm::mat4 m =
+      glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, kBob * std::abs(std::sin(phase)), 0.0f));
   glm::vec3 flat(forward.x, 0.0f, forward.z);
   if (glm::length(flat) < 1e-4f) flat = glm::vec3(0, 0, 1);
   const glm::vec3 right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), glm::normalize(flat)));
@@ -54,7 +55,8 @@ glm::mat4 character_pose(const engine::SceneObject& object, double now) {
   if (!damage) return glm::mat4(1.0f);
   auto& all = tracked();
   // Objects not drawn for a while are forgotten (a reloaded scene reuses addresses).
-  for (auto it = all.begin(); it != all.end();) it = now - it->second.seen_at > 2.0 ? all.erase(it) : std::next(it);
+  for (auto it = all.begin(); it != all.end();)
+    it = now - it->second.seen_at > 2.0 ? all.erase(it) : std::next(it);
   const glm::vec3 position = object.transform().position();
   auto [it, fresh] = all.try_emplace(&object);
   Tracked& t = it->second;
@@ -62,7 +64,8 @@ glm::mat4 character_pose(const engine::SceneObject& object, double now) {
     t.last_position = position;
     t.last_hit_points = damage->hitPoints;
   }
-  const float step = glm::length(glm::vec2(position.x - t.last_position.x, position.z - t.last_position.z));
+  const float step =
+      glm::length(glm::vec2(position.x - t.last_position.x, position.z - t.last_position.z));
   if (step < 2.0f) t.walked += step;  // a jump (a respawn) is not a walk
   t.last_position = position;
   if (damage->hitPoints < t.last_hit_points) t.hit_at = now;

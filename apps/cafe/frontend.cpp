@@ -8,19 +8,19 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "apps/cafe-sim/shutdown_signals.hpp"
 #include "apps/cafe/audio_out.hpp"
+#include "apps/cafe/automation_port.hpp"
 #include "apps/cafe/hud_cues.hpp"
 #include "apps/cafe/inspector.hpp"
 #include "apps/cafe/live_content.hpp"
-#include "apps/cafe/automation_port.hpp"
-#include "apps/cafe-sim/shutdown_signals.hpp"
 #include "apps/cafe/platform_seams.hpp"
 #include "apps/cafe/png_writer.hpp"
 #include "apps/cafe/scene_view.hpp"
-#include "platform/engine/data/codec.hpp"
-#include "platform/engine/core/engine.hpp"
-#include "platform/engine/data/settings.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/data/codec.hpp"
+#include "platform/engine/data/settings.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 #include "platform/services/device.hpp"
 
@@ -34,7 +34,8 @@ using nlohmann::json;
 Frontend::Frontend(FrontendOptions options)
     : options_(std::move(options)), window_(options_.width, options_.height, options_.vsync) {
   renderer_ = std::make_unique<Renderer>(window_.gles(), CAFE_FONT_DIR);
-  for (const auto& problem : renderer_->load_faces(options_.run.content)) std::cerr << "cafe: " << problem << "\n";
+  for (const auto& problem : renderer_->load_faces(options_.run.content))
+    std::cerr << "cafe: " << problem << "\n";
   session_ = std::make_unique<runner::Session>(options_.run);
   add_window_commands();
   if (options_.sound || !options_.record_audio.empty()) {
@@ -264,8 +265,8 @@ int Frontend::run_window(std::optional<int> automation_port) {
     if (port->token_file_problem().empty()) {
       std::cerr << "cafe: the token is in " << port->token_file().string() << "\n";
     } else {
-      std::cerr << "cafe: the token could not be written to " << port->token_file().string()
-                << " (" << port->token_file_problem() << ")\n";
+      std::cerr << "cafe: the token could not be written to " << port->token_file().string() << " ("
+                << port->token_file_problem() << ")\n";
     }
   }
   Uint64 last = SDL_GetPerformanceCounter();

@@ -81,7 +81,7 @@ class Frontend final : private PointerHost {
   // are not shown, and only the stand-ins for controls the scene does not bring itself.
   std::vector<UiItem> control_items();
   glm::vec2 screen() const override;  // in interface units
-  float ui_scale() const;    // pixels per interface unit
+  float ui_scale() const;             // pixels per interface unit
   glm::ivec2 pixels() const;
   // A press and release at a point in interface units, through the same path as the mouse.
   void tap(glm::vec2 point);

@@ -11,7 +11,7 @@ struct FrontendOptions {
   int width = 960, height = 540;
   bool open_links = false;  // hand opened addresses to xdg-open (they are always printed)
   bool manual_ads = true;   // shown ads wait for the player (the window's overlay)
-  bool sound = true;                   // play through the audio device
+  bool sound = true;        // play through the audio device
   std::filesystem::path record_audio;  // mix every step into this WAV file (with or without sound)
   bool vsync = true;
   // Watch the content folder and reload the scene when its files change (live_content.hpp).

@@ -20,9 +20,9 @@ bool try_context(SDL_Window*& window, SDL_GLContext& context, bool gles, int wid
   // The scene is drawn multisampled off screen and copied into the window, which OpenGL ES
   // (and WebGL) allow only between buffers of one format: the window's must have alpha too.
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-  window = SDL_CreateWindow("Internet Cafe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                            height,
-                            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window =
+      SDL_CreateWindow("Internet Cafe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                       height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) return false;
   context = SDL_GL_CreateContext(window);
   if (!context) {

@@ -103,7 +103,8 @@ std::vector<UiItem> goal_marker_items(const SceneView& view, glm::vec2 screen, g
                            std::abs(dir.y) > 1e-6f ? half.y / std::abs(dir.y) : 1e9f);
   const glm::vec2 centre = middle + dir * t;
   const bool sideways = std::abs(dir.x) * half.y >= std::abs(dir.y) * half.x;
-  const char* arrow = sideways ? (dir.x > 0 ? "\u25B6" : "\u25C0") : (dir.y > 0 ? "\u25BC" : "\u25B2");
+  const char* arrow =
+      sideways ? (dir.x > 0 ? "\u25B6" : "\u25C0") : (dir.y > 0 ? "\u25BC" : "\u25B2");
   glm::vec2 arrow_at = centre;
   if (sideways)
     arrow_at.x += dir.x > 0 ? kMarkerRadius + 10.0f : -(kMarkerRadius + 10.0f);
@@ -111,10 +112,12 @@ std::vector<UiItem> goal_marker_items(const SceneView& view, glm::vec2 screen, g
     arrow_at.y += dir.y > 0 ? kMarkerRadius + 10.0f : -(kMarkerRadius + 10.0f);
   out.push_back(disc(centre, kMarkerRadius + 3.0f, kOutline));
   out.push_back(disc(centre, kMarkerRadius, color));
-  out.push_back(label(Rect{arrow_at.x - 12.0f, arrow_at.y - 10.0f, 24.0f, 20.0f}, arrow, 18, color));
-  const float text_y = centre.y > middle.y ? centre.y - kMarkerRadius - 22.0f : centre.y + kMarkerRadius + 4.0f;
-  out.push_back(label(Rect{centre.x - 40.0f, text_y, 80.0f, 18.0f}, distance_text(metres), 15,
-                      text_color));
+  out.push_back(
+      label(Rect{arrow_at.x - 12.0f, arrow_at.y - 10.0f, 24.0f, 20.0f}, arrow, 18, color));
+  const float text_y =
+      centre.y > middle.y ? centre.y - kMarkerRadius - 22.0f : centre.y + kMarkerRadius + 4.0f;
+  out.push_back(
+      label(Rect{centre.x - 40.0f, text_y, 80.0f, 18.0f}, distance_text(metres), 15, text_color));
   return out;
 }
 

@@ -161,7 +161,9 @@ void LineServer::close(ClientId client) {
   }
 }
 
-bool LineServer::connected(ClientId client) const { return find(client) != nullptr; }
+bool LineServer::connected(ClientId client) const {
+  return find(client) != nullptr;
+}
 
 std::vector<LineServer::ClientId> LineServer::client_ids() const {
   std::vector<ClientId> ids;

@@ -14,12 +14,12 @@
 namespace cafe_app {
 
 struct LineServerLimits {
-  std::size_t max_clients = 8;              // connections beyond these are closed at once
-  std::size_t max_line = 1 << 20;           // a longer line closes its client
-  std::size_t max_untrusted_line = 4096;    // the same, before the client is trusted
-  std::size_t lines_per_poll = 256;         // the rest waits for the next poll (frame)
-  std::size_t max_unsent = 4 << 20;         // replies a client has not read; then it is dropped
-  int socket_send_buffer = 256 * 1024;      // the kernel's part of the same, fixed per client
+  std::size_t max_clients = 8;            // connections beyond these are closed at once
+  std::size_t max_line = 1 << 20;         // a longer line closes its client
+  std::size_t max_untrusted_line = 4096;  // the same, before the client is trusted
+  std::size_t lines_per_poll = 256;       // the rest waits for the next poll (frame)
+  std::size_t max_unsent = 4 << 20;       // replies a client has not read; then it is dropped
+  int socket_send_buffer = 256 * 1024;    // the kernel's part of the same, fixed per client
 };
 
 class LineServer {

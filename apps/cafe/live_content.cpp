@@ -189,14 +189,23 @@ namespace cafe_app {
 
 // The page's content is packed into it and cannot change, so there is nothing to watch, nothing
 // to reload and no problem to show; the frontend's calls stay the same on every platform.
-ContentWatcher::ContentWatcher(std::vector<std::filesystem::path> folders) : folders_(std::move(folders)) {}
-std::vector<std::filesystem::path> ContentWatcher::changes() { return {}; }
+ContentWatcher::ContentWatcher(std::vector<std::filesystem::path> folders)
+    : folders_(std::move(folders)) {}
+std::vector<std::filesystem::path> ContentWatcher::changes() {
+  return {};
+}
 LiveContent::LiveContent(runner::Session& session) : session_(session), watcher_({}) {}
-void LiveContent::poll(double clock) { last_poll_ = clock; }
+void LiveContent::poll(double clock) {
+  last_poll_ = clock;
+}
 void LiveContent::check_now() {}
 void LiveContent::after_frame() {}
-std::vector<std::string> LiveContent::problems() const { return {}; }
-std::vector<UiItem> LiveContent::banner(glm::vec2) const { return {}; }
+std::vector<std::string> LiveContent::problems() const {
+  return {};
+}
+std::vector<UiItem> LiveContent::banner(glm::vec2) const {
+  return {};
+}
 
 }  // namespace cafe_app
 

@@ -5,9 +5,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "apps/cafe-sim/shutdown_signals.hpp"
 #include "apps/cafe/frontend.hpp"
 #include "apps/cafe/story.hpp"
-#include "apps/cafe-sim/shutdown_signals.hpp"
 
 int main(int argc, char** argv) {
   cafe_app::CafeCommandLine cl;
@@ -28,12 +28,14 @@ int main(int argc, char** argv) {
   // Scripted and automated runs resolve ads through the protocol, like cafe-sim.
   cl.frontend.manual_ads = !cl.autoplay && cl.script.empty();
   if (cl.autoplay || !cl.script.empty()) cl.frontend.vsync = false;
-  // A person at the window may be editing the scenes; scripted runs play the files they started with.
+  // A person at the window may be editing the scenes; scripted runs play the files they started
+  // with.
   cl.frontend.live_editing = cl.script.empty() && !cl.autoplay;
   // A person plays against real time; scripts and the autoplay get their transfers on the
   // frames' clock, so they see the same answers at the same frames every run.
   cl.frontend.run.net_latency_seconds.reset();
-  if (cl.autoplay || !cl.script.empty()) cl.frontend.run.net_latency_seconds = cl.net_latency_seconds;
+  if (cl.autoplay || !cl.script.empty())
+    cl.frontend.run.net_latency_seconds = cl.net_latency_seconds;
   // The offscreen story prints the scripted player's lines alone, as cafe-sim does; nobody hears
   // it.
   if (cl.autoplay) {

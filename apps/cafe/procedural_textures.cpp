@@ -14,7 +14,8 @@ constexpr int N = kProceduralTextureSize;
 float lattice(int x, int y, int period) {
   x = ((x % period) + period) % period;
   y = ((y % period) + period) % period;
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
+  std::uint32_t h =
+      static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
   h = (h ^ (h >> 13)) * 1274126177u;
   return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
 }
@@ -40,49 +41,64 @@ float fbm(float u, float v, int base_period) {
 
 using Shader = std::function<glm::vec3(float u, float v)>;
 
-glm::vec3 rgb(int r, int g, int b) { return glm::vec3(r, g, b) / 255.0f; }
+glm::vec3 rgb(int r, int g, int b) {
+  return glm::vec3(r, g, b) / 255.0f;
+}
 
 const std::vector<std::pair<std::string, Shader>>& shaders() {
   static const std::vector<std::pair<std::string, Shader>> all = {
-      {"tiles", [](float u, float v) {  // 4x4 floor tiles with grout
+      {"tiles",
+       [](float u, float v) {  // 4x4 floor tiles with grout
          const float gu = std::fmod(u * 4, 1.0f), gv = std::fmod(v * 4, 1.0f);
          const bool grout = gu < 0.04f || gv < 0.04f;
          const float n = fbm(u, v, 8) * 0.12f;
          return grout ? rgb(120, 118, 112) : rgb(214, 210, 198) * (0.94f + n);
        }},
-      {"planks", [](float u, float v) {  // wooden floorboards, 4 boards with staggered joints
+      {"planks",
+       [](float u, float v) {  // wooden floorboards, 4 boards with staggered joints
          const int board = static_cast<int>(v * 4);
          const float along = std::fmod(u + board * 0.37f, 1.0f);
          const float gap = std::fmod(v * 4, 1.0f) < 0.05f || along < 0.01f;
          const float grain = fbm(u * 0.25f, v * 3 + board, 16);
-         glm::vec3 wood = glm::mix(rgb(122, 80, 46), rgb(170, 118, 70), grain) * (0.9f + 0.1f * lattice(board, 0, 64));
+         glm::vec3 wood = glm::mix(rgb(122, 80, 46), rgb(170, 118, 70), grain) *
+                          (0.9f + 0.1f * lattice(board, 0, 64));
          return gap ? wood * 0.45f : wood;
        }},
-      {"plaster", [](float u, float v) { return rgb(226, 220, 206) * (0.92f + 0.1f * fbm(u, v, 16)); }},
-      {"asphalt", [](float u, float v) {
-         const float n = fbm(u, v, 32), speck = lattice(static_cast<int>(u * N), static_cast<int>(v * N), N);
+      {"plaster",
+       [](float u, float v) { return rgb(226, 220, 206) * (0.92f + 0.1f * fbm(u, v, 16)); }},
+      {"asphalt",
+       [](float u, float v) {
+         const float n = fbm(u, v, 32),
+                     speck = lattice(static_cast<int>(u * N), static_cast<int>(v * N), N);
          return rgb(70, 72, 76) * (0.8f + 0.35f * n) + glm::vec3(speck > 0.97f ? 0.12f : 0.0f);
        }},
-      {"brick", [](float u, float v) {  // 8 courses of bricks in running bond
+      {"brick",
+       [](float u, float v) {  // 8 courses of bricks in running bond
          const int row = static_cast<int>(v * 8);
          const float bu = std::fmod(u * 4 + (row % 2) * 0.5f, 1.0f), bv = std::fmod(v * 8, 1.0f);
          const bool mortar = bu < 0.05f || bv < 0.1f;
          const float n = fbm(u, v, 16);
-         const float tone = 0.85f + 0.2f * lattice(static_cast<int>(u * 4 + (row % 2) * 0.5f), row, 64);
+         const float tone =
+             0.85f + 0.2f * lattice(static_cast<int>(u * 4 + (row % 2) * 0.5f), row, 64);
          return mortar ? rgb(190, 184, 170) : rgb(150, 68, 48) * tone * (0.9f + 0.15f * n);
        }},
-      {"carpet", [](float u, float v) {
+      {"carpet",
+       [](float u, float v) {
          const float n = fbm(u, v, 64);
          return glm::mix(rgb(48, 62, 92), rgb(72, 88, 124), n);
        }},
-      {"screen", [](float u, float v) {  // a desktop: a blue sky picture, a taskbar and windows
+      {"screen",
+       [](float u, float v) {  // a desktop: a blue sky picture, a taskbar and windows
          glm::vec3 c = glm::mix(rgb(60, 140, 220), rgb(150, 210, 250), v);
-         if (u > 0.1f && u < 0.55f && v > 0.15f && v < 0.6f) c = v < 0.2f ? rgb(40, 70, 140) : rgb(240, 240, 236);
-         if (u > 0.14f && u < 0.5f && v > 0.25f && v < 0.55f && std::fmod(v * 40, 1.0f) < 0.4f) c = rgb(120, 120, 128);
+         if (u > 0.1f && u < 0.55f && v > 0.15f && v < 0.6f)
+           c = v < 0.2f ? rgb(40, 70, 140) : rgb(240, 240, 236);
+         if (u > 0.14f && u < 0.5f && v > 0.25f && v < 0.55f && std::fmod(v * 40, 1.0f) < 0.4f)
+           c = rgb(120, 120, 128);
          if (v > 0.92f) c = rgb(30, 34, 44);
          return c;
        }},
-      {"keys", [](float u, float v) {  // keyboard keys on a dark tray
+      {"keys",
+       [](float u, float v) {  // keyboard keys on a dark tray
          const float ku = std::fmod(u * 15, 1.0f), kv = std::fmod(v * 5, 1.0f);
          const bool key = ku > 0.12f && ku < 0.88f && kv > 0.15f && kv < 0.85f;
          return key ? rgb(210, 210, 214) : rgb(36, 36, 40);

@@ -1,5 +1,4 @@
 #include "apps/cafe/renderer.hpp"
-#include "apps/cafe/gl_program.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -12,6 +11,8 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
+
+#include "apps/cafe/gl_program.hpp"
 
 namespace cafe_app {
 namespace {
@@ -133,13 +134,13 @@ void Renderer::draw_scene(const SceneView& view) {
   scene_.begin(pixels_);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
-  draw_quad(Rect{0, 0, screen_.x, screen_.y}, to_vec(view.sky_top), 2, 0, glm::vec2(0), glm::vec2(1),
-            to_vec(view.sky_bottom));
+  draw_quad(Rect{0, 0, screen_.x, screen_.y}, to_vec(view.sky_top), 2, 0, glm::vec2(0),
+            glm::vec2(1), to_vec(view.sky_bottom));
   scene_.draw(view, shake_);
   scene_.end();
   // Back to the window, shifted by the shake, for the interface.
-  glViewport(static_cast<GLint>(std::lround(shake_.x)), static_cast<GLint>(std::lround(-shake_.y)), pixels_.x,
-             pixels_.y);
+  glViewport(static_cast<GLint>(std::lround(shake_.x)), static_cast<GLint>(std::lround(-shake_.y)),
+             pixels_.x, pixels_.y);
 }
 
 void Renderer::draw_quad(const Rect& rect, glm::vec4 color, int mode, GLuint texture, glm::vec2 uv0,
@@ -177,7 +178,8 @@ void Renderer::draw_ui(const std::vector<UiItem>& items, glm::vec2 screen) {
       if (item.texture) {
         draw_quad(r, color, 1, sprite_texture(item.texture), item.uv0, item.uv1);
       } else if (item.corner > 0.0f || item.border.a > 0.0f) {
-        draw_rounded(r, color, std::min(item.corner * k.y, std::min(r.w, r.h) * 0.5f), to_vec(item.border));
+        draw_rounded(r, color, std::min(item.corner * k.y, std::min(r.w, r.h) * 0.5f),
+                     to_vec(item.border));
       } else {
         draw_quad(r, color, item.round ? 3 : 0);
       }
@@ -201,7 +203,8 @@ TTF_Font* Renderer::font(int pixel_size, const std::string& face) {
   // A face the interface file does not name, or one that cannot be opened, falls back to the
   // plain face: a label in the wrong face is better than none.
   auto named = face_files_.find(face);
-  const std::string file = named != face_files_.end() ? named->second : font_dir_ + "/DejaVuSans.ttf";
+  const std::string file =
+      named != face_files_.end() ? named->second : font_dir_ + "/DejaVuSans.ttf";
   const std::string key = std::to_string(pixel_size) + "/" + file;
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;

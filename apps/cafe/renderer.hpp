@@ -91,7 +91,7 @@ class Renderer {
   glm::vec2 screen_{960.0f, 540.0f};
   float ui_scale_ = 1.0f;
   std::uint64_t frame_ = 0;
-  std::map<std::string, TTF_Font*> fonts_;        // by size and file
+  std::map<std::string, TTF_Font*> fonts_;         // by size and file
   std::map<std::string, std::string> face_files_;  // face name -> font file
   GLuint inset_fbo_ = 0, inset_texture_ = 0;       // where a model of the interface is drawn
   glm::ivec2 inset_size_{0};

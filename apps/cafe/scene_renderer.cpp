@@ -1,5 +1,4 @@
 #include "apps/cafe/scene_renderer.hpp"
-#include "apps/cafe/gl_program.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
 
+#include "apps/cafe/gl_program.hpp"
 #include "apps/cafe/procedural_textures.hpp"
 #include "platform/engine/models/model_file.hpp"
 #include "platform/engine/models/model_library.hpp"
@@ -164,7 +164,8 @@ struct Builder {
     return static_cast<std::uint32_t>(v.size() / kFloatsPerVertex - 1);
   }
   void quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
-    const auto ia = vertex(a, n, {0, 0}), ib = vertex(b, n, {1, 0}), ic = vertex(c, n, {1, 1}), id = vertex(d, n, {0, 1});
+    const auto ia = vertex(a, n, {0, 0}), ib = vertex(b, n, {1, 0}), ic = vertex(c, n, {1, 1}),
+               id = vertex(d, n, {0, 1});
     i.insert(i.end(), {ia, ib, ic, ia, ic, id});
   }
 };
@@ -188,7 +189,8 @@ Builder sphere(int rings = 16, int segments = 24) {
   for (int r = 0; r <= rings; ++r)
     for (int s = 0; s <= segments; ++s) {
       const float theta = 3.14159265f * r / rings, phi = 6.2831853f * s / segments;
-      const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+      const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta),
+                        std::sin(theta) * std::sin(phi));
       b.vertex(n * 0.5f, n, {static_cast<float>(s) / segments, static_cast<float>(r) / rings});
     }
   for (int r = 0; r < rings; ++r)
@@ -226,12 +228,15 @@ Builder plane() {
   return b;
 }
 
-glm::vec4 to_vec(engine::Color c) { return {c.r, c.g, c.b, c.a}; }
+glm::vec4 to_vec(engine::Color c) {
+  return {c.r, c.g, c.b, c.a};
+}
 
 // The six planes of a view-projection's frustum, each (normal, distance), pointing inwards.
 std::array<glm::vec4, 6> frustum_planes(const glm::mat4& vp) {
   const glm::mat4 m = glm::transpose(vp);
-  std::array<glm::vec4, 6> p = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+  std::array<glm::vec4, 6> p = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
+                                m[3] - m[1], m[3] + m[2], m[3] - m[2]};
   for (auto& q : p) q /= glm::length(glm::vec3(q));
   return p;
 }
@@ -244,12 +249,15 @@ bool sphere_visible(const std::array<glm::vec4, 6>& planes, glm::vec3 c, float r
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(bool gles, std::filesystem::path model_dir) : gles_(gles), model_dir_(std::move(model_dir)) {
+SceneRenderer::SceneRenderer(bool gles, std::filesystem::path model_dir)
+    : gles_(gles), model_dir_(std::move(model_dir)) {
   program_ = compile(kVertex, kFragment);
   shadow_program_ = compile(kShadowVertex, kShadowFragment);
   glGenBuffers(1, &instance_vbo_);
-  const std::pair<MeshKind, Builder> all[] = {
-      {MeshKind::Box, box()}, {MeshKind::Sphere, sphere()}, {MeshKind::Cylinder, cylinder()}, {MeshKind::Plane, plane()}};
+  const std::pair<MeshKind, Builder> all[] = {{MeshKind::Box, box()},
+                                              {MeshKind::Sphere, sphere()},
+                                              {MeshKind::Cylinder, cylinder()},
+                                              {MeshKind::Plane, plane()}};
   for (const auto& [kind, b] : all) {
     GpuMesh m = upload(b.v, b.i);
     m.batches.push_back({0, 0, static_cast<std::uint32_t>(b.i.size())});
@@ -265,8 +273,8 @@ SceneRenderer::SceneRenderer(bool gles, std::filesystem::path model_dir) : gles_
 
   glGenTextures(1, &shadow_map_);
   glBindTexture(GL_TEXTURE_2D, shadow_map_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -309,24 +317,28 @@ GLuint SceneRenderer::compile(const char* vertex, const char* fragment) {
   return compile_program(gles_, vertex, fragment);
 }
 
-SceneRenderer::GpuMesh SceneRenderer::upload(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices) {
+SceneRenderer::GpuMesh SceneRenderer::upload(const std::vector<float>& vertices,
+                                             const std::vector<std::uint32_t>& indices) {
   GpuMesh m;
   glGenVertexArrays(1, &m.vao);
   glGenBuffers(1, &m.vbo);
   glGenBuffers(1, &m.ibo);
   glBindVertexArray(m.vao);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+               vertices.data(), GL_STATIC_DRAW);
   const GLsizei stride = kFloatsPerVertex * sizeof(float);
   const int sizes[] = {3, 3, 2, 4};
   std::size_t offset = 0;
   for (int a = 0; a < 4; ++a) {
     glEnableVertexAttribArray(a);
-    glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
+    glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offset * sizeof(float)));
     offset += sizes[a];
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
+               GL_STATIC_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
   for (int a = 4; a <= 10; ++a) {
     glEnableVertexAttribArray(a);
@@ -364,8 +376,8 @@ GLuint SceneRenderer::procedural(const std::string& name) {
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kProceduralTextureSize, kProceduralTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               px.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kProceduralTextureSize, kProceduralTextureSize, 0,
+               GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -397,15 +409,17 @@ const SceneRenderer::GpuMesh* SceneRenderer::mesh_for(const MeshDraw& d) {
         for (std::uint32_t k = p.first_index; k < p.first_index + p.index_count; ++k) {
           const auto& vx = mesh->vertices[mesh->indices[k]];
           float* o = &v[static_cast<std::size_t>(mesh->indices[k]) * kFloatsPerVertex];
-          const float values[] = {vx.position.x, vx.position.y, vx.position.z, vx.normal.x, vx.normal.y, vx.normal.z,
-                                  vx.uv.x, vx.uv.y, p.color.r, p.color.g, p.color.b, p.color.a};
+          const float values[] = {vx.position.x, vx.position.y, vx.position.z, vx.normal.x,
+                                  vx.normal.y,   vx.normal.z,   vx.uv.x,       vx.uv.y,
+                                  p.color.r,     p.color.g,     p.color.b,     p.color.a};
           std::copy(std::begin(values), std::end(values), o);
         }
       }
       for (const auto& [tex, parts] : by_texture) {
         Batch b{tex, static_cast<std::uint32_t>(indices.size()), 0};
         for (const auto* p : parts) {
-          gpu->parts.push_back({p->name, p->color, tex, static_cast<std::uint32_t>(indices.size()), p->index_count});
+          gpu->parts.push_back(
+              {p->name, p->color, tex, static_cast<std::uint32_t>(indices.size()), p->index_count});
           indices.insert(indices.end(), mesh->indices.begin() + p->first_index,
                          mesh->indices.begin() + p->first_index + p->index_count);
         }
@@ -438,7 +452,8 @@ void SceneRenderer::ensure_targets(glm::ivec2 pixels) {
   glBindRenderbuffer(GL_RENDERBUFFER, msaa_color_);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, pixels.x, pixels.y);
   glBindRenderbuffer(GL_RENDERBUFFER, msaa_depth_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, pixels.x, pixels.y);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, pixels.x,
+                                   pixels.y);
   glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_color_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaa_depth_);
@@ -458,8 +473,8 @@ void SceneRenderer::begin(glm::ivec2 pixels) {
 void SceneRenderer::end() {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(window_fbo_));
-  glBlitFramebuffer(0, 0, target_size_.x, target_size_.y, 0, 0, target_size_.x, target_size_.y, GL_COLOR_BUFFER_BIT,
-                    GL_NEAREST);
+  glBlitFramebuffer(0, 0, target_size_.x, target_size_.y, 0, 0, target_size_.x, target_size_.y,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window_fbo_));
 }
 
@@ -467,18 +482,22 @@ void SceneRenderer::draw_groups(const std::vector<Group>& groups, bool shadow_pa
   std::vector<Instance> all;
   for (const auto& g : groups) all.insert(all.end(), g.instances.begin(), g.instances.end());
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), all.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), all.data(),
+               GL_STREAM_DRAW);
   std::size_t at = 0;
   for (const auto& g : groups) {
     glBindVertexArray(g.mesh->vao);
     const std::size_t base = at * sizeof(Instance);
     for (int c = 0; c < 4; ++c)
-      glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                            reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(glm::vec4)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
+      glVertexAttribPointer(
+          4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+          reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(glm::vec4)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(base + offsetof(Instance, size_tiling)));
-    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, extra)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, extra)));
     if (!shadow_pass) glBindTexture(GL_TEXTURE_2D, g.texture);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(g.count), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(static_cast<std::size_t>(g.first) * 4),
@@ -488,7 +507,8 @@ void SceneRenderer::draw_groups(const std::vector<Group>& groups, bool shadow_pa
       ++stats_.shadow_draw_calls;
     } else {
       ++stats_.draw_calls;
-      stats_.triangles += static_cast<std::int64_t>(g.count / 3) * static_cast<std::int64_t>(g.instances.size());
+      stats_.triangles +=
+          static_cast<std::int64_t>(g.count / 3) * static_cast<std::int64_t>(g.instances.size());
     }
   }
   glBindVertexArray(0);
@@ -497,7 +517,8 @@ void SceneRenderer::draw_groups(const std::vector<Group>& groups, bool shadow_pa
 void SceneRenderer::draw(const SceneView& view, glm::vec2 shake) {
   stats_ = RenderStats{};
   const glm::vec2 px(std::max(target_size_.x, 1), std::max(target_size_.y, 1));
-  const glm::mat4 shift = glm::translate(glm::mat4(1.0f), glm::vec3(2.0f * shake.x / px.x, -2.0f * shake.y / px.y, 0.0f));
+  const glm::mat4 shift = glm::translate(
+      glm::mat4(1.0f), glm::vec3(2.0f * shake.x / px.x, -2.0f * shake.y / px.y, 0.0f));
   const glm::mat4 vp = shift * view.projection * view.view;
   const auto planes = frustum_planes(view.projection * view.view);
 
@@ -505,8 +526,9 @@ void SceneRenderer::draw(const SceneView& view, glm::vec2 shake) {
   // models with repainted parts are drawn one by one, the see-through ones farthest first.
   std::map<std::tuple<const GpuMesh*, std::uint32_t, GLuint>, Group> opaque;
   std::vector<std::pair<float, Group>> blended;
-  auto add = [&](std::map<std::tuple<const GpuMesh*, std::uint32_t, GLuint>, Group>& into, const GpuMesh* mesh,
-                 std::uint32_t first, std::uint32_t count, GLuint tex, const Instance& inst) {
+  auto add = [&](std::map<std::tuple<const GpuMesh*, std::uint32_t, GLuint>, Group>& into,
+                 const GpuMesh* mesh, std::uint32_t first, std::uint32_t count, GLuint tex,
+                 const Instance& inst) {
     Group& g = into[{mesh, first, tex}];
     g.mesh = mesh;
     g.first = first;
@@ -524,8 +546,9 @@ void SceneRenderer::draw(const SceneView& view, glm::vec2 shake) {
       model = d.model * glm::scale(glm::mat4(1.0f), entry ? entry->size : glm::vec3(0.5f));
     }
     const glm::vec3 centre = glm::vec3(model * glm::vec4(mesh->centre, 1.0f));
-    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                  glm::length(glm::vec3(model[2]))});
+    const float scale =
+        std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                  glm::length(glm::vec3(model[2]))});
     if (!sphere_visible(planes, centre, mesh->radius * scale)) {
       ++stats_.culled;
       continue;
@@ -560,11 +583,13 @@ void SceneRenderer::draw(const SceneView& view, glm::vec2 shake) {
       }
       continue;
     }
-    for (const auto& b : mesh->batches) add(opaque, mesh, b.first, b.count, is_model ? b.texture : tex, inst);
+    for (const auto& b : mesh->batches)
+      add(opaque, mesh, b.first, b.count, is_model ? b.texture : tex, inst);
   }
   std::vector<Group> groups;
   for (auto& [_, g] : opaque) groups.push_back(std::move(g));
-  std::vector<Group> singles;  // repainted models (opaque, key -1) first, then see-through far to near
+  std::vector<Group>
+      singles;  // repainted models (opaque, key -1) first, then see-through far to near
   std::stable_sort(blended.begin(), blended.end(), [](const auto& a, const auto& b) {
     if ((a.first < 0) != (b.first < 0)) return a.first < 0;
     return a.first > b.first;
@@ -577,7 +602,8 @@ void SceneRenderer::draw(const SceneView& view, glm::vec2 shake) {
     const glm::vec3 up = std::abs(dir.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     const glm::vec3 focus = view.eye;
     const glm::mat4 light_view = glm::lookAt(focus - dir * 40.0f, focus, up);
-    light_vp = glm::ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1.0f, 90.0f) * light_view;
+    light_vp = glm::ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1.0f, 90.0f) *
+               light_view;
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     glViewport(0, 0, kShadowSize, kShadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -587,7 +613,8 @@ void SceneRenderer::draw(const SceneView& view, glm::vec2 shake) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(shadow_program_);
-    glUniformMatrix4fv(glGetUniformLocation(shadow_program_, "u_vp"), 1, GL_FALSE, glm::value_ptr(light_vp));
+    glUniformMatrix4fv(glGetUniformLocation(shadow_program_, "u_vp"), 1, GL_FALSE,
+                       glm::value_ptr(light_vp));
     draw_groups(groups, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_);
@@ -606,21 +633,25 @@ void SceneRenderer::draw(const SceneView& view, glm::vec2 shake) {
   const glm::vec3 sun_dir = glm::normalize(view.light_direction);
   glUniform3fv(u("u_sun_dir"), 1, glm::value_ptr(sun_dir));
   // Light values are linear: the scene's colours are sRGB.
-  const glm::vec3 sun = glm::pow(glm::max(view.light_color, glm::vec3(0.0f)), glm::vec3(2.2f)) * 1.1f;
+  const glm::vec3 sun =
+      glm::pow(glm::max(view.light_color, glm::vec3(0.0f)), glm::vec3(2.2f)) * 1.1f;
   glUniform3fv(u("u_sun_color"), 1, glm::value_ptr(sun));
-  const glm::vec3 sky = glm::pow(glm::vec3(view.sky_top.r, view.sky_top.g, view.sky_top.b), glm::vec3(2.2f));
+  const glm::vec3 sky =
+      glm::pow(glm::vec3(view.sky_top.r, view.sky_top.g, view.sky_top.b), glm::vec3(2.2f));
   const glm::vec3 sky_lin = glm::mix(glm::vec3(0.42f), sky, 0.35f);
   const glm::vec3 ground_lin = sky_lin * 0.55f;
   glUniform3fv(u("u_sky"), 1, glm::value_ptr(sky_lin));
   glUniform3fv(u("u_ground"), 1, glm::value_ptr(ground_lin));
   glUniform3fv(u("u_eye"), 1, glm::value_ptr(view.eye));
-  const glm::vec3 fog = glm::pow(glm::vec3(view.sky_bottom.r, view.sky_bottom.g, view.sky_bottom.b), glm::vec3(2.2f));
+  const glm::vec3 fog =
+      glm::pow(glm::vec3(view.sky_bottom.r, view.sky_bottom.g, view.sky_bottom.b), glm::vec3(2.2f));
   glUniform3fv(u("u_fog_color"), 1, glm::value_ptr(fog));
   glUniform2f(u("u_fog"), 25.0f, 140.0f);
   // The lights nearest the eye, at most kMaxLights.
   std::vector<LightView> lights = view.lights;
   std::sort(lights.begin(), lights.end(), [&](const LightView& a, const LightView& b) {
-    return glm::length(a.position - view.eye) - a.range < glm::length(b.position - view.eye) - b.range;
+    return glm::length(a.position - view.eye) - a.range <
+           glm::length(b.position - view.eye) - b.range;
   });
   if (lights.size() > kMaxLights) lights.resize(kMaxLights);
   std::vector<glm::vec4> pos, col, dir;

@@ -19,10 +19,10 @@
 namespace cafe_app {
 
 struct RenderStats {
-  int draw_calls = 0;         // the view's own draws (the shadow pass not included)
-  int shadow_draw_calls = 0;  // the sun's shadow pass
-  std::int64_t triangles = 0; // drawn in the view
-  int culled = 0;             // objects outside the view
+  int draw_calls = 0;          // the view's own draws (the shadow pass not included)
+  int shadow_draw_calls = 0;   // the sun's shadow pass
+  std::int64_t triangles = 0;  // drawn in the view
+  int culled = 0;              // objects outside the view
 };
 
 class SceneRenderer {
@@ -46,8 +46,8 @@ class SceneRenderer {
   // Draws `view` alone into the bottom-left `size` pixels of the multisampled frame (sized for
   // `window_pixels`), cleared to `backdrop`, and resolves that corner into `target_fbo`
   // (ui_model_inset.cpp). The interface shows models this way, in order with its pictures.
-  void draw_inset(const SceneView& view, glm::ivec2 size, glm::ivec2 window_pixels, glm::vec4 backdrop,
-                  GLuint target_fbo);
+  void draw_inset(const SceneView& view, glm::ivec2 size, glm::ivec2 window_pixels,
+                  glm::vec4 backdrop, GLuint target_fbo);
 
  private:
   struct Batch {  // a run of indices drawn with one texture
@@ -72,7 +72,8 @@ class SceneRenderer {
     glm::mat4 model;
     glm::vec4 color;
     glm::vec4 size_tiling;  // xyz: primitive size (texture mapping), w: repeats per metre
-    glm::vec4 extra;        // x: glow, y: 1 maps the texture over the size, z: 1 ignores the mesh's colour
+    glm::vec4
+        extra;  // x: glow, y: 1 maps the texture over the size, z: 1 ignores the mesh's colour
   };
   struct Group {
     const GpuMesh* mesh = nullptr;

@@ -28,7 +28,8 @@ glm::mat4 view_from(const glm::mat4& camera_to_world) {
 // The model's own place on its object; euler angles about z, then x, then y, as objects'.
 glm::mat4 placement(const engine::MeshRenderer& mr) {
   if (mr.model.empty()) return glm::mat4(1.0f);
-  return glm::translate(glm::mat4(1.0f), mr.offset) * glm::mat4_cast(engine::quat_from_euler_degrees(mr.euler));
+  return glm::translate(glm::mat4(1.0f), mr.offset) *
+         glm::mat4_cast(engine::quat_from_euler_degrees(mr.euler));
 }
 
 }  // namespace
@@ -93,11 +94,13 @@ SceneView build_scene_view(const engine::Engine& engine, float aspect) {
       d.mesh = mesh_kind(mr->mesh);
       d.model_id = mr->model;
       d.size = d.model_id.empty() ? mr->size : glm::vec3(1.0f);
-      d.model = character_pose(o) * o.transform().local_to_world() * placement(*mr) * glm::scale(glm::mat4(1.0f), d.size);
+      d.model = character_pose(o) * o.transform().local_to_world() * placement(*mr) *
+                glm::scale(glm::mat4(1.0f), d.size);
       d.look = surface_of(mr->material.get());
       if (!d.model_id.empty()) d.look = SurfaceLook{};  // a model brings its own materials
       d.color = d.look.color;
-      for (const auto& ov : mr->overrides) d.overrides.emplace_back(ov.part, surface_of(ov.material.get()));
+      for (const auto& ov : mr->overrides)
+        d.overrides.emplace_back(ov.part, surface_of(ov.material.get()));
       d.object = &o;
       if (d.color.a > 0.0f) v.draws.push_back(d);
     }

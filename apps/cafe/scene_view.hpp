@@ -50,8 +50,8 @@ struct SceneView {
   bool player_view = false;                      // seen through the first-person player's eyes
   glm::vec3 light_direction{0.0f, -1.0f, 0.0f};  // towards which the light shines
   glm::vec3 light_color{1.0f};
-  bool has_sun = false;                          // a directional light is on (it casts shadows)
-  std::vector<LightView> lights;                 // the point and spot lights that are on
+  bool has_sun = false;           // a directional light is on (it casts shadows)
+  std::vector<LightView> lights;  // the point and spot lights that are on
   engine::Color sky_top{0.42f, 0.62f, 0.86f, 1.0f}, sky_bottom{0.80f, 0.86f, 0.92f, 1.0f};
   std::vector<MeshDraw> draws;
 };

@@ -55,7 +55,8 @@ void SoundBank::load(const json& catalogue, const std::filesystem::path& base) {
     if (entry.contains("synth")) {
       auto samples = synthesise_clip(entry.value("synth", std::string()), rate_);
       if (!samples) {
-        problems_.push_back(name + ": no sound recipe '" + entry.value("synth", std::string()) + "'");
+        problems_.push_back(name + ": no sound recipe '" + entry.value("synth", std::string()) +
+                            "'");
         continue;
       }
       clip.samples = std::move(*samples);

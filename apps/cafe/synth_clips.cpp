@@ -82,7 +82,8 @@ std::vector<float> fire_crackle(int rate) {
     // Equal-power blend of the tail into the head: the last `fade` samples are dropped.
     const double a = static_cast<double>(i) / fade;
     const std::size_t tail = out.size() - fade + i;
-    out[i] = static_cast<float>(out[i] * std::sin(a * kTau / 4) + out[tail] * std::cos(a * kTau / 4));
+    out[i] =
+        static_cast<float>(out[i] * std::sin(a * kTau / 4) + out[tail] * std::cos(a * kTau / 4));
   }
   out.resize(out.size() - fade);
   return out;
@@ -154,9 +155,14 @@ std::vector<float> dead(int rate) {
 
 std::optional<std::vector<float>> synthesise_clip(const std::string& recipe, int rate) {
   static const std::map<std::string, std::vector<float> (*)(int)> recipes = {
-      {"footstep", footstep}, {"coin_tick", coin_tick}, {"fire_crackle", fire_crackle},
-      {"punch", punch},       {"hit", hit},             {"wiper", wiper},
-      {"dead", dead},         {"engine_idle", engine_idle}};
+      {"footstep", footstep},
+      {"coin_tick", coin_tick},
+      {"fire_crackle", fire_crackle},
+      {"punch", punch},
+      {"hit", hit},
+      {"wiper", wiper},
+      {"dead", dead},
+      {"engine_idle", engine_idle}};
   auto it = recipes.find(recipe);
   if (it == recipes.end() || rate <= 0) return std::nullopt;
   return it->second(rate);

@@ -82,9 +82,9 @@ NodeState child_state(const engine::SceneObject& object, const NodeState& parent
 
 void lay_out_panel(const Panel& panel, const NodeState& parent, glm::vec2 screen,
                    PanelLayout& out) {
-  const NodeState s = anchored(
-      {panel.anchor_min, panel.anchor_max, panel.pivot, panel.position, panel.size_delta},
-      glm::vec2(1.0f), parent);
+  const NodeState s =
+      anchored({panel.anchor_min, panel.anchor_max, panel.pivot, panel.position, panel.size_delta},
+               glm::vec2(1.0f), parent);
   const Rect rect = to_screen(s.rect, s.map, screen);
   if (!panel.name.empty()) out.rects[panel.name] = rect;
   if (panel.color) {
@@ -117,20 +117,22 @@ engine::Color multiply(engine::Color a, engine::Color b) {
 
 // What a styled sprite adds over its background: a turning model, or a picture over a disc.
 // `back` is the image's whole rectangle; `alpha` the group's fade times the image's own alpha.
-void add_sprite_art(const engine::SpriteStyle& style, const UiItem& back, float alpha, bool greyed_out, Walk& w) {
+void add_sprite_art(const engine::SpriteStyle& style, const UiItem& back, float alpha,
+                    bool greyed_out, Walk& w) {
   const Rect& r = back.rect;
   if (!style.model.empty()) {
     UiItem model = back;
     model.kind = UiItem::Kind::Model;
     model.texture = nullptr;
     model.model = style.model;
-    model.model_angle = static_cast<float>(std::fmod(w.time * style.turn_degrees_per_second, 360.0));
+    model.model_angle =
+        static_cast<float>(std::fmod(w.time * style.turn_degrees_per_second, 360.0));
     model.blocks_pointer = false;
     w.frame->items.push_back(std::move(model));
   }
   if (!style.icon || style.icon->width <= 0 || style.icon->height <= 0) return;
-  Rect place{r.x + style.picture_rect.x * r.w, r.y + style.picture_rect.y * r.h, style.picture_rect.z * r.w,
-             style.picture_rect.w * r.h};
+  Rect place{r.x + style.picture_rect.x * r.w, r.y + style.picture_rect.y * r.h,
+             style.picture_rect.z * r.w, style.picture_rect.w * r.h};
   // The picture keeps its own colour (a white icon on a dark HUD button stays white); only the
   // image's fading reaches it.
   engine::Color tint_of = style.picture_color;
@@ -147,10 +149,12 @@ void add_sprite_art(const engine::SpriteStyle& style, const UiItem& back, float 
     disc.color.a *= alpha;
     w.frame->items.push_back(std::move(disc));
     // The picture sits inside its disc.
-    place = Rect{place.x + place.w * 0.2f, place.y + place.h * 0.2f, place.w * 0.6f, place.h * 0.6f};
+    place =
+        Rect{place.x + place.w * 0.2f, place.y + place.h * 0.2f, place.w * 0.6f, place.h * 0.6f};
   }
   // Keep the picture's own proportions inside its place.
-  const float aspect = static_cast<float>(style.icon->width) / static_cast<float>(style.icon->height);
+  const float aspect =
+      static_cast<float>(style.icon->width) / static_cast<float>(style.icon->height);
   if (place.w > place.h * aspect) {
     const float w2 = place.h * aspect;
     place.x += (place.w - w2) * 0.5f;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/core/engine.hpp"
-#include "platform/engine/core/reflect.hpp"
 #include "platform/engine/components/rendering.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/reflect.hpp"
 #include "platform/input/touch_controls.hpp"
 
 class HudOverlay;
@@ -84,8 +84,8 @@ struct Panel {
   std::vector<Panel> children;
 };
 struct PanelLayout {
-  std::vector<UiItem> items;           // back to front
-  std::map<std::string, Rect> rects;   // of every named panel
+  std::vector<UiItem> items;          // back to front
+  std::map<std::string, Rect> rects;  // of every named panel
 };
 PanelLayout lay_out(const Panel& root, glm::vec2 screen);
 

@@ -15,8 +15,8 @@ std::pair<glm::vec3, float> SceneRenderer::model_bounds(const std::string& id) {
   return {mesh->centre, mesh->radius};
 }
 
-void SceneRenderer::draw_inset(const SceneView& view, glm::ivec2 size, glm::ivec2 window_pixels, glm::vec4 backdrop,
-                               GLuint target_fbo) {
+void SceneRenderer::draw_inset(const SceneView& view, glm::ivec2 size, glm::ivec2 window_pixels,
+                               glm::vec4 backdrop, GLuint target_fbo) {
   ensure_targets(glm::max(window_pixels, size));
   size = glm::min(size, target_size_);
   glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_);
@@ -39,7 +39,8 @@ void SceneRenderer::draw_inset(const SceneView& view, glm::ivec2 size, glm::ivec
 void Renderer::draw_model_inset(const UiItem& item, const Rect& rect) {
   GLint window_fbo = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &window_fbo);
-  const glm::ivec2 size(std::max(1, static_cast<int>(rect.w * ui_scale_)), std::max(1, static_cast<int>(rect.h * ui_scale_)));
+  const glm::ivec2 size(std::max(1, static_cast<int>(rect.w * ui_scale_)),
+                        std::max(1, static_cast<int>(rect.h * ui_scale_)));
   if (size != inset_size_) {
     if (inset_fbo_) {
       glDeleteFramebuffers(1, &inset_fbo_);
@@ -64,7 +65,8 @@ void Renderer::draw_model_inset(const UiItem& item, const Rect& rect) {
   const float fov = glm::radians(30.0f);
   const float fit = std::min(1.0f, aspect);  // a narrow card needs the model further away
   const float distance = radius / std::sin(fov * 0.5f) / fit * 1.05f;
-  const glm::vec3 eye = glm::vec3(0.0f, std::sin(glm::radians(18.0f)), -std::cos(glm::radians(18.0f))) * distance;
+  const glm::vec3 eye =
+      glm::vec3(0.0f, std::sin(glm::radians(18.0f)), -std::cos(glm::radians(18.0f))) * distance;
   SceneView view;
   view.eye = eye;
   view.view = glm::lookAt(eye, glm::vec3(0.0f), glm::vec3(0, 1, 0));
@@ -84,14 +86,14 @@ void Renderer::draw_model_inset(const UiItem& item, const Rect& rect) {
   scene_.draw_inset(view, size, pixels_, glm::vec4(0.0f), inset_fbo_);
 
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window_fbo));
-  glViewport(static_cast<GLint>(std::lround(shake_.x)), static_cast<GLint>(std::lround(-shake_.y)), pixels_.x,
-             pixels_.y);
+  glViewport(static_cast<GLint>(std::lround(shake_.x)), static_cast<GLint>(std::lround(-shake_.y)),
+             pixels_.x, pixels_.y);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   // The texture's first row is the picture's bottom.
-  draw_quad(rect, glm::vec4(1.0f, 1.0f, 1.0f, item.color.a), 1, inset_texture_, glm::vec2(0.0f, 1.0f),
-            glm::vec2(1.0f, 0.0f));
+  draw_quad(rect, glm::vec4(1.0f, 1.0f, 1.0f, item.color.a), 1, inset_texture_,
+            glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 0.0f));
 }
 
 }  // namespace cafe_app

@@ -28,8 +28,8 @@ VorbisStream::VorbisStream(std::shared_ptr<const std::vector<std::uint8_t>> byte
     : bytes_(std::move(bytes)) {
   if (!bytes_ || bytes_->empty()) return;
   int error = 0;
-  decoder_ = stb_vorbis_open_memory(bytes_->data(), static_cast<int>(bytes_->size()), &error,
-                                    nullptr);
+  decoder_ =
+      stb_vorbis_open_memory(bytes_->data(), static_cast<int>(bytes_->size()), &error, nullptr);
   if (!decoder_) return;
   const stb_vorbis_info info = stb_vorbis_get_info(decoder_);
   rate_ = static_cast<int>(info.sample_rate);
@@ -49,8 +49,8 @@ int VorbisStream::read_looped(float* out, int frames) {
   int written = 0;
   bool restarted = false;
   while (written < frames) {
-    const int got =
-        stb_vorbis_get_samples_float_interleaved(decoder_, 2, out + 2 * written, 2 * (frames - written));
+    const int got = stb_vorbis_get_samples_float_interleaved(decoder_, 2, out + 2 * written,
+                                                             2 * (frames - written));
     if (got == 0) {
       // The end of the track: go round once; a second empty read means the file holds nothing.
       if (restarted) break;

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "apps/cafe/frontend.hpp"
-#include "platform/engine/data/codec.hpp"
-#include "platform/engine/core/engine.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/data/codec.hpp"
 
 // The automation commands only the window has: "screenshot", "tap" and "locate".
 namespace cafe_app {
@@ -104,9 +104,9 @@ json Frontend::locate_command(const json& request) {
     }
   }
   if (!box)
-    throw Refusal(RefusalCode::NotDrawn,
-                  (by_object ? request["object"] : request["op"]).get<std::string>() +
-                      " is not drawn now");
+    throw Refusal(
+        RefusalCode::NotDrawn,
+        (by_object ? request["object"] : request["op"]).get<std::string>() + " is not drawn now");
   return {{"ok", true},
           {"rect", {box->x, box->y, box->w, box->h}},
           {"screen", {ui.screen.x, ui.screen.y}}};

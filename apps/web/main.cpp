@@ -28,7 +28,7 @@ struct Page {
   double last_ms = 0.0;
   std::uint64_t synced_writes = 0;  // the store's commits the browser's storage has
   long frames_drawn = 0;
-  int frames = 0;                   // since the last rate report
+  int frames = 0;  // since the last rate report
   double rate_since_ms = 0.0;
 };
 
@@ -51,7 +51,9 @@ void frame(void* arg) {
   page.last_ms = now;
   if (!page.frontend->tick(dt)) {
     emscripten_cancel_main_loop();
-    EM_ASM({ if (Module.cafeQuit) Module.cafeQuit(); });
+    EM_ASM({
+      if (Module.cafeQuit) Module.cafeQuit();
+    });
     return;
   }
   sync_saves(page);
@@ -70,7 +72,8 @@ void frame(void* arg) {
 // Called by pre.js when a copy to IndexedDB ended; after a failed one the next frame asks again.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_synced(double writes, int ok) {
   if (ok || !g_page) return;
-  std::cerr << "cafe: saving " << writes << " writes to the browser's storage failed; trying again\n";
+  std::cerr << "cafe: saving " << writes
+            << " writes to the browser's storage failed; trying again\n";
   g_page->synced_writes = 0;
 }
 
@@ -108,7 +111,11 @@ int main() {
     page.frontend = std::make_unique<cafe_app::Frontend>(options);
   } catch (const std::exception& e) {
     std::cerr << "cafe: the game cannot start: " << e.what() << "\n";
-    EM_ASM({ if (Module.cafeFailed) Module.cafeFailed(UTF8ToString($0)); }, e.what());
+    EM_ASM(
+        {
+          if (Module.cafeFailed) Module.cafeFailed(UTF8ToString($0));
+        },
+        e.what());
     return 1;
   }
   page.rate_since_ms = emscripten_get_now();

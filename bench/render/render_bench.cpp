@@ -4,9 +4,8 @@
 // Goals: at most 150 draw calls and 200,000 triangles for the cafe.
 //
 //   SDL_VIDEODRIVER=offscreen build/apps/cafe/cafe-render-bench
-#include <benchmark/benchmark.h>
-
 #include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +24,8 @@ cafe_app::Frontend& cafe_at_level_nine() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     cafe_app::FrontendOptions options;
     options.run.content = CAFE_CONTENT_DIR;
-    options.run.data = std::filesystem::temp_directory_path() / ("cafe-render-bench-" + std::to_string(::getpid()));
+    options.run.data = std::filesystem::temp_directory_path() /
+                       ("cafe-render-bench-" + std::to_string(::getpid()));
     options.width = 1280;
     options.height = 720;
     options.sound = false;

@@ -1,9 +1,9 @@
 #pragma once
 // A test panel of buttons (in the main menu, hidden by default) that drives the ad manager and
 // counts rewarded-video outcomes.
+#include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
-#include "platform/engine/components/ui.hpp"
 
 class AdsCallingScript : public engine::Component {
  public:

@@ -16,7 +16,8 @@ services::AdsSdk& sdk() {
 }  // namespace
 
 template <class... A>
-engine::Connection MobAdsNetwork::bind(engine::Signal<A...>& event, void (MobAdsNetwork::*fn)(A...)) {
+engine::Connection MobAdsNetwork::bind(engine::Signal<A...>& event,
+                                       void (MobAdsNetwork::*fn)(A...)) {
   // Bound to this manager: the SDK may report after the manager is gone (the end of a run), and
   // such reports are dropped.
   return event.connect(*this, [this, fn](A... args) { (this->*fn)(args...); });

@@ -1,9 +1,9 @@
 #include "game/crosspromo/IconAd.hpp"
 
 #include "game/ads/Analytics.hpp"
-#include "platform/engine/net/network.hpp"
 #include "platform/engine/core/runtime.hpp"
 #include "platform/engine/data/settings.hpp"
+#include "platform/engine/net/network.hpp"
 
 void IconAd::CallIcon() const {
   Analytics::LogEvent("Loading", "IconAdClick", 1);

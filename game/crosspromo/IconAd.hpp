@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/core/reflect.hpp"
 #include "platform/engine/components/rendering.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 class IconAd {
  public:

@@ -1,9 +1,9 @@
 #include "game/crosspromo/ServerIconAD.hpp"
 
 #include "platform/engine/components/scene_refs.hpp"
-#include "platform/engine/net/network.hpp"
 #include "platform/engine/core/runtime.hpp"
 #include "platform/engine/data/settings.hpp"
+#include "platform/engine/net/network.hpp"
 
 void ServerIconAD::on_create() {
   if (ServerIconAD* first = serverAdInstance.get().get(); first && first != this) {
@@ -49,8 +49,8 @@ engine::TimedSequence ServerIconAD::GetRequest(std::string uri) {
   }
   for (const auto& why : feed.skipped) engine::Log::warning("Icon ad feed: skipped " + why);
   if (feed.ignored > 0)
-    engine::Log::warning("Icon ad feed: " + std::to_string(feed.ignored) + " records past the first " +
-                         std::to_string(kMaxFeedRecords) + " ignored");
+    engine::Log::warning("Icon ad feed: " + std::to_string(feed.ignored) +
+                         " records past the first " + std::to_string(kMaxFeedRecords) + " ignored");
   fetchedAds = std::move(feed.records);
   // The list is complete before any download starts and never changes afterwards, so each
   // download finds its record by position.

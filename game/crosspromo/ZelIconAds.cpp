@@ -1,8 +1,8 @@
 #include "game/crosspromo/ZelIconAds.hpp"
 
 #include "game/crosspromo/ServerIconAD.hpp"
-#include "platform/engine/core/runtime.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/runtime.hpp"
 
 namespace {
 

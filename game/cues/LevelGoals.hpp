@@ -57,7 +57,7 @@ class HudOverlay : public engine::Component {
   static constexpr const char* kTypeName = "HudOverlay";
   enum class Kind { Minimap, GoalMarker };
   Kind kind = Kind::Minimap;
-  float metres = 24.0f;  // Minimap: how many metres the map's width spans
+  float metres = 24.0f;                           // Minimap: how many metres the map's width spans
   engine::Color color{1.0f, 0.25f, 0.85f, 1.0f};  // the goal's colour, on the view and the map
   HudOverlay() : engine::Component(engine::Steps::None) {}
   static void describe(engine::TypeBuilder<HudOverlay>& t);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/core/reflect.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 class UseCue : public engine::Component {
  public:

@@ -1,7 +1,8 @@
+#include "game/register.hpp"
+
 #include "game/cues/DisabledNotice.hpp"
 #include "game/cues/LevelGoals.hpp"
 #include "game/cues/UseCue.hpp"
-#include "game/register.hpp"
 
 namespace game {
 // Registers this folder's component types with the scene registry.

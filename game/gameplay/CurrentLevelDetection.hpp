@@ -2,9 +2,9 @@
 // Shows the picture of the level being played.
 #include <vector>
 
+#include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
-#include "platform/engine/components/ui.hpp"
 
 class CurrentLevelDetection : public engine::Component {
  public:

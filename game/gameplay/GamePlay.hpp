@@ -7,12 +7,12 @@
 
 #include "game/gameplay/LevelTable.hpp"
 #include "platform/engine/components/audio.hpp"
+#include "platform/engine/components/rendering.hpp"
+#include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
-#include "platform/engine/components/rendering.hpp"
 #include "platform/engine/core/sequence.hpp"
 #include "platform/engine/core/statics.hpp"
-#include "platform/engine/components/ui.hpp"
 
 class GamePlay : public engine::Component {
  public:

@@ -17,10 +17,10 @@
 #include "platform/fpskit/first_person_player.hpp"
 #include "platform/services/device.hpp"
 
+using engine::component_of;
 using engine::RealSeconds;
 using engine::Seconds;
 using engine::set_active;
-using engine::component_of;
 using saved_state::setting_on;
 namespace key = saved_state::key;
 
@@ -41,8 +41,8 @@ engine::ObjectRef counterpart(const engine::ObjectRef& original, const engine::S
     const engine::SceneObject* parent = o->parent();
     if (!parent) return {};
     const auto& siblings = parent->children();
-    path.push_back(static_cast<std::size_t>(
-        std::find(siblings.begin(), siblings.end(), o) - siblings.begin()));
+    path.push_back(static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), o) -
+                                            siblings.begin()));
   }
   if (!o) return {};
   engine::SceneObject* at = &copy;
@@ -125,7 +125,8 @@ engine::TimedSequence GamePlay::TimeDelay() {
         s->Play();
       }
     }
-    engine::Prefs::set_int(key::kLevelNumber, engine::saturating_add(engine::Prefs::get_int(key::kLevelNumber), 1));
+    engine::Prefs::set_int(key::kLevelNumber,
+                           engine::saturating_add(engine::Prefs::get_int(key::kLevelNumber), 1));
     engine::Listener::set_paused(true);
     set_active(TimerUI, false);
     services::RatePopup::count_custom_event();
@@ -134,7 +135,8 @@ engine::TimedSequence GamePlay::TimeDelay() {
     engine::Time::set_time_scale(0.0f);
     set_active(LevelComplete, true);
     isComplete = false;
-    engine::Prefs::set_int(key::kCoins, engine::saturating_add(engine::Prefs::get_int(key::kCoins), Final_Coins));
+    engine::Prefs::set_int(
+        key::kCoins, engine::saturating_add(engine::Prefs::get_int(key::kCoins), Final_Coins));
     start_sequence(UpdateCurrency(LevelCompleteCoinsText, Final_Coins, true));
   }
 }
@@ -189,7 +191,8 @@ void GamePlay::DoubleReward() {
 void GamePlay::DoubleReward_Now() {
   set_active(DoubleRewardConfirmationPopUp, false);
   set_active(LevelComplete, true);
-  engine::Prefs::set_int(key::kCoins, engine::saturating_add(engine::Prefs::get_int(key::kCoins), Final_Coins));
+  engine::Prefs::set_int(key::kCoins,
+                         engine::saturating_add(engine::Prefs::get_int(key::kCoins), Final_Coins));
   Final_Coins = engine::saturating_mul(2, Final_Coins);
   start_sequence(UpdateCurrency(LevelCompleteCoinsText, Final_Coins, true));
   set_active(DoubleCoins_Button, false);

@@ -20,9 +20,9 @@
 #include "platform/input/touch_input.hpp"
 #include "platform/services/device.hpp"
 
+using engine::component_of;
 using engine::Seconds;
 using engine::set_active;
-using engine::component_of;
 namespace key = saved_state::key;
 
 namespace {
@@ -33,8 +33,8 @@ constexpr int kLastContainerIndex = 14;
 // table gives each level its selector, and the pipe rule asks for selector 1 again.
 enum class Opening { Unknown, None, Dreaming, BackFromHome, FireBriefing };
 constexpr std::array<Opening, 11> kOpenings = {
-    Opening::Dreaming, Opening::BackFromHome, Opening::None, Opening::None,
-    Opening::None,     Opening::None,         Opening::None, Opening::None,
+    Opening::Dreaming, Opening::BackFromHome, Opening::None,        Opening::None,
+    Opening::None,     Opening::None,         Opening::None,        Opening::None,
     Opening::None,     Opening::None,         Opening::FireBriefing};
 
 Opening opening_of(int selector) {
@@ -285,7 +285,8 @@ void GamePlay::Sounds_Manager() {
   if (engine::Prefs::get_int(key::kMusic) != 0) return;
   const LevelTable::Level* level = level_setup();
   if (!level) return;
-  const ObjectRef& track = level->music == LevelTable::Music::Old ? OldGameplaySound : NewGameplaySound;
+  const ObjectRef& track =
+      level->music == LevelTable::Music::Old ? OldGameplaySound : NewGameplaySound;
   if (auto* source = component_of<engine::AudioSource>(track)) source->Play();
 }
 

@@ -7,9 +7,9 @@
 #include "platform/engine/core/runtime.hpp"
 #include "platform/engine/core/saturating.hpp"
 
+using engine::component_of;
 using engine::Seconds;
 using engine::set_active;
-using engine::component_of;
 namespace key = saved_state::key;
 
 namespace {

@@ -21,7 +21,8 @@ void Level_N_TaskManager::Levels_Manager() {
   GamePlay* gameplay = GamePlay::Instance.get().get();
   if (!gameplay) return;
   if (auto* t = Level_Number_Text.get())
-    t->text = "Level Number: " + std::to_string(engine::saturating_add(gameplay->currentLevelIndex, 1));
+    t->text =
+        "Level Number: " + std::to_string(engine::saturating_add(gameplay->currentLevelIndex, 1));
 }
 
 void Level_N_TaskManager::Tasks_Manager() {

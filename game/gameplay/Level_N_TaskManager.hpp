@@ -1,11 +1,11 @@
 #pragma once
 // Owns the two texts that name the level being played and its task (the task of each level is
 // in GamePlay's level table).
+#include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/sequence.hpp"
 #include "platform/engine/core/statics.hpp"
-#include "platform/engine/components/ui.hpp"
 
 class Level_N_TaskManager : public engine::Component {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // On the player: reaching a level's waypoint marker ends the level or starts the PC mini game.
-#include "platform/engine/core/object.hpp"
 #include "platform/engine/components/physics.hpp"
+#include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
 
 class PlayerEvents : public engine::Component {

@@ -1,10 +1,10 @@
 #pragma once
 // The level clock: counts down from 60 s in game time and marks the run as timed out; the hint
 // panel's animation that it starts decides what follows.
+#include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/statics.hpp"
-#include "platform/engine/components/ui.hpp"
 
 class TimerGame : public engine::Component {
  public:

@@ -2,8 +2,8 @@
 // Course hazards and struck characters: Destroyer removes its object two seconds after its first
 // frame, DestroyMines re-arms a mine after a delay, Detection turns a struck character into its
 // ragdolls.
-#include "platform/engine/core/reflect.hpp"
 #include "platform/engine/components/rendering.hpp"
+#include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/sequence.hpp"
 
 class Destroyer : public engine::Component {

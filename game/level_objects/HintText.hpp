@@ -2,9 +2,9 @@
 // Writes the numbered step list of the current level into the hint panel when it starts.
 #include <string>
 
+#include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/statics.hpp"
-#include "platform/engine/components/ui.hpp"
 
 class HintText : public engine::Component {
  public:

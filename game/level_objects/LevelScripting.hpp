@@ -21,8 +21,8 @@
 class LevelStartPoint : public engine::Component {
  public:
   static constexpr const char* kTypeName = "LevelStartPoint";
-  std::string taskText;           // written on the task bar, as the story levels' start does
-  engine::BoundCalls onStart;     // what the level hands the player (an item, a hint)
+  std::string taskText;        // written on the task bar, as the story levels' start does
+  engine::BoundCalls onStart;  // what the level hands the player (an item, a hint)
   static constexpr double kAfterLevelSetUp = 0.1;  // the level start's own set-up wait
 
   void on_first_frame() override { start_sequence(Place_Co()); }

@@ -9,8 +9,8 @@
 #include "game/level_objects/level_sounds.hpp"
 #include "game/tags.hpp"
 #include "platform/engine/components/scene_refs.hpp"
-#include "platform/engine/core/saturating.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/saturating.hpp"
 #include "platform/fpskit/kit.hpp"
 #include "platform/input/touch_input.hpp"
 
@@ -51,7 +51,8 @@ void set_tag(const ObjectRef& o, const char* tag) {
 }
 
 void lower_power(engine::SceneObject& hit) {
-  if (auto* power = hit.get_component<Garage_Power>()) power->Power = engine::saturating_sub(power->Power, 1);
+  if (auto* power = hit.get_component<Garage_Power>())
+    power->Power = engine::saturating_sub(power->Power, 1);
 }
 
 }  // namespace
@@ -161,7 +162,8 @@ void PlayerInteraction::SetChairAtPlace(int n) {
   GamePlay* gp = level_objects::gameplay();
   if (!gp || n < 1 || n > 4) return;
   level_objects::play_if_sound_on(&GamePlay::WoodenChairPlacement);
-  for (std::size_t i = 0; i < kChairDummies.size(); ++i) set_tag(gp->*kChairDummies[i], tags::kChairs[i]);
+  for (std::size_t i = 0; i < kChairDummies.size(); ++i)
+    set_tag(gp->*kChairDummies[i], tags::kChairs[i]);
   engine::set_active(gp->*kChairPlaces[static_cast<std::size_t>(n - 1)], false);
   engine::set_active(gp->*kPlacedChairs[static_cast<std::size_t>(n - 1)], true);
   gp->SelectWeapon(3);

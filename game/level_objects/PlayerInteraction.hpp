@@ -26,11 +26,11 @@ class PlayerInteraction : public engine::Component {
   static constexpr const char* kTypeName = "PlayerInteraction";
   // The tags the use check acts on; the kit shows its use reticle for them.
   static constexpr std::array<const char*, 18> kInteractionTags = {
-      tags::kUsable,          tags::kDoor,            tags::kDoor2,           tags::kSwitchBoard,
-      tags::kChairs[0],       tags::kChairs[1],       tags::kChairs[2],       tags::kChairs[3],
-      tags::kWayPoint,        tags::kChairPlaces[0],  tags::kChairPlaces[1],  tags::kChairPlaces[2],
-      tags::kChairPlaces[3],  tags::kGarbage,         tags::kStartCpu,        tags::kFlesh,
-      tags::kFire,            tags::kDoorTheater};
+      tags::kUsable,         tags::kDoor,           tags::kDoor2,          tags::kSwitchBoard,
+      tags::kChairs[0],      tags::kChairs[1],      tags::kChairs[2],      tags::kChairs[3],
+      tags::kWayPoint,       tags::kChairPlaces[0], tags::kChairPlaces[1], tags::kChairPlaces[2],
+      tags::kChairPlaces[3], tags::kGarbage,        tags::kStartCpu,       tags::kFlesh,
+      tags::kFire,           tags::kDoorTheater};
 
   PlayerInteraction() = default;
   PlayerInteraction(const PlayerInteraction& other) : engine::Component(other) {}

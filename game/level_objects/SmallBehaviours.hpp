@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/components/rendering.hpp"
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/signal.hpp"
-#include "platform/engine/components/rendering.hpp"
 #include "platform/engine/core/statics.hpp"
 
 // Three sound hooks for the truck-and-gate clip.

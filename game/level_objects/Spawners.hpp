@@ -3,9 +3,9 @@
 // generator; RandomNumber_Manager shows the fixed keypad code 1705 in four texts.
 #include <vector>
 
+#include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/statics.hpp"
-#include "platform/engine/components/ui.hpp"
 
 class RandomSpawner : public engine::Component {
  public:

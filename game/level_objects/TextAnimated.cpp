@@ -1,7 +1,7 @@
 #include "game/level_objects/TextAnimated.hpp"
 
-#include "platform/engine/core/saturating.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/saturating.hpp"
 #include "platform/engine/core/utf8.hpp"
 
 void TextAnimated::on_first_frame() {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/sequence.hpp"
 #include "platform/engine/core/statics.hpp"
-#include "platform/engine/components/ui.hpp"
 
 class Text_Handler : public engine::Component {
  public:

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "game/tags.hpp"
-#include "platform/engine/core/object.hpp"
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/components/rendering.hpp"
+#include "platform/engine/core/object.hpp"
 
 namespace level_objects {
 

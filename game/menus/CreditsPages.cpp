@@ -117,8 +117,9 @@ void CreditsPages::on_enable() {
   // Read each time the panel opens: the scene's documents are loaded with the scene.
   const auto& documents = engine::scene_documents();
   auto it = documents.find(document);
-  pages_ = credits::pages(it == documents.end() ? std::vector<credits::Entry>{} : credits::parse(it->second),
-                          entriesPerPage);
+  pages_ = credits::pages(
+      it == documents.end() ? std::vector<credits::Entry>{} : credits::parse(it->second),
+      entriesPerPage);
   if (pages_.empty()) pages_.push_back("The credits cannot be read.");
   page_ = 0;
   show();

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
-#include "platform/engine/components/ui.hpp"
 
 namespace credits {
 

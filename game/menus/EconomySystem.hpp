@@ -1,10 +1,10 @@
 #pragma once
 // A scene's coin display: every frame it copies the stored balance into EconomySystem::Coins and
 // shows it. Purchases spend from Coins and store the result, so the copy never undoes them.
+#include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/statics.hpp"
-#include "platform/engine/components/ui.hpp"
 
 class EconomySystem : public engine::Component {
  public:

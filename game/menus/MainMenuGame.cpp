@@ -15,8 +15,8 @@
 #include "platform/services/device.hpp"
 
 namespace key = saved_state::key;
-using engine::Prefs;
 using engine::enable_image;
+using engine::Prefs;
 using engine::set_active;
 
 namespace {
@@ -48,7 +48,8 @@ void MainMenuGame::on_create() {
 void MainMenuGame::on_first_frame() {
   if (!Instance.get()) Instance = engine::Handle<MainMenuGame>(this);
   if (Prefs::get_int(key::kOneTime) == 0) {
-    Prefs::set_int(key::kUnlockLevelValue, engine::saturating_add(Prefs::get_int(key::kUnlockLevelValue), 1));
+    Prefs::set_int(key::kUnlockLevelValue,
+                   engine::saturating_add(Prefs::get_int(key::kUnlockLevelValue), 1));
     Prefs::set_int(key::kOneTime, 1);
   }
   Prefs::set_int(saved_state::unlock_bike_key(0), 1);
@@ -210,7 +211,8 @@ void MainMenuGame::PlayButtonClicked_Func() {
 
 void MainMenuGame::IconAdCanvasActivator(bool decide) {
   if (!icon_ad_canvas_) {
-    if (auto* found = engine::Objects::find_with_tag(tags::kIconAd)) icon_ad_canvas_ = found->handle();
+    if (auto* found = engine::Objects::find_with_tag(tags::kIconAd))
+      icon_ad_canvas_ = found->handle();
   }
   if (auto* obj = icon_ad_canvas_.get())
     if (auto* canvas = obj->get_component<engine::Canvas>()) canvas->set_enabled(decide);

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "platform/engine/components/audio.hpp"
+#include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/sequence.hpp"
 #include "platform/engine/core/statics.hpp"
-#include "platform/engine/components/ui.hpp"
 
 class MainMenuGame : public engine::Component {
  public:

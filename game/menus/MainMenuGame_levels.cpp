@@ -11,8 +11,8 @@
 #include "platform/engine/core/saturating.hpp"
 
 namespace key = saved_state::key;
-using engine::Prefs;
 using engine::element;
+using engine::Prefs;
 using engine::set_active;
 
 void MainMenuGame::open_level_button(std::size_t index) {
@@ -112,7 +112,8 @@ void MainMenuGame::UnlockLevel() {
 
 void MainMenuGame::WatchAdToUnlockLevel() {
   WhichLevelLoad = engine::saturating_add(WhichLevelLoad, 1);
-  Prefs::set_int(key::kSaveLevelValue, engine::saturating_add(Prefs::get_int(key::kUnlockLevelValue), 1));
+  Prefs::set_int(key::kSaveLevelValue,
+                 engine::saturating_add(Prefs::get_int(key::kUnlockLevelValue), 1));
   Prefs::set_int(key::kUnlockLevelValue, Prefs::get_int(key::kSaveLevelValue));
   if (WhichLevelLoad >= 0) open_level_button(static_cast<std::size_t>(WhichLevelLoad.get()));
   WatchAdCompleteWatchAdOnOtherLevel();

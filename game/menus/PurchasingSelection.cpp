@@ -181,8 +181,9 @@ engine::TimedSequence PurchasingSelection::SelectButtonForGameplay_Co() {
 
 void PurchasingSelection::SelectLevel() {
   // The event carries the choice made last time, read before this one is stored.
-  Analytics::LogEvent("BikeSelection", "BikeSelected",
-                      static_cast<float>(engine::saturating_add(Prefs::get_int(key::kSaveBikeValue), 1)));
+  Analytics::LogEvent(
+      "BikeSelection", "BikeSelected",
+      static_cast<float>(engine::saturating_add(Prefs::get_int(key::kSaveBikeValue), 1)));
   Prefs::set_int(key::kLevelSelection, isMainMenu ? 1 : 0);
   Prefs::set_int(key::kSaveBikeValue, BikeMaterialNumber);
   engine::Log::info(std::to_string(BikeMaterialNumber) + " : Bike Number");
@@ -199,7 +200,7 @@ void PurchasingSelection::WatchAdToGetMoreCoins() {
     return;
   }
   request_rewarded(*this, &PurchasingSelection::DoubleReward_Now,
-                          &PurchasingSelection::ActiveLevelComplete);
+                   &PurchasingSelection::ActiveLevelComplete);
 }
 
 engine::TimedSequence PurchasingSelection::NoInternetConnection_CO() {

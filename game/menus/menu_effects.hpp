@@ -3,9 +3,9 @@
 // main menu's sparkles. The storm routine is MainMenuGame::BG_Co.
 #include <glm/glm.hpp>
 
+#include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
-#include "platform/engine/components/ui.hpp"
 
 enum class SlideType : int { FromBottom = 0, FromTop = 1, FromLeft = 2, FromRight = 3 };
 

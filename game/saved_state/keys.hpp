@@ -13,8 +13,8 @@ inline constexpr const char* kVibrate = "Vibrate";
 // Progress and economy.
 inline constexpr const char* kUnlockLevelValue = "UnlockLevelValue";  // count of playable levels
 inline constexpr const char* kSaveLevelValue = "SaveLevelValue";      // 0-based level index
-inline constexpr const char* kUnlockBike = "UnlockBike";              // + vehicle index; 1 = unlocked
-inline constexpr const char* kSaveBikeValue = "SaveBikeValue";        // vehicle left shown
+inline constexpr const char* kUnlockBike = "UnlockBike";        // + vehicle index; 1 = unlocked
+inline constexpr const char* kSaveBikeValue = "SaveBikeValue";  // vehicle left shown
 inline constexpr const char* kCoins = "Coins";
 inline constexpr const char* kOneTimeWatchAd = "OneTimeWatchAd";
 // Flow.
@@ -37,20 +37,29 @@ inline constexpr const char* kKeyColorPrefix = "Key: ";
 inline constexpr const char* kDoorColorPrefix = "Color: ";
 }  // namespace key
 
-// Composite keys: the key text followed by the number in decimal ("UnlockBike" + 2 = "UnlockBike2").
-inline std::string composite(const char* key, int n) { return std::string(key) + std::to_string(n); }
-inline std::string unlock_bike_key(int n) { return composite(key::kUnlockBike, n); }
-inline std::string unlock_level_marker_key(int i) { return composite(key::kUnlockLevelValue, i); }
+// Composite keys: the key text followed by the number in decimal ("UnlockBike" + 2 =
+// "UnlockBike2").
+inline std::string composite(const char* key, int n) {
+  return std::string(key) + std::to_string(n);
+}
+inline std::string unlock_bike_key(int n) {
+  return composite(key::kUnlockBike, n);
+}
+inline std::string unlock_level_marker_key(int i) {
+  return composite(key::kUnlockLevelValue, i);
+}
 
 namespace scene {
-inline constexpr const char* kMainMenu = "MainMenu";                  // build index 0
-inline constexpr const char* kVehicleScreen = "Scooter Selection";    // build index 1
-inline constexpr const char* kGameplay = "Cafe";                       // build index 2
+inline constexpr const char* kMainMenu = "MainMenu";                // build index 0
+inline constexpr const char* kVehicleScreen = "Scooter Selection";  // build index 1
+inline constexpr const char* kGameplay = "Cafe";                    // build index 2
 }  // namespace scene
 
 // Level indexes are 0-based everywhere in code; the number a player or analytics sees is index + 1.
-inline constexpr int kStoryLevels = 10;     // indexes 0 to 9
+inline constexpr int kStoryLevels = 10;      // indexes 0 to 9
 inline constexpr int kLevelContainers = 15;  // indexes 0 to 14
-inline int level_number(int index) { return index + 1; }
+inline int level_number(int index) {
+  return index + 1;
+}
 
 }  // namespace saved_state

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/core/engine.hpp"
 #include "platform/engine/components/physics.hpp"
+#include "platform/engine/core/engine.hpp"
 
 namespace fpskit {
 namespace {
@@ -49,7 +49,8 @@ bool CharacterMotor::overlaps(glm::vec3 feet, const CharacterShape& shape,
   return contact && contact->depth > kSkin;
 }
 
-CharacterMotor::Resolved CharacterMotor::resolve(glm::vec3 feet, const CharacterShape& shape) const {
+CharacterMotor::Resolved CharacterMotor::resolve(glm::vec3 feet,
+                                                 const CharacterShape& shape) const {
   Resolved r{feet};
   const float walkable = walkable_cosine(shape);
   for (int round = 0; round < kRounds; ++round) {
@@ -74,7 +75,8 @@ CharacterMotor::Resolved CharacterMotor::resolve(glm::vec3 feet, const Character
         const glm::vec3 rim = contact->point;
         const glm::vec3 axis = rim + n * (shape.radius - depth);
         const float across = glm::length(glm::vec2(axis.x - rim.x, axis.z - rim.z));
-        r.feet.y += rim.y - axis.y + std::sqrt(std::max(shape.radius * shape.radius - across * across, 0.0f));
+        r.feet.y += rim.y - axis.y +
+                    std::sqrt(std::max(shape.radius * shape.radius - across * across, 0.0f));
       } else if (float sideways = glm::length(glm::vec2(n.x, n.z)); sideways >= kSidewaysShare) {
         // Wall or steep slope: straight out sideways, so the walk slides along it.
         if (depth <= kSkin) continue;
@@ -127,7 +129,8 @@ void CharacterMotor::let_closing_leaves_pass(glm::vec3 feet, const CharacterShap
   });
   if (!squeezed) return;
   for (const engine::Obstacle& o : near_)
-    if (o.moving && !passing(o.collider) && overlaps(feet, shape, o)) passing_.push_back(o.collider);
+    if (o.moving && !passing(o.collider) && overlaps(feet, shape, o))
+      passing_.push_back(o.collider);
 }
 
 void CharacterMotor::reset() {
@@ -171,7 +174,8 @@ CharacterMotor::Result CharacterMotor::move(engine::SceneObject& body, const Cha
     Resolved chosen = plain;
     const float lift = shape.stepOffset + 2.0f * kSkin;
     // Only a wall whose top is within a step is worth stepping onto.
-    if (plain.wall && was_grounded && shape.stepOffset > 0.0f && plain.lowest_wall_top <= feet.y + lift) {
+    if (plain.wall && was_grounded && shape.stepOffset > 0.0f &&
+        plain.lowest_wall_top <= feet.y + lift) {
       // Up by the step height, across, and down onto whatever it passed over.
       Resolved up = vertical_step(feet, lift, shape);
       Resolved across = walk_step(up.feet, step, shape);

@@ -9,9 +9,8 @@
 // capsule up only, so it walks over the surface; any other contact pushes it sideways only, so
 // it slides along the wall. A blocked sub-step is tried again lifted by the step height and set
 // down on what it passed over.
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/engine/components/collision.hpp"
 #include "platform/engine/core/object.hpp"
@@ -58,8 +57,8 @@ class CharacterMotor {
   bool passing(const engine::Collider* c) const;
   void let_closing_leaves_pass(glm::vec3 feet, const CharacterShape& shape);
 
-  std::vector<engine::Obstacle> near_;              // this move's obstacles
-  std::vector<const engine::Collider*> passing_;    // leaves that closed on the character
+  std::vector<engine::Obstacle> near_;            // this move's obstacles
+  std::vector<const engine::Collider*> passing_;  // leaves that closed on the character
   float vertical_speed_ = 0.0f;
   bool grounded_ = false;
 };

@@ -292,7 +292,8 @@ void FirstPersonPlayer::put_back_after_a_fall() {
 // ---- usable tags ----
 
 void FirstPersonPlayer::set_usable_tags(std::vector<std::string> tags) {
-  if (auto* e = engine::Engine::current_or_null()) e->run_state<KitRun>().usable_tags = std::move(tags);
+  if (auto* e = engine::Engine::current_or_null())
+    e->run_state<KitRun>().usable_tags = std::move(tags);
 }
 const std::vector<std::string>& FirstPersonPlayer::usable_tags() {
   static const std::vector<std::string> none;

@@ -6,13 +6,13 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/engine/components/physics.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/object.hpp"
-#include "platform/engine/components/physics.hpp"
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/signal.hpp"
 #include "platform/fpskit/character_controller.hpp"
@@ -28,16 +28,16 @@ class FirstPersonPlayer : public engine::Component {
   float useReach = 2.0f;  // how far the reach ray looks for something to use
   float hitPoints = 100.0f;
   float maxHitPoints = 100.0f;
-  float walkSpeed = 4.0f;        // units per scaled second at full axis
-  float lookSpeed = 120.0f;      // degrees per scaled second at full axis
-  float maxPitch = 85.0f;        // how far the view tilts up or down
+  float walkSpeed = 4.0f;    // units per scaled second at full axis
+  float lookSpeed = 120.0f;  // degrees per scaled second at full axis
+  float maxPitch = 85.0f;    // how far the view tilts up or down
   // The walker's body: a capsule with its feet at the rig's origin.
   float radius = 0.3f;
   float height = 1.8f;
-  float stepOffset = 0.3f;   // the highest ledge it steps onto
-  float slopeLimit = 45.0f;  // degrees; steeper slopes hold it back like walls
-  bool useGravity = false;   // fall until standing on something (levels need floors for this)
-  float fallResetDepth = 5.0f;  // how far below its spawn point a falling player is put back
+  float stepOffset = 0.3f;       // the highest ledge it steps onto
+  float slopeLimit = 45.0f;      // degrees; steeper slopes hold it back like walls
+  bool useGravity = false;       // fall until standing on something (levels need floors for this)
+  float fallResetDepth = 5.0f;   // how far below its spawn point a falling player is put back
   engine::ObjectRef view;        // the camera child the reach ray starts from (the rig when unset)
   engine::ObjectRef useReticle;  // optional: shown while the use reticle is
 

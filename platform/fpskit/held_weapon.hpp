@@ -3,8 +3,8 @@
 // item choice); the drawn one (its object active) swings while the Fire axis reads exactly 1.
 #include <functional>
 
-#include "platform/engine/core/object.hpp"
 #include "platform/engine/components/physics.hpp"
+#include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
 
 namespace fpskit {

@@ -3,8 +3,8 @@
 // opponents and footsteps.
 #include "platform/fpskit/damage.hpp"
 #include "platform/fpskit/first_person_input.hpp"
-#include "platform/fpskit/footsteps.hpp"
 #include "platform/fpskit/first_person_player.hpp"
+#include "platform/fpskit/footsteps.hpp"
 #include "platform/fpskit/held_weapon.hpp"
 #include "platform/fpskit/opponents.hpp"
 #include "platform/fpskit/register.hpp"

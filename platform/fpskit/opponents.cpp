@@ -128,7 +128,9 @@ void MeleeOpponent::on_frame() {
   if (dt <= 0.0f || is_dead(object())) return;
   engine::SceneObject* victim = opponent_target(target);
   FirstPersonPlayer* player = victim ? victim->get_component<FirstPersonPlayer>() : nullptr;
-  auto stand = [&] { walk_body(object(), motor_, radius, height, useGravity, glm::vec3(0.0f), dt); };
+  auto stand = [&] {
+    walk_body(object(), motor_, radius, height, useGravity, glm::vec3(0.0f), dt);
+  };
   if (!victim || (player && player->dead())) return stand();
 
   auto flat_to_victim = [&] {

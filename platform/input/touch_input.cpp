@@ -25,7 +25,9 @@ float TouchInput::get_axis(std::string_view name) {
   return it == axes.end() ? 0.0f : it->second;
 }
 
-void TouchInput::set_axis(std::string_view name, float value) { state().axes[std::string(name)] = value; }
+void TouchInput::set_axis(std::string_view name, float value) {
+  state().axes[std::string(name)] = value;
+}
 
 bool TouchInput::get_key(std::string_view name) {
   auto& keys = state().keys;
@@ -33,7 +35,9 @@ bool TouchInput::get_key(std::string_view name) {
   return it != keys.end() && it->second;
 }
 
-void TouchInput::set_key(std::string_view name, bool held) { state().keys[std::string(name)] = held; }
+void TouchInput::set_key(std::string_view name, bool held) {
+  state().keys[std::string(name)] = held;
+}
 
 void TouchInput::reset() {
   state().axes.clear();

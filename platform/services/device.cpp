@@ -1,9 +1,9 @@
 #include "platform/services/device.hpp"
 
 #include "platform/engine/core/engine.hpp"
-#include "platform/engine/persistence/prefs.hpp"
 #include "platform/engine/core/statics.hpp"
 #include "platform/engine/core/trace.hpp"
+#include "platform/engine/persistence/prefs.hpp"
 
 namespace services {
 namespace {
@@ -25,7 +25,8 @@ void trace(const char* kind, nlohmann::json data) {
 
 void Vibration::vibrate(int milliseconds) {
   trace("vibrate", {{"ms", milliseconds}});
-  if (auto* e = engine::Engine::current_or_null()) e->run_state<VibrationState>().felt.emit(milliseconds);
+  if (auto* e = engine::Engine::current_or_null())
+    e->run_state<VibrationState>().felt.emit(milliseconds);
 }
 
 engine::Signal<int>& Vibration::felt() {
@@ -42,13 +43,18 @@ void RatePopup::ask_to_show() {
     trace("rate", {{"op", "skip"}, {"rated", true}});
     return;
   }
-  bool show = g_rate_events.get() > 0 && g_rate_events.get() % kEventsPerPrompt == 0 && !g_rate_showing.get();
+  bool show = g_rate_events.get() > 0 && g_rate_events.get() % kEventsPerPrompt == 0 &&
+              !g_rate_showing.get();
   if (show) g_rate_showing = true;
   trace("rate", {{"op", show ? "show" : "skip"}});
 }
 
-bool RatePopup::showing() { return g_rate_showing.get(); }
-void RatePopup::dismiss() { g_rate_showing = false; }
+bool RatePopup::showing() {
+  return g_rate_showing.get();
+}
+void RatePopup::dismiss() {
+  g_rate_showing = false;
+}
 
 void RatePopup::rated() {
   g_rate_showing = false;
@@ -61,7 +67,11 @@ bool RatePopup::has_rated() {
   return e && e->prefs().get_int(kRatedKey, 0) != 0;
 }
 
-void Minimap::set_target(engine::ObjectRef target) { g_minimap_target = target; }
-engine::ObjectRef Minimap::target() { return g_minimap_target.get(); }
+void Minimap::set_target(engine::ObjectRef target) {
+  g_minimap_target = target;
+}
+engine::ObjectRef Minimap::target() {
+  return g_minimap_target.get();
+}
 
 }  // namespace services

@@ -215,8 +215,8 @@ void LocalAnalytics::writer_loop(std::filesystem::path path) {
       // Said once a run: the game goes on without its analytics file, not ten times a second.
       if (problem && !reported) {
         reported = true;
-        engine::Log::error("Analytics file " + path.string() + " cannot be written (" +
-                           *problem + "); events of this run may be lost");
+        engine::Log::error("Analytics file " + path.string() + " cannot be written (" + *problem +
+                           "); events of this run may be lost");
       }
     }
     lock.lock();

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "platform/engine/core/engine.hpp"
-#include "platform/engine/net/network_transfer.hpp"
 #include "platform/engine/core/trace.hpp"
+#include "platform/engine/net/network_transfer.hpp"
 
 namespace engine {
 

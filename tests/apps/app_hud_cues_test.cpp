@@ -16,7 +16,8 @@ constexpr engine::Color kGoal{1.0f, 0.25f, 0.85f, 1.0f};
 cafe_app::SceneView view_ahead() {
   cafe_app::SceneView v;
   // The engine's cameras look along +z with x to the right; OpenGL's look along -z.
-  v.view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::translate(glm::mat4(1.0f), -kEye);
+  v.view =
+      glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::translate(glm::mat4(1.0f), -kEye);
   v.projection = glm::perspective(glm::radians(60.0f), kScreen.x / kScreen.y, 0.05f, 500.0f);
   v.player_view = true;
   return v;
@@ -79,7 +80,8 @@ TEST(GoalMarker, PointsAtTheGoalOrTowardItFromTheEdgeAndNeverCoversTheCrosshair)
   }
   // The distance is written by the marker.
   bool distance = false;
-  for (const auto& i : cafe_app::goal_marker_items(view_ahead(), kScreen, {0, 1.6f, 7}, kEye, kGoal))
+  for (const auto& i :
+       cafe_app::goal_marker_items(view_ahead(), kScreen, {0, 1.6f, 7}, kEye, kGoal))
     distance = distance || i.text == "7 m";
   EXPECT_TRUE(distance);
 }
@@ -93,9 +95,9 @@ TEST(Minimap, ShowsTheSurroundingsFromAboveWithThePlayerInTheMiddleAndTheGoalIns
     v.draws.push_back(d);
   };
   const engine::Color wall{0.9f, 0.2f, 0.2f, 1}, floor{0.5f, 0.5f, 0.5f, 1}, roof{0, 0, 1, 1};
-  box({0, 1.5f, 4}, {8, 3, 0.2f}, wall);     // a wall 4 m north, across the view
+  box({0, 1.5f, 4}, {8, 3, 0.2f}, wall);       // a wall 4 m north, across the view
   box({0, -0.05f, 0}, {40, 0.1f, 40}, floor);  // the floor under everything
-  box({0, 3.2f, 0}, {40, 0.2f, 40}, roof);    // the ceiling over the player's head
+  box({0, 3.2f, 0}, {40, 0.2f, 40}, roof);     // the ceiling over the player's head
   const cafe_app::Rect area{770, 64, 160, 160};
   cafe_app::CueViewer viewer;
   viewer.feet = {0, 0, 0};
@@ -107,7 +109,8 @@ TEST(Minimap, ShowsTheSurroundingsFromAboveWithThePlayerInTheMiddleAndTheGoalIns
     const auto& it = items[i];
     EXPECT_GE(it.rect.x, area.x - 8);
     EXPECT_LE(it.rect.x + it.rect.w, area.x + area.w + 8) << "drawn outside the map";
-    EXPECT_FALSE(it.color.r == 0 && it.color.g == 0 && it.color.b > 0) << "the ceiling hides the room";
+    EXPECT_FALSE(it.color.r == 0 && it.color.g == 0 && it.color.b > 0)
+        << "the ceiling hides the room";
     if (!it.round && it.color.r > 0.8f && it.color.g < 0.3f) {
       wall_seen = true;
       // North is up: the wall lies above the middle by its 4 m, across the map.
@@ -116,7 +119,8 @@ TEST(Minimap, ShowsTheSurroundingsFromAboveWithThePlayerInTheMiddleAndTheGoalIns
     }
     if (i == 0) floor_first = !it.round && it.color.r < 0.3f;  // dimmed and under the rest
     if (it.round && it.color == kGoal) {
-      goal_inside = it.rect.x + it.rect.w <= area.x + area.w + 1 && it.rect.center().x > area.center().x;
+      goal_inside =
+          it.rect.x + it.rect.w <= area.x + area.w + 1 && it.rect.center().x > area.center().x;
     }
   }
   EXPECT_TRUE(wall_seen);

@@ -36,7 +36,8 @@ class InterfaceLookTest : public cafe_test::ShippedWindowTest {
   // commonest colour there is the background (text covers less), the pixel furthest from it is
   // the text's own colour.
   double label_contrast(const cafe_app::Picture& p, const std::string& label) {
-    const auto rect = cafe_app::screen_rect(frontend_->session().object_at(label), frontend_->current_ui().screen);
+    const auto rect = cafe_app::screen_rect(frontend_->session().object_at(label),
+                                            frontend_->current_ui().screen);
     EXPECT_TRUE(rect);
     if (!rect) return 0.0;
     const float k = frontend_->ui_scale();
@@ -68,7 +69,8 @@ TEST_F(InterfaceLookTest, TheQuitButtonAndTheQuitPopUpReadAgainstWhatIsBehindThe
   cafe_app::Picture lobby = frontend_->render();
   EXPECT_GE(label_contrast(lobby, "ExitButton Label"), 4.5);
   // The button itself stands out from the lobby: just inside its left edge against just outside.
-  const auto quit = cafe_app::screen_rect(frontend_->session().object_at("ExitButton"), frontend_->current_ui().screen);
+  const auto quit = cafe_app::screen_rect(frontend_->session().object_at("ExitButton"),
+                                          frontend_->current_ui().screen);
   ASSERT_TRUE(quit);
   const float k = frontend_->ui_scale();
   const auto inside = lobby.at(int((quit->x + 6) * k), int(quit->center().y * k));

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -159,10 +159,11 @@ class PlayByMarkerTest : public cafe_test::ShippedWindowTest {
         std::filesystem::create_directories(dir);
         window_->write_screenshot(std::filesystem::path(dir) /
                                   ("t" + std::to_string(frame / 60) + ".png"));
-        story += "[" + std::to_string(frame / 60) + "s " +
-                 (s.marker ? std::to_string(int(s.marker->x)) + "," + std::to_string(int(s.marker->y))
-                           : std::string("-")) +
-                 (s.prompt ? " P" : "") + "] ";
+        story +=
+            "[" + std::to_string(frame / 60) + "s " +
+            (s.marker ? std::to_string(int(s.marker->x)) + "," + std::to_string(int(s.marker->y))
+                      : std::string("-")) +
+            (s.prompt ? " P" : "") + "] ";
       }
       if (!s.marker) {
         // Nothing to steer by (a cutscene, a mini-game): hands off until it comes back.

@@ -62,10 +62,12 @@ class RenderTest : public ::testing::Test {
   // Where a world point lands in the window's pixels.
   glm::ivec2 pixel_of(glm::vec3 world) {
     const glm::ivec2 px = frontend_->pixels();
-    const auto view = cafe_app::build_scene_view(frontend_->engine(), static_cast<float>(px.x) / px.y);
+    const auto view =
+        cafe_app::build_scene_view(frontend_->engine(), static_cast<float>(px.x) / px.y);
     const glm::vec4 clip = view.projection * view.view * glm::vec4(world, 1.0f);
     const glm::vec3 ndc = glm::vec3(clip) / clip.w;
-    return {static_cast<int>((ndc.x + 1) * 0.5f * px.x), static_cast<int>((1 - ndc.y) * 0.5f * px.y)};
+    return {static_cast<int>((ndc.x + 1) * 0.5f * px.x),
+            static_cast<int>((1 - ndc.y) * 0.5f * px.y)};
   }
   // The mean brightness (0-255) of a 5x5 patch around a world point.
   float brightness(const cafe_app::Picture& p, glm::vec3 world) {
@@ -103,7 +105,8 @@ TEST_F(RenderTest, ALampSwitchedOnLightsTheWallBesideIt) {
   const cafe_app::Picture on = frontend_->render();
   const glm::vec3 near_lamp(2.5f, 1.2f, 3.89f), far_away(-4.5f, 3.0f, 3.89f);
   EXPECT_GT(brightness(on, near_lamp), brightness(off, near_lamp) + 25);
-  EXPECT_NEAR(brightness(on, far_away), brightness(off, far_away), 4.0f) << "beyond its range the lamp lights nothing";
+  EXPECT_NEAR(brightness(on, far_away), brightness(off, far_away), 4.0f)
+      << "beyond its range the lamp lights nothing";
   const auto warm = on.at(pixel_of(near_lamp).x, pixel_of(near_lamp).y);
   EXPECT_GT(warm.r, warm.b + 20) << "the lamp's light is warm";
 }
@@ -125,7 +128,9 @@ TEST(CharacterPose, AWalkerBobsWithItsStepsAndAHitRocksItBackUntilItRecovers) {
   const glm::vec3 at(0, 0, 0), forward(0, 0, 1);
   const glm::vec3 head(0, 1.7f, 0);
   auto moved = [&](float walked, float since_hit) {
-    return glm::vec3(cafe_app::pose_matrix(at, forward, walked, since_hit) * glm::vec4(head, 1.0f)) - head;
+    return glm::vec3(cafe_app::pose_matrix(at, forward, walked, since_hit) *
+                     glm::vec4(head, 1.0f)) -
+           head;
   };
   EXPECT_NEAR(moved(0.35f, -1).y, 0.05f, 0.01f) << "mid-step the body is up";
   EXPECT_NEAR(moved(0.7f, -1).y, 0.0f, 0.01f) << "at the footfall it is down";
@@ -137,13 +142,16 @@ TEST(CharacterPose, AWalkerBobsWithItsStepsAndAHitRocksItBackUntilItRecovers) {
 // Every texture a shipped material names is one the window makes.
 TEST(ProceduralTextures, EveryTextureTheScenesNameIsMade) {
   std::vector<std::pair<std::string, std::string>> named;
-  cafe_test::for_each_scene_object(cafe_test::AppContent::shipped() / "scenes", [&](const json& j, const std::string& file) {
-    if (j.contains("id") && j.contains("texture") && j["texture"].is_string()) named.emplace_back(j["texture"], file);
-  });
+  cafe_test::for_each_scene_object(
+      cafe_test::AppContent::shipped() / "scenes", [&](const json& j, const std::string& file) {
+        if (j.contains("id") && j.contains("texture") && j["texture"].is_string())
+          named.emplace_back(j["texture"], file);
+      });
   ASSERT_FALSE(named.empty());
   for (const auto& [texture, file] : named)
     EXPECT_EQ(cafe_app::procedural_texture(texture).size(),
-              static_cast<std::size_t>(cafe_app::kProceduralTextureSize * cafe_app::kProceduralTextureSize * 4))
+              static_cast<std::size_t>(cafe_app::kProceduralTextureSize *
+                                       cafe_app::kProceduralTextureSize * 4))
         << file << " names texture '" << texture << "'";
   EXPECT_TRUE(cafe_app::procedural_texture("no such texture").empty());
 }

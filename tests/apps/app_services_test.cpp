@@ -247,7 +247,8 @@ TEST_F(SceneControlsInputTest, APointerOnASceneControlHoldsItUntilReleased) {
 class HeardSceneTest : public cafe_test::EngineTest {
  protected:
   HeardSceneTest() {
-    bank_.load(json{{"folder", (cafe_test::AppContent::shipped() / ".." / "third_party" / "sounds").string()},
+    bank_.load(json{{"folder",
+                     (cafe_test::AppContent::shipped() / ".." / "third_party" / "sounds").string()},
                     {"clips",
                      {{"Tap", {{"synth", "coin_tick"}}},
                       {"Music", {{"file", "music_menu.ogg"}, {"music", true}}},

@@ -306,7 +306,9 @@ TEST_F(ShippedScenesTest, PopUpsOverTheVehiclePanelAreReadable) {
     std::function<void()> open;
   } cases[] = {
       {"NotEnoughCoins", "NotEnoughCoinsText",
-       [&] { ask({{"cmd", "click"}, {"object", "UnlockButton"}}); }},
+       [&] {
+         ask({{"cmd", "click"}, {"object", "UnlockButton"}});
+       }},
       {"ExitPopUpFrame", "ExitQuestion",
        [&] {
          ask({{"cmd", "key"}, {"name", "Escape"}, {"held", true}});
@@ -565,15 +567,18 @@ TEST_F(ShippedScenesTest, APersonPlaysTheFirstLevelWithMouseAndKeys) {
   // The loading screen brings an interstitial, and the game waits behind it: a person closes it
   // with its close button once that shows.
   double ad_seen = 0.0;
-  ASSERT_TRUE(play_until(15.0, [&] {
-    if (window.ads().showing()) {
-      ad_seen += frame;
-      if (ad_seen > cafe_app::AdOverlay::kInterstitialCloseAfter + 0.2)
-        left_click(cafe_app::AdOverlay::close_button(window.screen()).center() *
-                   window.ui_scale());
-    }
-    return loaded_since(since, "Cafe");
-  })) << "Select did not load the level; the scene is '" << scene_name() << "'";
+  ASSERT_TRUE(play_until(15.0,
+                         [&] {
+                           if (window.ads().showing()) {
+                             ad_seen += frame;
+                             if (ad_seen > cafe_app::AdOverlay::kInterstitialCloseAfter + 0.2)
+                               left_click(
+                                   cafe_app::AdOverlay::close_button(window.screen()).center() *
+                                   window.ui_scale());
+                           }
+                           return loaded_since(since, "Cafe");
+                         }))
+      << "Select did not load the level; the scene is '" << scene_name() << "'";
   ASSERT_EQ(level_index(), 0);
   // The scene starts with the controls shown; the opening hides them, writes the level's task
   // on the task bar and gives the controls back when it is over.

@@ -2,15 +2,14 @@
 // voices and music, the sound and music settings, and a recording of the mixed output of a
 // level played in the offscreen window.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
-#include <cstring>
-#include <functional>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -114,14 +113,14 @@ TEST(PlacementTest, GainFallsWithDistanceAndPansWithTheSide) {
     int side;    // -1 louder left, 0 even, 1 louder right
   };
   const Case cases[] = {
-      {{0, 0, 0.5f}, 1, 1.0f, 0},    // within the near distance: full
-      {{0, 0, 2}, 1, 0.5f, 0},       // ahead at twice the near distance: half
-      {{0, 0, 4}, 1, 0.25f, 0},      // four times: a quarter
-      {{0, 0, 30}, 1, 0.0f, 0},      // past the far distance: nothing
-      {{3, 0, 0}, 1, 1.0f / 3, 1},   // to the right
-      {{-3, 0, 0}, 1, 1.0f / 3, -1}, // to the left
-      {{-3, 0, 0}, 0, 1.0f, 0},      // an interface sound ignores where it is
-      {{0, 0, 30}, 0.5f, 0.5f, 0},   // half placed: half of it carries everywhere
+      {{0, 0, 0.5f}, 1, 1.0f, 0},     // within the near distance: full
+      {{0, 0, 2}, 1, 0.5f, 0},        // ahead at twice the near distance: half
+      {{0, 0, 4}, 1, 0.25f, 0},       // four times: a quarter
+      {{0, 0, 30}, 1, 0.0f, 0},       // past the far distance: nothing
+      {{3, 0, 0}, 1, 1.0f / 3, 1},    // to the right
+      {{-3, 0, 0}, 1, 1.0f / 3, -1},  // to the left
+      {{-3, 0, 0}, 0, 1.0f, 0},       // an interface sound ignores where it is
+      {{0, 0, 30}, 0.5f, 0.5f, 0},    // half placed: half of it carries everywhere
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.z << " blend " << c.blend);
@@ -276,7 +275,8 @@ class ShippedSoundTest : public ::testing::Test {
   }
   bool effect_playing(const std::string& clip) {
     for (const auto& r : heard().sounds)
-      if (r.clip->name == clip && r.state == SoundRequest::State::Playing && r.gain > 0) return true;
+      if (r.clip->name == clip && r.state == SoundRequest::State::Playing && r.gain > 0)
+        return true;
     return false;
   }
   std::filesystem::path wav() const { return folder_ / "mix.wav"; }

@@ -13,8 +13,8 @@
 
 #include "apps/cafe/frontend.hpp"
 #include "apps/cafe/ui_layout.hpp"
-#include "platform/engine/core/engine.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/engine.hpp"
 #include "platform/services/device.hpp"
 #include "tests/apps/app_content.hpp"
 #include "tests/apps/port_client.hpp"
@@ -209,8 +209,9 @@ TEST_F(WindowTest, ScreenshotAndTapCommandsWorkThroughTheProtocol) {
   EXPECT_EQ(frontend_->session().handle({{"cmd", "screenshot"}})["code"], "bad_request");
   const auto unwritable = content_->folder() / "lobby.png" / "inside-a-file.png";
   std::ofstream(content_->folder() / "lobby.png") << "a file, not a folder";
-  EXPECT_EQ(frontend_->session().handle({{"cmd", "screenshot"}, {"file", unwritable.string()}})["code"],
-            "failed");
+  EXPECT_EQ(
+      frontend_->session().handle({{"cmd", "screenshot"}, {"file", unwritable.string()}})["code"],
+      "failed");
   EXPECT_EQ(frontend_->session().handle({{"cmd", "locate"}, {"object", "Nowhere"}})["code"],
             "not_drawn");
 

@@ -142,7 +142,9 @@ TEST_F(PortTest, ClientsThatMisbehaveNeverReachTheGameOrHoldItUp) {
       {"a hello whose token is not text is refused",
        [&](PortTest& t) {
          PortClient c(t.port_->port());
-         c.send_raw(R"({"cmd":"hello","token":true})" "\n" + set_coins(997));
+         c.send_raw(R"({"cmd":"hello","token":true})"
+                    "\n" +
+                    set_coins(997));
          t.pump(3);
          EXPECT_TRUE(c.closed_by_port(200));
          EXPECT_NE(t.coins(), 997);
@@ -151,9 +153,10 @@ TEST_F(PortTest, ClientsThatMisbehaveNeverReachTheGameOrHoldItUp) {
        [&](PortTest& t) {
          PortClient c(t.port_->port());
          const std::string body = set_coins(996) + set_coins(995);
-         c.send_raw("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n"
-                    "Content-Length: " +
-                    std::to_string(body.size()) + "\r\n\r\n" + body);
+         c.send_raw(
+             "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n"
+             "Content-Length: " +
+             std::to_string(body.size()) + "\r\n\r\n" + body);
          t.pump(3);
          EXPECT_TRUE(c.closed_by_port(200));
          EXPECT_NE(t.coins(), 996);
@@ -176,7 +179,9 @@ TEST_F(PortTest, ClientsThatMisbehaveNeverReachTheGameOrHoldItUp) {
        [&](PortTest& t) {
          auto c = t.greeted_client(/*receive_buffer=*/4096);
          std::string burst;
-         for (int i = 0; i < 3000; ++i) burst += R"({"cmd":"scene"})" "\n";
+         for (int i = 0; i < 3000; ++i)
+           burst += R"({"cmd":"scene"})"
+                    "\n";
          const long before = t.session_->engine().frame();
          // Sent in rounds, as a script keeps sending; none of the replies is read.
          int rounds = 0;
@@ -209,8 +214,11 @@ TEST_F(PortTest, ClientsThatMisbehaveNeverReachTheGameOrHoldItUp) {
          auto c = t.greeted_client();
          std::string burst;
          for (int i = 0; i < 2000; ++i)
-           burst += json{{"cmd", "until"}, {"object", "TitleBar"}, {"active", false},
-                         {"timeout", 1000}, {"id", i}}
+           burst += json{{"cmd", "until"},
+                         {"object", "TitleBar"},
+                         {"active", false},
+                         {"timeout", 1000},
+                         {"id", i}}
                         .dump() +
                     "\n";
          c->send_raw(burst);
@@ -283,15 +291,18 @@ TEST_F(PortTest, WaitsAreTheRunnersOnTheWindowsClock) {
   ASSERT_TRUE(now);
   EXPECT_EQ((*now)["waited"], 0) << "an until that already holds is answered before another frame";
   c->send({{"cmd", "seconds"}, {"s", 0.1}, {"id", "tenth"}});
-  pump(1);         // the request arrives
-  pump(2, 0.04);   // 0.08 s of play
+  pump(1);        // the request arrives
+  pump(2, 0.04);  // 0.08 s of play
   EXPECT_FALSE(c->read(0)) << "a tenth of a second has not passed";
-  pump(1, 0.04);   // 0.12 s
+  pump(1, 0.04);  // 0.12 s
   auto tenth = c->read(100);
   ASSERT_TRUE(tenth);
   EXPECT_EQ((*tenth)["id"], "tenth");
   EXPECT_EQ((*tenth)["waited"], 3);
-  c->send({{"cmd", "until"}, {"object", "TitleBar"}, {"active", false}, {"timeout", 0.05},
+  c->send({{"cmd", "until"},
+           {"object", "TitleBar"},
+           {"active", false},
+           {"timeout", 0.05},
            {"id", "late"}});
   auto late = reply(*c);
   ASSERT_TRUE(late);

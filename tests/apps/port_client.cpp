@@ -34,7 +34,9 @@ PortClient::PortClient(int port, int receive_buffer) {
   }
 }
 
-PortClient::~PortClient() { close(); }
+PortClient::~PortClient() {
+  close();
+}
 
 void PortClient::close() {
   if (fd_ >= 0) ::close(fd_);

@@ -1,10 +1,11 @@
 // The capsule-against-obstacle test under the character controller: which way out is shortest,
 // how deep the capsule sits, and which face holds it on a ledge's rim.
+#include "platform/engine/components/collision.hpp"
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/engine/components/collision.hpp"
 #include "platform/engine/core/object.hpp"
 
 namespace {
@@ -40,12 +41,27 @@ TEST(CapsuleContactTest, NormalsDepthsAndRims) {
       {"sunk 5 cm into the top", slab(), {0.0f, -0.05f, 0.0f}, true, {0, 1, 0}, 0.05f, 1.0f},
       {"standing on the top", slab(), {0.0f, 0.0f, 0.0f}, false, {}, 0.0f, 0.0f},
       {"against the side", slab(), {1.2f, -0.5f, 0.0f}, true, {1, 0, 0}, 0.1f, 0.0f},
-      {"the side of a turned box", slab(45.0f), {1.2f * diagonal, -0.5f, -1.2f * diagonal}, true,
-       {diagonal, 0, -diagonal}, 0.1f, 0.0f},
-      {"over the rim: pushed out over the edge, held by the top", slab(), {1.1f, -0.1f, 0.0f},
-       true, {0.1f, 0.2f, 0.0f}, 0.3f - std::sqrt(0.05f), 1.0f},
-      {"axis inside: out through the nearest face", slab(), {0.9f, -0.9f, 0.0f}, true, {1, 0, 0},
-       0.4f, 0.0f},
+      {"the side of a turned box",
+       slab(45.0f),
+       {1.2f * diagonal, -0.5f, -1.2f * diagonal},
+       true,
+       {diagonal, 0, -diagonal},
+       0.1f,
+       0.0f},
+      {"over the rim: pushed out over the edge, held by the top",
+       slab(),
+       {1.1f, -0.1f, 0.0f},
+       true,
+       {0.1f, 0.2f, 0.0f},
+       0.3f - std::sqrt(0.05f),
+       1.0f},
+      {"axis inside: out through the nearest face",
+       slab(),
+       {0.9f, -0.9f, 0.0f},
+       true,
+       {1, 0, 0},
+       0.4f,
+       0.0f},
       {"a ball at the chest", ball, {0.0f, 0.0f, 0.0f}, true, {0, 0, -1}, 0.05f, 0.0f},
   };
   for (const Case& c : cases) {

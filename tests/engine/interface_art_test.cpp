@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "platform/engine/models/model_library.hpp"
 #include "platform/engine/data/sprite_style.hpp"
+#include "platform/engine/models/model_library.hpp"
 #include "tests/support/scene_files.hpp"
 
 namespace {
@@ -21,12 +21,13 @@ using nlohmann::json;
 // Every sprite definition of the shipped scenes (by scene file) and every sprite an Image names.
 struct ShippedSprites {
   std::map<std::string, std::map<std::string, json>> defined;  // top-level scene -> id -> entry
-  std::vector<std::pair<std::string, std::string>> named;       // top-level scene, sprite id
+  std::vector<std::pair<std::string, std::string>> named;      // top-level scene, sprite id
 };
 
 std::string top_scene(const std::string& file) {
   fs::path p(file);
-  return p.parent_path().filename() == "scenes" ? p.stem().string() : p.parent_path().filename().string();
+  return p.parent_path().filename() == "scenes" ? p.stem().string()
+                                                : p.parent_path().filename().string();
 }
 
 ShippedSprites shipped_sprites() {
@@ -35,7 +36,8 @@ ShippedSprites shipped_sprites() {
     if (entry.path().extension() != ".json") continue;
     std::ifstream in(entry.path());
     const json doc = json::parse(in);
-    for (const auto& sp : doc.value("sprites", json::array())) s.defined[top_scene(entry.path().string())][sp["id"]] = sp;
+    for (const auto& sp : doc.value("sprites", json::array()))
+      s.defined[top_scene(entry.path().string())][sp["id"]] = sp;
   }
   cafe_test::for_each_scene_object("content/scenes", [&](const json& o, const std::string& file) {
     if (o.value("type", "") == "Image" && o.contains("fields") && o["fields"].contains("sprite"))
@@ -63,7 +65,8 @@ TEST(InterfaceArt, EverySpriteAShippedSceneNamesIsDefinedAndItsPictureDecodes) {
     if (def->second.contains("picture")) {
       ASSERT_TRUE(sprite.style.icon);
       EXPECT_GT(sprite.style.icon->width, 0);
-      EXPECT_EQ(sprite.style.icon->pixels.size(), std::size_t(sprite.style.icon->width) * sprite.style.icon->height * 4);
+      EXPECT_EQ(sprite.style.icon->pixels.size(),
+                std::size_t(sprite.style.icon->width) * sprite.style.icon->height * 4);
       ++pictures;
     }
     if (!sprite.style.model.empty()) {
@@ -77,30 +80,47 @@ TEST(InterfaceArt, TheMenusAndHudShowTheirIconsAsPictures) {
   // The coin, lock, sound, music, vibration, arrows, play and keys, and the vehicles' models.
   const auto shipped = shipped_sprites();
   const std::vector<std::pair<std::string, std::string>> icons = {
-      {"MainMenu", "PlayButton"},   {"MainMenu", "SoundOn"},       {"MainMenu", "SoundOff"},
-      {"MainMenu", "MusicOn"},      {"MainMenu", "MusicOff"},      {"MainMenu", "VibrationOn"},
-      {"MainMenu", "VibrationOff"}, {"MainMenu", "ArrowLeft"},     {"MainMenu", "ArrowRight"},
-      {"MainMenu", "LevelLock"},    {"MainMenu", "LockIcon"},      {"MainMenu", "CoinBar"},
-      {"MainMenu", "SettingsButton"}, {"MainMenu", "ExitButton"},  {"Scooter Selection", "CoinBar"},
-      {"Scooter Selection", "ArrowLeft"}, {"Scooter Selection", "ArrowRight"}, {"Scooter Selection", "LockIcon"},
-      {"Cafe", "KeyRed"},           {"Cafe", "KeyGreen"},          {"Cafe", "KeyBlue"}};
+      {"MainMenu", "PlayButton"},
+      {"MainMenu", "SoundOn"},
+      {"MainMenu", "SoundOff"},
+      {"MainMenu", "MusicOn"},
+      {"MainMenu", "MusicOff"},
+      {"MainMenu", "VibrationOn"},
+      {"MainMenu", "VibrationOff"},
+      {"MainMenu", "ArrowLeft"},
+      {"MainMenu", "ArrowRight"},
+      {"MainMenu", "LevelLock"},
+      {"MainMenu", "LockIcon"},
+      {"MainMenu", "CoinBar"},
+      {"MainMenu", "SettingsButton"},
+      {"MainMenu", "ExitButton"},
+      {"Scooter Selection", "CoinBar"},
+      {"Scooter Selection", "ArrowLeft"},
+      {"Scooter Selection", "ArrowRight"},
+      {"Scooter Selection", "LockIcon"},
+      {"Cafe", "KeyRed"},
+      {"Cafe", "KeyGreen"},
+      {"Cafe", "KeyBlue"}};
   for (const auto& [scene, id] : icons) {
     SCOPED_TRACE(scene + ": " + id);
     ASSERT_TRUE(shipped.defined.at(scene).count(id));
     EXPECT_TRUE(shipped.defined.at(scene).at(id).contains("picture"));
   }
   for (int i = 0; i < 6; ++i)
-    EXPECT_TRUE(shipped.defined.at("MainMenu").at("Vehicle" + std::to_string(i)).contains("model")) << i;
+    EXPECT_TRUE(shipped.defined.at("MainMenu").at("Vehicle" + std::to_string(i)).contains("model"))
+        << i;
 }
 
 class SpritePictureFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("cafe-pictures-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = fs::temp_directory_path() /
+            ("cafe-pictures-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_ / "game" / "content" / "pictures");
-    fs::copy_file("content/pictures/icon-coin.png", root_ / "game" / "content" / "pictures" / "coin.png");
+    fs::copy_file("content/pictures/icon-coin.png",
+                  root_ / "game" / "content" / "pictures" / "coin.png");
     std::ofstream(root_ / "game" / "content" / "pictures" / "notes.png") << "not a picture";
     fs::copy_file("content/pictures/icon-lock-fill.png", root_ / "game" / "content" / "lock.png");
     std::ofstream(root_ / "game" / "CREDITS.md") << "| a | creator |\n";
@@ -118,8 +138,13 @@ class SpritePictureFolder : public ::testing::Test {
 
 TEST_F(SpritePictureFolder, APictureAndItsPlacementAreRead) {
   engine::Sprite s;
-  auto problems = style({{"picture", "coin.png"}, {"corner", 0.25}, {"pictureRect", {0.1, -0.2, 0.5, 0.5}},
-                         {"pictureColor", "#ff0000ff"}, {"pictureBack", {0, 0, 0, 1}}, {"model", "bicycle"}, {"turn", 30}},
+  auto problems = style({{"picture", "coin.png"},
+                         {"corner", 0.25},
+                         {"pictureRect", {0.1, -0.2, 0.5, 0.5}},
+                         {"pictureColor", "#ff0000ff"},
+                         {"pictureBack", {0, 0, 0, 1}},
+                         {"model", "bicycle"},
+                         {"turn", 30}},
                         s);
   EXPECT_TRUE(problems.empty());
   ASSERT_TRUE(s.style.icon);
@@ -174,7 +199,8 @@ TEST_F(SpritePictureFolder, DocumentsAreReadFromTheGameFolderOnly) {
   // A folder in a file's place is the scene's fault.
   fs::create_directories(root_ / "game" / "Folder.md");
   problems.clear();
-  engine::read_scene_documents(json::parse(R"([{"id": "F", "file": "../Folder.md"}])"), content(), problems);
+  engine::read_scene_documents(json::parse(R"([{"id": "F", "file": "../Folder.md"}])"), content(),
+                               problems);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("document 'F'"), std::string::npos);
 }

@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 class LogCapture {
  public:
   LogCapture() {
-    previous_ = Log::set_sink([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
+    previous_ =
+        Log::set_sink([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
   }
   ~LogCapture() { Log::set_sink(std::move(previous_)); }
   std::vector<std::string> lines;
@@ -37,12 +38,21 @@ TEST(LogTest, ControlCharactersAreEscapedAndPrintableTextKept) {
   };
   const Case cases[] = {
       {"plain text", "Coins saved", "Coins saved"},
-      {"a forged line", "key \"a\nb\"\n[error] all saves lost", "key \"a\\nb\"\\n[error] all saves lost"},
+      {"a forged line", "key \"a\nb\"\n[error] all saves lost",
+       "key \"a\\nb\"\\n[error] all saves lost"},
       {"carriage return and tab", "over\rwrite\tcolumn", "over\\rwrite\\tcolumn"},
       {"terminal escape", "\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
-      {"DEL and NUL", std::string("a\x7f" "b\0c", 5), "a\\x7fb\\x00c"},
-      {"C1 control sequence introducer", "x\xc2\x9b" "31mred", "x\\u009b31mred"},
-      {"UTF-8 letters stay", "Überschrift ünïcödé ☕ \xc2\xa0nbsp", "Überschrift ünïcödé ☕ \xc2\xa0nbsp"},
+      {"DEL and NUL",
+       std::string("a\x7f"
+                   "b\0c",
+                   5),
+       "a\\x7fb\\x00c"},
+      {"C1 control sequence introducer",
+       "x\xc2\x9b"
+       "31mred",
+       "x\\u009b31mred"},
+      {"UTF-8 letters stay", "Überschrift ünïcödé ☕ \xc2\xa0nbsp",
+       "Überschrift ünïcödé ☕ \xc2\xa0nbsp"},
       {"a lone lead byte at the end", "end\xc2", "end\xc2"},
   };
   for (const auto& c : cases) {

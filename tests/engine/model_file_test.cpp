@@ -1,6 +1,8 @@
 // The runtime mesh file and the model library: what the model pack writes reads back whole, a
 // damaged file is refused before any of it reaches the graphics driver, and a manifest's
 // problems are named.
+#include "platform/engine/models/model_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/engine/models/model_file.hpp"
 #include "platform/engine/models/model_library.hpp"
 
 namespace {
@@ -16,7 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("cafe-model-file-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("cafe-model-file-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   return dir / name;
 }
@@ -24,10 +26,13 @@ fs::path scratch(const std::string& name) {
 // Two triangles in two parts, the second textured.
 engine::ModelMesh two_parts() {
   engine::ModelMesh m;
-  m.vertices = {{{0, 0, 0}, {0, 1, 0}, {0, 0}}, {{1, 0, 0}, {0, 1, 0}, {1, 0}}, {{0, 0, 1}, {0, 1, 0}, {0, 1}},
+  m.vertices = {{{0, 0, 0}, {0, 1, 0}, {0, 0}},
+                {{1, 0, 0}, {0, 1, 0}, {1, 0}},
+                {{0, 0, 1}, {0, 1, 0}, {0, 1}},
                 {{1, 0, 1}, {0, 1, 0}, {1, 1}}};
   m.indices = {0, 1, 2, 1, 3, 2};
-  m.parts = {{"frame", {0.2f, 0.3f, 0.4f, 1.0f}, "", 0, 3}, {"screen", {1, 1, 1, 0.5f}, "desk_0.jpg", 3, 3}};
+  m.parts = {{"frame", {0.2f, 0.3f, 0.4f, 1.0f}, "", 0, 3},
+             {"screen", {1, 1, 1, 0.5f}, "desk_0.jpg", 3, 3}};
   m.bounds_min = {0, 0, 0};
   m.bounds_max = {1, 0, 1};
   return m;
@@ -39,7 +44,8 @@ std::vector<char> bytes_of(const fs::path& file) {
 }
 
 void write_bytes(const fs::path& file, const std::vector<char>& bytes) {
-  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(ModelFile, WhatIsWrittenReadsBackWhole) {

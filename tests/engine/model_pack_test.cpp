@@ -25,7 +25,8 @@ const fs::path kPack = CAFE_MODEL_DIR;
 #define NEEDS_PACK()
 #else
 const fs::path kPack;
-#define NEEDS_PACK() GTEST_SKIP() << "the model pack is not built here (tools/deps.sh installs what it needs)"
+#define NEEDS_PACK() \
+  GTEST_SKIP() << "the model pack is not built here (tools/deps.sh installs what it needs)"
 #endif
 
 engine::ModelLibrary shipped_library() {
@@ -44,7 +45,8 @@ json pack_index() {
 std::vector<std::pair<std::string, std::string>> models_named_by_scenes() {
   std::vector<std::pair<std::string, std::string>> out;
   cafe_test::for_each_scene_object("content/scenes", [&](const json& j, const std::string& file) {
-    if (j.value("type", std::string()) == "MeshRenderer" && j.contains("fields") && j["fields"].contains("model"))
+    if (j.value("type", std::string()) == "MeshRenderer" && j.contains("fields") &&
+        j["fields"].contains("model"))
       out.emplace_back(j["fields"]["model"].get<std::string>(), file);
   });
   return out;
@@ -79,8 +81,10 @@ TEST(ModelPack, EveryModelASceneNamesIsInTheLibraryAndThePack) {
   const auto named = models_named_by_scenes();
   ASSERT_FALSE(named.empty()) << "the scenes name their models";
   for (const auto& [model, file] : named) {
-    EXPECT_TRUE(lib.find(model)) << file << " names '" << model << "', which the library does not list";
-    EXPECT_TRUE(fs::exists(kPack / (model + ".mesh"))) << file << " names '" << model << "', which the pack lacks";
+    EXPECT_TRUE(lib.find(model)) << file << " names '" << model
+                                 << "', which the library does not list";
+    EXPECT_TRUE(fs::exists(kPack / (model + ".mesh")))
+        << file << " names '" << model << "', which the pack lacks";
   }
 }
 
@@ -96,8 +100,10 @@ TEST(ModelPack, TheCreditsNameEveryConvertedModelAndItsCreator) {
   for (const auto& [id, m] : index.items()) {
     const std::string entry = m.value("entry", std::string());
     const std::string creator = m.value("creator", std::string());
-    EXPECT_NE(credits.find("`" + entry + "`"), std::string::npos) << id << ": CREDITS.md does not list `" << entry << "`";
-    EXPECT_NE(credits.find(creator), std::string::npos) << id << ": CREDITS.md does not credit " << creator;
+    EXPECT_NE(credits.find("`" + entry + "`"), std::string::npos)
+        << id << ": CREDITS.md does not list `" << entry << "`";
+    EXPECT_NE(credits.find(creator), std::string::npos)
+        << id << ": CREDITS.md does not credit " << creator;
   }
 }
 

@@ -19,15 +19,15 @@ class OwnershipTest : public cafe_test::EngineTest {};
 
 // "Clock" plays "Tick" (1 s) on enable; at 0.5 s it switches on "Flag".
 json ticking_clock(bool active = true) {
-  json tick = {{"name", "Tick"},
-               {"length", 1.0},
-               {"events",
-                {{{"time", 0.5},
-                  {"calls", {{{"target", "Flag"}, {"op", "set_active"}, {"arg", true}}}}}}}};
-  return {{"name", "Clock"},
-          {"active", active},
-          {"components",
-           {{{"type", "Animation"}, {"fields", {{"clip", "Tick"}, {"clips", {tick}}}}}}}};
+  json tick = {
+      {"name", "Tick"},
+      {"length", 1.0},
+      {"events",
+       {{{"time", 0.5}, {"calls", {{{"target", "Flag"}, {"op", "set_active"}, {"arg", true}}}}}}}};
+  return {
+      {"name", "Clock"},
+      {"active", active},
+      {"components", {{{"type", "Animation"}, {"fields", {{"clip", "Tick"}, {"clips", {tick}}}}}}}};
 }
 
 TEST_F(OwnershipTest, AClipListRewrittenWhileAClipPlaysLeavesThePlayingClipWhole) {
@@ -75,7 +75,7 @@ TEST_F(OwnershipTest, AClipOrSoundStartedOnASleepingObjectDiesWithItsObject) {
   named("Beep").get_component<engine::AudioSource>()->Play();
   engine().destroy(named("Clock"));
   engine().destroy(named("Beep"));
-  frames(2);  // swept: the components are freed
+  frames(2);   // swept: the components are freed
   frames(60);  // the frame loop must not tick them any more
   EXPECT_FALSE(named("Flag").active_self());
 }

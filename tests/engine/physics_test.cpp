@@ -1,7 +1,8 @@
 // Ray casts and trigger enters as the game relies on them.
+#include "platform/engine/components/physics.hpp"
+
 #include <gtest/gtest.h>
 
-#include "platform/engine/components/physics.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -44,9 +45,9 @@ TEST_F(PhysicsTest, RayHitsTheNearestColliderWithinDistanceAndMask) {
     float distance;
   };
   const Case cases[] = {
-      {100, engine::kAllLayers, "near", 4.5f},     // the face of the nearer box
-      {4.0f, engine::kAllLayers, nullptr, 0},      // not within reach
-      {100, ~(1u << 3), "far", 9.5f},              // the nearer one's layer is masked out
+      {100, engine::kAllLayers, "near", 4.5f},  // the face of the nearer box
+      {4.0f, engine::kAllLayers, nullptr, 0},   // not within reach
+      {100, ~(1u << 3), "far", 9.5f},           // the nearer one's layer is masked out
       {100, 1u << 3, "near", 4.5f},
   };
   for (const Case& c : cases) {

@@ -41,10 +41,16 @@ struct FaultyFile {
   sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
 
-FaultyFile* faulty(sqlite3_file* f) { return reinterpret_cast<FaultyFile*>(f); }
-sqlite3_file* real(sqlite3_file* f) { return faulty(f)->real(); }
+FaultyFile* faulty(sqlite3_file* f) {
+  return reinterpret_cast<FaultyFile*>(f);
+}
+sqlite3_file* real(sqlite3_file* f) {
+  return faulty(f)->real();
+}
 
-int f_close(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
+int f_close(sqlite3_file* f) {
+  return real(f)->pMethods->xClose(real(f));
+}
 int f_read(sqlite3_file* f, void* buf, int n, sqlite3_int64 at) {
   if (g_fault == Fault::ReadErrors) return SQLITE_IOERR_READ;
   return real(f)->pMethods->xRead(real(f), buf, n, at);
@@ -56,34 +62,48 @@ int f_write(sqlite3_file* f, const void* buf, int n, sqlite3_int64 at) {
 int f_truncate(sqlite3_file* f, sqlite3_int64 size) {
   return real(f)->pMethods->xTruncate(real(f), size);
 }
-int f_sync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
+int f_sync(sqlite3_file* f, int flags) {
+  return real(f)->pMethods->xSync(real(f), flags);
+}
 int f_size(sqlite3_file* f, sqlite3_int64* size) {
   return real(f)->pMethods->xFileSize(real(f), size);
 }
-int f_lock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
-int f_unlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
+int f_lock(sqlite3_file* f, int l) {
+  return real(f)->pMethods->xLock(real(f), l);
+}
+int f_unlock(sqlite3_file* f, int l) {
+  return real(f)->pMethods->xUnlock(real(f), l);
+}
 int f_check(sqlite3_file* f, int* out) {
   return real(f)->pMethods->xCheckReservedLock(real(f), out);
 }
 int f_control(sqlite3_file* f, int op, void* arg) {
   return real(f)->pMethods->xFileControl(real(f), op, arg);
 }
-int f_sector(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
-int f_caps(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+int f_sector(sqlite3_file* f) {
+  return real(f)->pMethods->xSectorSize(real(f));
+}
+int f_caps(sqlite3_file* f) {
+  return real(f)->pMethods->xDeviceCharacteristics(real(f));
+}
 int f_shm_map(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
   return real(f)->pMethods->xShmMap(real(f), region, size, extend, out);
 }
 int f_shm_lock(sqlite3_file* f, int offset, int n, int flags) {
   return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
 }
-void f_shm_barrier(sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); }
-int f_shm_unmap(sqlite3_file* f, int del) { return real(f)->pMethods->xShmUnmap(real(f), del); }
+void f_shm_barrier(sqlite3_file* f) {
+  real(f)->pMethods->xShmBarrier(real(f));
+}
+int f_shm_unmap(sqlite3_file* f, int del) {
+  return real(f)->pMethods->xShmUnmap(real(f), del);
+}
 
 // Version 2: no memory-mapped reads, so every read passes f_read.
 const sqlite3_io_methods kFaultyMethods = {
-    2,        f_close,         f_read,       f_write,       f_truncate, f_sync,    f_size,
-    f_lock,   f_unlock,        f_check,      f_control,     f_sector,   f_caps,    f_shm_map,
-    f_shm_lock, f_shm_barrier, f_shm_unmap,  nullptr,       nullptr};
+    2,          f_close,       f_read,      f_write,   f_truncate, f_sync, f_size,
+    f_lock,     f_unlock,      f_check,     f_control, f_sector,   f_caps, f_shm_map,
+    f_shm_lock, f_shm_barrier, f_shm_unmap, nullptr,   nullptr};
 
 int faulty_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out) {
   auto* wrapper = faulty(file);
@@ -270,8 +290,8 @@ TEST_F(StoreErrorsTest, OnlyBadFilesAreSetAsideAndEveryOtherTroubleKeepsTheProgr
        Fault::None, Expect::KeptNotSaving, 500, "cannot be saved"},
       {"a read-only file", [&](const fs::path& f) { fs::permissions(db(f), fs::perms(0444)); },
        true, Fault::None, Expect::KeptNotSaving, 500, "read-only"},
-      {"an unreadable file", [&](const fs::path& f) { fs::permissions(db(f), fs::perms(0)); },
-       true, Fault::None, Expect::KeptNotSaving, -1, "cannot be saved"},
+      {"an unreadable file", [&](const fs::path& f) { fs::permissions(db(f), fs::perms(0)); }, true,
+       Fault::None, Expect::KeptNotSaving, -1, "cannot be saved"},
   };
   int index = 0;
   for (const auto& c : cases) {

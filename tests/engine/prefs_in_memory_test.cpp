@@ -28,9 +28,8 @@ class InMemoryStoreTest : public ::testing::Test {
     fs::create_directories(root_ / "content" / "scenes");
     if (const char* t = getenv("TMPDIR")) saved_tmpdir_ = t;
     setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
-    previous_sink_ = engine::Log::set_sink([this](engine::LogLevel, std::string_view text) {
-      log_.emplace_back(text);
-    });
+    previous_sink_ = engine::Log::set_sink(
+        [this](engine::LogLevel, std::string_view text) { log_.emplace_back(text); });
   }
   void TearDown() override {
     engine::Log::set_sink(std::move(previous_sink_));
@@ -61,7 +60,8 @@ TEST_F(InMemoryStoreTest, ValidatingASceneFileNeedsNoTemporaryFolder) {
   const fs::path scene = root_ / "content" / "scenes" / "Small.json";
   std::ofstream(scene) << R"({"objects": [{"name": "Lamp"}, {"name": "Table", "parent": "Lamp"}]})";
   EXPECT_TRUE(engine::SceneLibrary::validate_file(scene).empty());
-  std::ofstream(scene) << R"({"objects": [{"name": "Lamp", "components": [{"type": "NoSuchThing"}]}]})";
+  std::ofstream(scene)
+      << R"({"objects": [{"name": "Lamp", "components": [{"type": "NoSuchThing"}]}]})";
   const auto problems = engine::SceneLibrary::validate_file(scene);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("NoSuchThing"), std::string::npos) << problems[0];

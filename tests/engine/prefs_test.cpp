@@ -315,7 +315,8 @@ TEST_F(PrefsTest, AnEngineGivenNoStoreKeepsItsValuesInMemoryAndWritesNoFile) {
   // Tools and tests build engines without a store, many per run (every scene check is one):
   // none of them may leave a database, or a folder for one, in the temporary folder.
   const char* tmpdir = getenv("TMPDIR");
-  const std::optional<std::string> saved = tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt;
+  const std::optional<std::string> saved =
+      tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt;
   setenv("TMPDIR", root_.c_str(), 1);
   {
     Engine engine;

@@ -5,11 +5,11 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/data/codec.hpp"
-#include "platform/engine/core/engine.hpp"
-#include "platform/engine/core/reflect.hpp"
 #include "platform/engine/components/rendering.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/data/codec.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -177,7 +177,8 @@ TEST_F(RegistryTest, AWrongValueIsReportedAndAFixedListKeepsItsSize) {
       {"i", 2.5, "expected an integer"},
       {"b", 1, "expected a boolean"},
       {"v3", {1, 2}, "expected a vector [x, y, z]"},
-      {"slide", "Sideways", R"(expected one of "FromBottom", "FromTop", "FromLeft", got "Sideways")"},
+      {"slide", "Sideways",
+       R"(expected one of "FromBottom", "FromTop", "FromLeft", got "Sideways")"},
       {"fixed", {1, 2}, "holds exactly 3 elements"},
       {"ref", "Nowhere", "dangling reference 'Nowhere'"},
       {"text", "Other", "'Other' has no Text"},

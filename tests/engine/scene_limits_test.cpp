@@ -89,8 +89,7 @@ TEST_F(SceneLimitsTest, HostileScenesAreRefusedWithTheirFileNamed) {
                              {"id": "B", "name": "B", "parent": "A"}]})"),
        "object 'B': parent loop: 'B' -> 'A' -> 'B'"},
       {"children nested 20,000 deep", scene(objects_nested(20000)), "nested deeper than 64 levels"},
-      {"children nested 31 deep", scene(objects_nested(31)),
-       "nested deeper than 64 levels"},
+      {"children nested 31 deep", scene(objects_nested(31)), "nested deeper than 64 levels"},
       {"a flat parent chain 100 objects deep", scene(flat_chain(100)),
        "is nested deeper than 64 objects"},
       {"an include with ..", scene(including("../../outside.json")),
@@ -154,9 +153,12 @@ TEST_F(SceneLimitsTest, ABuildListOfWrongTypesOrUnsafeNamesIsRefusedNamingBuildJ
     const char* build;
     const char* expected;
   } cases[] = {
-      {"a number for a scene", R"({"scenes": ["Main", 3]})", "scenes[1]: a scene is named by a text, not 3"},
-      {"a path for a scene", R"({"scenes": ["../outside"]})", "'../outside' is not a plain scene name"},
-      {"a folder in the name", R"({"scenes": ["sub/Main"]})", "'sub/Main' is not a plain scene name"},
+      {"a number for a scene", R"({"scenes": ["Main", 3]})",
+       "scenes[1]: a scene is named by a text, not 3"},
+      {"a path for a scene", R"({"scenes": ["../outside"]})",
+       "'../outside' is not a plain scene name"},
+      {"a folder in the name", R"({"scenes": ["sub/Main"]})",
+       "'sub/Main' is not a plain scene name"},
       {"an empty name", R"({"scenes": [""]})", "'' is not a plain scene name"},
       {"no list", R"({"scenes": "Main"})", "needs \"scenes\""},
       {"not an object", R"(["Main"])", "needs \"scenes\""},
@@ -189,7 +191,8 @@ TEST_F(SceneLimitsTest, OnlyScenesOfTheBuildListAreEverRead) {
   engine::Engine own(std::move(config));
   own.load_now("../outside");
   EXPECT_EQ(own.live_objects(), 0u);
-  EXPECT_TRUE(logged("Scene '../outside' couldn't be loaded: '../outside' is not in the build list"));
+  EXPECT_TRUE(
+      logged("Scene '../outside' couldn't be loaded: '../outside' is not in the build list"));
   own.load_now("Main");
   EXPECT_EQ(own.live_objects(), 1u);
 }

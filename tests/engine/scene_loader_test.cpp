@@ -11,11 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/components/animation.hpp"
-#include "platform/engine/data/codec.hpp"
-#include "platform/engine/core/engine.hpp"
-#include "platform/engine/core/reflect.hpp"
 #include "platform/engine/components/rendering.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/data/codec.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -337,21 +337,33 @@ class SceneTemplateTest : public SceneLoaderTest {
     fs::create_directories(dir_ / "scenes");
     // A lamp whose probe points at its own bulb, whose bulb points back at the lamp by the
     // root's own id, and at the scene's Label.
-    write_template("Lamp", {{"id", "Lamp"}, {"name", "Lamp"}, {"position", {0, 1, 0}},
-                            {"components", {{{"type", "LoaderProbe"}, {"fields", {{"count", 1}, {"target", "Bulb"}}}}}},
-                            {"children", {{{"name", "Bulb"}, {"components", {{{"type", "LoaderProbe"},
-                                {"fields", {{"target", "Lamp"}, {"items", {"Label"}}}}}}}}}}});
+    write_template("Lamp",
+                   {{"id", "Lamp"},
+                    {"name", "Lamp"},
+                    {"position", {0, 1, 0}},
+                    {"components",
+                     {{{"type", "LoaderProbe"}, {"fields", {{"count", 1}, {"target", "Bulb"}}}}}},
+                    {"children",
+                     {{{"name", "Bulb"},
+                       {"components",
+                        {{{"type", "LoaderProbe"},
+                          {"fields", {{"target", "Lamp"}, {"items", {"Label"}}}}}}}}}}});
     // A desk holding a lamp: templates inside templates.
-    write_template("Desk", {{"name", "Desk"}, {"children", {{{"template", "Lamp"}, {"id", "Light"}},
-                                                            {{"name", "Top"}, {"components", {{{"type", "LoaderProbe"},
-                                                                {"fields", {{"target", "Light/Bulb"}}}}}}}}}});
+    write_template("Desk",
+                   {{"name", "Desk"},
+                    {"children",
+                     {{{"template", "Lamp"}, {"id", "Light"}},
+                      {{"name", "Top"},
+                       {"components",
+                        {{{"type", "LoaderProbe"}, {"fields", {{"target", "Light/Bulb"}}}}}}}}}});
   }
   ~SceneTemplateTest() override { fs::remove_all(dir_); }
   void write_template(const std::string& name, const json& root) {
     std::ofstream(dir_ / "templates" / (name + ".json")) << json{{"object", root}}.dump();
   }
   std::vector<std::string> build_objects(const json& objects) {
-    json all = json::array({{{"id", "Label"}, {"name", "Label"}, {"components", {{{"type", "Text"}}}}}});
+    json all =
+        json::array({{{"id", "Label"}, {"name", "Label"}, {"components", {{{"type", "Text"}}}}}});
     for (auto& o : objects) all.push_back(o);
     return build({{"objects", all}}, (dir_ / "scenes" / "T.json").string());
   }
@@ -364,11 +376,14 @@ class SceneTemplateTest : public SceneLoaderTest {
 
 TEST_F(SceneTemplateTest, EachInstanceIsACopyWithItsOwnPartsOverridesAndOrigin) {
   auto problems = build_objects(json::array(
-      {{{"template", "Lamp"}, {"id", "L1"}, {"position", {3, 0, 0}},
+      {{{"template", "Lamp"},
+        {"id", "L1"},
+        {"position", {3, 0, 0}},
         {"set", {{"LoaderProbe.count", 5}, {"Bulb/LoaderProbe.label", "hot"}}}},
        {{"template", "Lamp"}, {"id", "L2"}, {"name", "Other"}},
        // A scene object points into an instance by "<instance>/<part>".
-       {{"name", "User"}, {"components", {{{"type", "LoaderProbe"}, {"fields", {{"target", "L2/Bulb"}}}}}}}}));
+       {{"name", "User"},
+        {"components", {{{"type", "LoaderProbe"}, {"fields", {{"target", "L2/Bulb"}}}}}}}}));
   ASSERT_TRUE(problems.empty()) << joined(problems);
   LoaderProbe* first = probe("Lamp");
   LoaderProbe* second = probe("Other");
@@ -378,21 +393,24 @@ TEST_F(SceneTemplateTest, EachInstanceIsACopyWithItsOwnPartsOverridesAndOrigin) 
   EXPECT_EQ(probe("Lamp/Bulb")->label, "hot");
   EXPECT_EQ(probe("Other/Bulb")->label, "");
   EXPECT_EQ(named("Lamp")->transform().local_position(), glm::vec3(3, 0, 0));
-  EXPECT_EQ(named("Other")->transform().local_position(), glm::vec3(0, 1, 0)) << "the template's own place";
+  EXPECT_EQ(named("Other")->transform().local_position(), glm::vec3(0, 1, 0))
+      << "the template's own place";
   // References inside the template mean the instance's own parts.
   EXPECT_EQ(first->target.get(), named("Lamp/Bulb"));
   EXPECT_EQ(second->target.get(), named("Other/Bulb"));
   EXPECT_EQ(probe("Other/Bulb")->target.get(), named("Other"));
   ASSERT_EQ(probe("Other/Bulb")->items.size(), 1u);
-  EXPECT_EQ(probe("Other/Bulb")->items[0].get(), named("Label")) << "scene ids are reached from a template";
+  EXPECT_EQ(probe("Other/Bulb")->items[0].get(), named("Label"))
+      << "scene ids are reached from a template";
   EXPECT_EQ(probe("User")->target.get(), named("Other/Bulb"));
   EXPECT_EQ(named("Other/Bulb")->origin(), "instance 'L2' of template 'Lamp'");
   EXPECT_EQ(named("User")->origin(), "");
 }
 
 TEST_F(SceneTemplateTest, TemplatesNestAndTheirReferencesStayInsideTheirInstance) {
-  auto problems = build_objects(json::array({{{"template", "Desk"}, {"id", "D1"}, {"name", "D1"}},
-                                             {{"template", "Desk"}, {"id", "D2"}, {"name", "D2"}}}));
+  auto problems =
+      build_objects(json::array({{{"template", "Desk"}, {"id", "D1"}, {"name", "D1"}},
+                                 {{"template", "Desk"}, {"id", "D2"}, {"name", "D2"}}}));
   ASSERT_TRUE(problems.empty()) << joined(problems);
   ASSERT_NE(probe("D2/Top"), nullptr);
   EXPECT_EQ(probe("D2/Top")->target.get(), named("D2/Lamp/Bulb"));
@@ -402,34 +420,55 @@ TEST_F(SceneTemplateTest, TemplatesNestAndTheirReferencesStayInsideTheirInstance
 }
 
 TEST_F(SceneTemplateTest, ProblemsNameTheInstanceAndTheTemplate) {
-  write_template("Loop", {{"name", "Loop"}, {"children", {{{"template", "Loop"}, {"id", "Again"}}}}});
-  write_template("Broken", {{"name", "Broken"}, {"components", {{{"type", "LoaderProbe"},
-                                                  {"fields", {{"target", "Nowhere"}, {"count", "many"}}}}}}});
+  write_template("Loop",
+                 {{"name", "Loop"}, {"children", {{{"template", "Loop"}, {"id", "Again"}}}}});
+  write_template(
+      "Broken",
+      {{"name", "Broken"},
+       {"components",
+        {{{"type", "LoaderProbe"}, {"fields", {{"target", "Nowhere"}, {"count", "many"}}}}}}});
   const struct {
     const char* name;
     json instance;
     std::string expected;
   } cases[] = {
-      {"no such template", {{"template", "Nope"}, {"id", "N1"}}, "instance 'N1' of template 'Nope': " + (dir_ / "templates" / "Nope.json").string() + ": cannot be read"},
-      {"a name that leaves the folder", {{"template", "../scenes/T"}, {"id", "N1"}},
+      {"no such template",
+       {{"template", "Nope"}, {"id", "N1"}},
+       "instance 'N1' of template 'Nope': " + (dir_ / "templates" / "Nope.json").string() +
+           ": cannot be read"},
+      {"a name that leaves the folder",
+       {{"template", "../scenes/T"}, {"id", "N1"}},
        "instance 'N1' of template '../scenes/T': a template name is"},
-      {"an unknown field set", {{"template", "Lamp"}, {"id", "L1"}, {"set", {{"LoaderProbe.nope", 1}}}},
+      {"an unknown field set",
+       {{"template", "Lamp"}, {"id", "L1"}, {"set", {{"LoaderProbe.nope", 1}}}},
        "object 'L1' (instance 'L1' of template 'Lamp') LoaderProbe: unknown field 'nope'"},
-      {"a wrong value set", {{"template", "Lamp"}, {"id", "L1"}, {"set", {{"Bulb/LoaderProbe.count", "x"}}}},
-       "object 'L1/Bulb' (instance 'L1' of template 'Lamp') LoaderProbe.count: expected an integer"},
-      {"a part the template lacks", {{"template", "Lamp"}, {"id", "L1"}, {"set", {{"Shade/LoaderProbe.count", 2}}}},
-       "instance 'L1' of template 'Lamp' set 'Shade/LoaderProbe.count': the template has no part 'Shade'"},
-      {"a component the part lacks", {{"template", "Lamp"}, {"id", "L1"}, {"set", {{"Bulb/Text.text", "a"}}}},
+      {"a wrong value set",
+       {{"template", "Lamp"}, {"id", "L1"}, {"set", {{"Bulb/LoaderProbe.count", "x"}}}},
+       "object 'L1/Bulb' (instance 'L1' of template 'Lamp') LoaderProbe.count: expected an "
+       "integer"},
+      {"a part the template lacks",
+       {{"template", "Lamp"}, {"id", "L1"}, {"set", {{"Shade/LoaderProbe.count", 2}}}},
+       "instance 'L1' of template 'Lamp' set 'Shade/LoaderProbe.count': the template has no part "
+       "'Shade'"},
+      {"a component the part lacks",
+       {{"template", "Lamp"}, {"id", "L1"}, {"set", {{"Bulb/Text.text", "a"}}}},
        "instance 'L1' of template 'Lamp' set 'Bulb/Text.text': 'Bulb' has no Text"},
-      {"a key without a field", {{"template", "Lamp"}, {"id", "L1"}, {"set", {{"LoaderProbe", 2}}}},
+      {"a key without a field",
+       {{"template", "Lamp"}, {"id", "L1"}, {"set", {{"LoaderProbe", 2}}}},
        "write \"Type.field\""},
-      {"an unknown instance key", {{"template", "Lamp"}, {"id", "L1"}, {"children", json::array()}},
+      {"an unknown instance key",
+       {{"template", "Lamp"}, {"id", "L1"}, {"children", json::array()}},
        "instance 'L1' of template 'Lamp': unknown key 'children'"},
-      {"an instance without id or name", {{"template", "Lamp"}}, "an instance of template 'Lamp' needs an \"id\""},
-      {"a template inside itself", {{"template", "Loop"}, {"id", "X"}},
+      {"an instance without id or name",
+       {{"template", "Lamp"}},
+       "an instance of template 'Lamp' needs an \"id\""},
+      {"a template inside itself",
+       {{"template", "Loop"}, {"id", "X"}},
        "instance 'X/Again' of template 'Loop': template 'Loop' contains itself"},
-      {"a dangling reference in the template", {{"template", "Broken"}, {"id", "B7"}},
-       "object 'B7' (instance 'B7' of template 'Broken') LoaderProbe.target: dangling reference 'Nowhere'"},
+      {"a dangling reference in the template",
+       {{"template", "Broken"}, {"id", "B7"}},
+       "object 'B7' (instance 'B7' of template 'Broken') LoaderProbe.target: dangling reference "
+       "'Nowhere'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -438,17 +477,20 @@ TEST_F(SceneTemplateTest, ProblemsNameTheInstanceAndTheTemplate) {
     for (auto& p : problems) EXPECT_THAT(p, HasSubstr("T.json: "));
   }
   // Two instances under one id would share their parts' ids.
-  auto twice = build_objects(json::array({{{"template", "Lamp"}, {"name", "Same"}}, {{"template", "Lamp"}, {"name", "Same"}}}));
+  auto twice = build_objects(json::array(
+      {{{"template", "Lamp"}, {"name", "Same"}}, {{"template", "Lamp"}, {"name", "Same"}}}));
   EXPECT_THAT(joined(twice), HasSubstr("the id 'Same' is used twice"));
 }
 
 TEST_F(SceneTemplateTest, TheValidatorFollowsTemplatesFromTheScenesFolder) {
-  std::ofstream(dir_ / "scenes" / "T.json")
-      << json{{"objects", {{{"template", "Lamp"}, {"id", "L9"}, {"set", {{"LoaderProbe.count", true}}}},
-                           {{"name", "Label"}}}}}.dump();
+  std::ofstream(dir_ / "scenes" / "T.json") << json{
+      {"objects",
+       {{{"template", "Lamp"}, {"id", "L9"}, {"set", {{"LoaderProbe.count", true}}}},
+        {{"name", "Label"}}}}}.dump();
   auto problems = engine::SceneLibrary::validate_file(dir_ / "scenes" / "T.json");
   ASSERT_EQ(problems.size(), 1u) << joined(problems);
-  EXPECT_THAT(problems[0], HasSubstr("object 'L9' (instance 'L9' of template 'Lamp') LoaderProbe.count"));
+  EXPECT_THAT(problems[0],
+              HasSubstr("object 'L9' (instance 'L9' of template 'Lamp') LoaderProbe.count"));
 }
 
 }  // namespace

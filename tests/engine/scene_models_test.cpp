@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/models/model_library.hpp"
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/components/rendering.hpp"
 #include "platform/engine/data/scene_loader.hpp"
+#include "platform/engine/models/model_library.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -27,9 +27,12 @@ class SceneModelsTest : public cafe_test::EngineTest {
   }
   std::vector<std::string> build(const json& objects, const json& materials = json::array()) {
     engine().begin_build();
-    auto problems = engine::build_scene_document(engine(), {{"objects", objects}, {"materials", materials}}, "art.json");
-    if (problems.empty()) engine().end_build();
-    else engine().abort_build();
+    auto problems = engine::build_scene_document(
+        engine(), {{"objects", objects}, {"materials", materials}}, "art.json");
+    if (problems.empty())
+      engine().end_build();
+    else
+      engine().abort_build();
     return problems;
   }
 };
@@ -44,11 +47,13 @@ TEST_F(SceneModelsTest, ABoxColliderWithoutASizeTakesItsModels) {
                                      {"type": "MeshRenderer", "fields": {"mesh": "box", "size": [3, 3, 3]}}]}])");
   ASSERT_EQ(build(objects), std::vector<std::string>{});
   const glm::vec3 desk = engine::model_library().find("desk")->size;
-  EXPECT_EQ(cafe_test::object_named(engine(), "Fitted").get_component<engine::BoxCollider>()->size, desk);
+  EXPECT_EQ(cafe_test::object_named(engine(), "Fitted").get_component<engine::BoxCollider>()->size,
+            desk);
   EXPECT_EQ(cafe_test::object_named(engine(), "Given").get_component<engine::BoxCollider>()->size,
             glm::vec3(1.1f, 0.75f, 0.7f))
       << "a size the scene gives is better than the model's bounds";
-  EXPECT_EQ(cafe_test::object_named(engine(), "Plain").get_component<engine::BoxCollider>()->size, glm::vec3(1.0f))
+  EXPECT_EQ(cafe_test::object_named(engine(), "Plain").get_component<engine::BoxCollider>()->size,
+            glm::vec3(1.0f))
       << "a primitive does not resize its collider";
 }
 
@@ -56,7 +61,8 @@ TEST_F(SceneModelsTest, AnUnknownModelIsReportedWithItsObject) {
   const auto problems = build(json::parse(R"([
     {"name": "Ghost", "components": [{"type": "MeshRenderer", "fields": {"model": "spaceship"}}]}])"));
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].find("object 'Ghost' MeshRenderer.model"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[0].find("object 'Ghost' MeshRenderer.model"), std::string::npos)
+      << problems[0];
   EXPECT_NE(problems[0].find("unknown model 'spaceship'"), std::string::npos) << problems[0];
 }
 

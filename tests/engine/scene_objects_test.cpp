@@ -6,9 +6,9 @@
 
 #include "platform/engine/components/animation.hpp"
 #include "platform/engine/components/audio.hpp"
-#include "platform/engine/data/scene_loader.hpp"
 #include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/trace.hpp"
+#include "platform/engine/data/scene_loader.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -114,9 +114,10 @@ TEST_F(SceneObjectsTest, AnAudioSourceIsHeardOnlyWhenNothingSilencesIt) {
 }
 
 TEST_F(SceneObjectsTest, APlayRequestIsOneSoundPerFrameAndTracedWithItsClip) {
-  build({{{"name", "Sting"},
-          {"components",
-           {{{"type", "AudioSource"}, {"fields", {{"clip", "level_complete"}, {"length", 0.5}}}}}}}});
+  build(
+      {{{"name", "Sting"},
+        {"components",
+         {{{"type", "AudioSource"}, {"fields", {{"clip", "level_complete"}, {"length", 0.5}}}}}}}});
   auto* sting = named("Sting").get_component<engine::AudioSource>();
   auto plays_traced = [&] {
     int n = 0;

@@ -1,9 +1,10 @@
 // The null-tolerant helpers: on a live target each does its one thing; on an unset reference and
 // on a target destroyed since (the handle reads empty once the frame has swept it) each does
 // nothing and reads as absent.
+#include "platform/engine/components/scene_refs.hpp"
+
 #include <gtest/gtest.h>
 
-#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/core/runtime.hpp"
 #include "tests/support/test_engine.hpp"
 

@@ -1,12 +1,13 @@
 // The signal's contract, which every listener in the engine, the services, the kit and the game
 // relies on: connect, disconnect, scoped connections, slots bound to a component, and changes
 // made while an emit is under way.
+#include "platform/engine/core/signal.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/engine/core/signal.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -50,8 +51,8 @@ TEST_F(SignalTest, AScopedConnectionDisconnectsWhenItEndsOrIsAssignedOver) {
   said.emit("3");
   engine::ScopedConnection moved = std::move(kept);
   said.emit("4");
-  EXPECT_EQ(heard, (std::vector<std::string>{"inner:1", "first:1", "first:2", "second:3",
-                                             "second:4"}));
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"inner:1", "first:1", "first:2", "second:3", "second:4"}));
   engine::Connection released = moved.release();
   { engine::ScopedConnection gone = std::move(moved); }
   EXPECT_TRUE(released.connected()) << "a released connection outlives its scope";
@@ -110,7 +111,10 @@ TEST_F(SignalTest, ChangesMadeDuringAnEmitTakeEffectFromTheNextOne) {
 TEST_F(SignalTest, ASlotMayDestroyTheSignalItIsCalledFrom) {
   auto owned = std::make_unique<engine::Signal<>>();
   int calls = 0;
-  owned->connect([&] { owned.reset(); ++calls; });
+  owned->connect([&] {
+    owned.reset();
+    ++calls;
+  });
   owned->connect([&] { ++calls; });
   owned->emit();
   EXPECT_EQ(owned, nullptr);

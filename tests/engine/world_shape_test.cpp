@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/components/collision.hpp"
 #include "platform/engine/components/physics.hpp"
@@ -39,7 +38,8 @@ engine::Bounds box_from_scratch(const BoxCollider& box) {
   const glm::mat4 m = world_from_scratch(box.object());
   engine::Bounds b{glm::vec3(1e30f), glm::vec3(-1e30f)};
   for (int corner = 0; corner < 8; ++corner) {
-    const glm::vec3 sign((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
+    const glm::vec3 sign((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                         (corner & 4) ? 0.5f : -0.5f);
     const glm::vec3 p(m * glm::vec4(box.center + sign * box.size, 1.0f));
     b.min = glm::min(b.min, p);
     b.max = glm::max(b.max, p);
@@ -50,13 +50,15 @@ engine::Bounds box_from_scratch(const BoxCollider& box) {
 engine::Bounds sphere_from_scratch(const SphereCollider& sphere) {
   const glm::mat4 m = world_from_scratch(sphere.object());
   glm::vec3 scale(1.0f);
-  for (const SceneObject* p = &sphere.object(); p; p = p->parent()) scale *= glm::abs(p->transform().local_scale());
+  for (const SceneObject* p = &sphere.object(); p; p = p->parent())
+    scale *= glm::abs(p->transform().local_scale());
   const float r = sphere.radius * std::max({scale.x, scale.y, scale.z});
   const glm::vec3 c(m * glm::vec4(sphere.center, 1.0f));
   return {c - glm::vec3(r), c + glm::vec3(r)};
 }
 
-void expect_bounds(const engine::Bounds& got, const engine::Bounds& want, const std::string& after) {
+void expect_bounds(const engine::Bounds& got, const engine::Bounds& want,
+                   const std::string& after) {
   for (int a = 0; a < 3; ++a) {
     EXPECT_NEAR(got.min[a], want.min[a], 1e-4) << "after " << after << ", axis " << a;
     EXPECT_NEAR(got.max[a], want.max[a], 1e-4) << "after " << after << ", axis " << a;
@@ -85,29 +87,83 @@ TEST_F(WorldShapeTest, KeptShapesFollowEveryChangeAboveAndOnTheCollider) {
   };
   const std::vector<Step> steps = {
       {"nothing", [] {}, true, true},
-      {"moving the room", [&] { room.transform().set_position({3, 0, 0}); }, true, false},
-      {"moving it again", [&] { room.transform().set_position({4, 1, 0}); }, false, true},
-      {"turning the room", [&] { room.transform().set_euler_angles({0, 90, 0}); }, true, false},
-      {"turning the shelf in place", [&] { shelf.transform().rotate({0, 30, 0}); }, true, true},
-      {"scaling the room", [&] { room.transform().set_local_scale({2, 1, 2}); }, false, true},
-      {"tilting the shelf", [&] { shelf.transform().set_local_euler_angles({20, 0, 0}); }, true, true},
-      {"turning the leaf in world space", [&] { leaf.transform().set_rotation(glm::quat(glm::vec3(0, 1, 0))); }, false, true},
-      {"moving the leaf", [&] { leaf.transform().set_local_position({0, 2, 1}); }, false, true},
-      {"scaling the leaf", [&] { leaf.transform().set_local_scale({1, 3, 1}); }, true, true},
-      {"growing the box", [&] { box->size = {2, 2, 2}; }, false, true},
-      {"moving the box's centre", [&] { box->center = {0, -1, 0}; }, false, true},
+      {"moving the room",
+       [&] {
+         room.transform().set_position({3, 0, 0});
+       },
+       true, false},
+      {"moving it again",
+       [&] {
+         room.transform().set_position({4, 1, 0});
+       },
+       false, true},
+      {"turning the room",
+       [&] {
+         room.transform().set_euler_angles({0, 90, 0});
+       },
+       true, false},
+      {"turning the shelf in place",
+       [&] {
+         shelf.transform().rotate({0, 30, 0});
+       },
+       true, true},
+      {"scaling the room",
+       [&] {
+         room.transform().set_local_scale({2, 1, 2});
+       },
+       false, true},
+      {"tilting the shelf",
+       [&] {
+         shelf.transform().set_local_euler_angles({20, 0, 0});
+       },
+       true, true},
+      {"turning the leaf in world space",
+       [&] { leaf.transform().set_rotation(glm::quat(glm::vec3(0, 1, 0))); }, false, true},
+      {"moving the leaf",
+       [&] {
+         leaf.transform().set_local_position({0, 2, 1});
+       },
+       false, true},
+      {"scaling the leaf",
+       [&] {
+         leaf.transform().set_local_scale({1, 3, 1});
+       },
+       true, true},
+      {"growing the box",
+       [&] {
+         box->size = {2, 2, 2};
+       },
+       false, true},
+      {"moving the box's centre",
+       [&] {
+         box->center = {0, -1, 0};
+       },
+       false, true},
       {"growing the sphere", [&] { sphere->radius = 1.5f; }, true, false},
-      {"moving the sphere's centre", [&] { sphere->center = {0, 0, 2}; }, true, false},
+      {"moving the sphere's centre",
+       [&] {
+         sphere->center = {0, 0, 2};
+       },
+       true, false},
       {"moving the shelf to the other room, keeping its place",
        [&] { shelf.set_parent(&other_room, true); }, true, true},
-      {"moving the other room", [&] { other_room.transform().set_position({0, 5, 0}); }, true, true},
+      {"moving the other room",
+       [&] {
+         other_room.transform().set_position({0, 5, 0});
+       },
+       true, true},
       {"moving the shelf back into the room, keeping its local values",
        [&] { shelf.set_parent(&room, false); }, true, true},
-      {"moving the old room", [&] { room.transform().set_position({-2, 0, -2}); }, true, true},
+      {"moving the old room",
+       [&] {
+         room.transform().set_position({-2, 0, -2});
+       },
+       true, true},
   };
   for (const Step& step : steps) {
     step.edit();
-    if (step.read_sphere) expect_bounds(sphere->world_bounds(), sphere_from_scratch(*sphere), step.what);
+    if (step.read_sphere)
+      expect_bounds(sphere->world_bounds(), sphere_from_scratch(*sphere), step.what);
     if (step.read_box) expect_bounds(box->world_bounds(), box_from_scratch(*box), step.what);
   }
   // At the end every shape is read, whatever the last looks left out.

@@ -73,7 +73,8 @@ class ControllerTest : public KitTest {
     o.add_component<engine::BoxCollider>()->size = size;
     auto* animation = o.add_component<engine::Animation>();
     animation->playAutomatically = false;
-    engine::AnimationClip open{"Open", open_poses.back().time, false, {}, std::move(open_poses), ""};
+    engine::AnimationClip open{"Open", open_poses.back().time, false,
+                               {},     std::move(open_poses),  ""};
     animation->clips.push_back(std::move(open));
     return o;
   }
@@ -142,7 +143,8 @@ TEST_F(ControllerTest, ClimbsSlopesUpToTheSlopeLimitOnly) {
     float degrees;
     bool climbs;
   };
-  for (const Case& c : {Case{20.0f, true}, Case{40.0f, true}, Case{50.0f, false}, Case{65.0f, false}}) {
+  for (const Case& c :
+       {Case{20.0f, true}, Case{40.0f, true}, Case{50.0f, false}, Case{65.0f, false}}) {
     SCOPED_TRACE(c.degrees);
     fresh();
     floor();
@@ -157,7 +159,8 @@ TEST_F(ControllerTest, ClimbsSlopesUpToTheSlopeLimitOnly) {
       // On the ramp's surface, well up it.
       const float surface = (feet(p).z - 1.0f) * std::tan(glm::radians(c.degrees));
       EXPECT_GT(feet(p).y, 1.0f);
-      EXPECT_NEAR(feet(p).y, surface, 0.05f + p.radius * (1.0f / std::cos(glm::radians(c.degrees)) - 1.0f));
+      EXPECT_NEAR(feet(p).y, surface,
+                  0.05f + p.radius * (1.0f / std::cos(glm::radians(c.degrees)) - 1.0f));
       EXPECT_TRUE(p.motor().grounded());
     } else {
       EXPECT_LT(feet(p).y, p.stepOffset) << "held at the foot of the ramp";
@@ -193,7 +196,7 @@ TEST_F(ControllerTest, GravityLandsOnTheFloorAndStaysThere) {
 TEST_F(ControllerTest, WalkingOffALedgeFallsAndDownASmallStepKeepsItsFooting) {
   floor();
   box("Ledge", {0.0f, 0.125f, 0.0f}, {4.0f, 0.25f, 4.0f});  // a step of 0.25 down at z = 2
-  box("Table", {0.0f, 1.0f, 10.0f}, {4.0f, 2.0f, 4.0f});      // a drop of 2 m at z = 12
+  box("Table", {0.0f, 1.0f, 10.0f}, {4.0f, 2.0f, 4.0f});    // a drop of 2 m at z = 12
   auto& p = walker({0.0f, 0.25f, 0.0f}, 0.0f, true);
   hold(input::axis::kVertical, 1.0f);
   seconds(0.75);  // down the small step at once
@@ -225,7 +228,8 @@ TEST_F(ControllerTest, AFallBelowTheLevelPutsThePlayerBackAtItsSpawn) {
   p.set_spawn_point({1.0f, 0.0f, 1.0f}, engine::quat_from_euler_degrees({0.0f, 90.0f, 0.0f}));
   p.teleport({40.0f, 0.0f, 40.0f});  // off the floor's edge
   float lowest = 0.0f;
-  for (int i = 0; i < 240 && !logged("Player fell below the level and is back at the spawn point"); ++i) {
+  for (int i = 0; i < 240 && !logged("Player fell below the level and is back at the spawn point");
+       ++i) {
     frames(1);
     lowest = std::min(lowest, feet(p).y);
   }
@@ -247,7 +251,8 @@ TEST_F(ControllerTest, AClosedDoorBlocksTheDoorwayAndAnOpenOneLetsThePlayerThrou
   std::vector<engine::PoseKey> swing;
   for (int i = 0; i <= 4; ++i) {
     float a = 22.5f * static_cast<float>(i);
-    glm::vec3 centre = hinge + engine::quat_from_euler_degrees({0.0f, -a, 0.0f}) * glm::vec3(0.6f, 0.0f, 0.0f);
+    glm::vec3 centre =
+        hinge + engine::quat_from_euler_degrees({0.0f, -a, 0.0f}) * glm::vec3(0.6f, 0.0f, 0.0f);
     swing.push_back({0.25f * static_cast<float>(i), centre, {0.0f, -a, 0.0f}});
   }
   auto& door = leaf({1.2f, 2.2f, 0.1f}, swing);
@@ -268,7 +273,8 @@ TEST_F(ControllerTest, ALeafClosingOnThePlayerNeitherTrapsItNorPushesItThroughAW
   // where the player stands.
   floor();
   box("Wall", {0.0f, 1.0f, -0.5f}, {20.0f, 2.0f, 0.2f});
-  auto& drawer = leaf({1.0f, 1.0f, 0.6f}, {{0.0f, {0.0f, 0.5f, 3.0f}, {}}, {1.0f, {0.0f, 0.5f, 0.0f}, {}}});
+  auto& drawer =
+      leaf({1.0f, 1.0f, 0.6f}, {{0.0f, {0.0f, 0.5f, 3.0f}, {}}, {1.0f, {0.0f, 0.5f, 0.0f}, {}}});
   auto& p = walker({0.0f, 0.0f, 0.0f}, 0.0f, true);
   drawer.get_component<engine::Animation>()->Play("Open");
   float nearest_wall = 1.0f;

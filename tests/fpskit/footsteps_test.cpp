@@ -1,8 +1,9 @@
 // Footsteps follow the distance the player walks, not the frames drawn.
+#include "platform/fpskit/footsteps.hpp"
+
 #include <gtest/gtest.h>
 
 #include "platform/engine/components/audio.hpp"
-#include "platform/fpskit/footsteps.hpp"
 #include "tests/fpskit/kit_fixture.hpp"
 
 namespace {

@@ -31,7 +31,8 @@ TEST(FuzzCorpus, EveryKeptInputPassesItsTargetsChecks) {
     for (const auto& entry : std::filesystem::directory_iterator(t.folder)) {
       SCOPED_TRACE(entry.path().string());
       std::ifstream in(entry.path(), std::ios::binary);
-      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
       // Named before the call: a broken check ends the program without a test report.
       std::fprintf(stderr, "%s\n", entry.path().c_str());
       EXPECT_EQ(t.target(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "game/register.hpp"
+#include "platform/engine/core/trace.hpp"
 #include "platform/engine/data/scene_loader.hpp"
 #include "platform/engine/data/settings.hpp"
-#include "platform/engine/core/trace.hpp"
 
 namespace ads_test {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/ads/MobAdsNetwork.hpp"
-#include "platform/engine/persistence/prefs.hpp"
-#include "platform/engine/data/settings.hpp"
 #include "platform/engine/core/trace.hpp"
+#include "platform/engine/data/settings.hpp"
+#include "platform/engine/persistence/prefs.hpp"
 #include "tests/game/ads_fixture.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "game/ads/AdsCallingScript.hpp"
 #include "game/ads/RewardedVideo.hpp"
-#include "platform/engine/core/runtime.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/runtime.hpp"
 #include "tests/game/ads_fixture.hpp"
 
 namespace {

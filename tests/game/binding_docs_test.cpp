@@ -1,12 +1,11 @@
 // The button-binding tables of docs/scenes.md are the scenes' own: made from what the audit
 // loads, and the docs hold exactly what tools/scene-docs.sh would write.
-#include "apps/cafe-sim/binding_tables.hpp"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "apps/cafe-sim/binding_tables.hpp"
 #include "apps/cafe-sim/runner.hpp"
 #include "apps/cafe-sim/scene_audit.hpp"
 
@@ -17,8 +16,14 @@ TEST(BindingTablesTest, ButtonsWithTheSameCallsShareARowAndTheControllerGoesUnna
   const std::vector<runner::ButtonBinding> buttons = {
       {"Menu", "Play", {{"Ctl", "Game", "OnPlay", ""}, {"Panel", "", "set_active", "false"}}, ""},
       {"Menu", "Stick", {}, "holds the \"Use\" axis while touched"},
-      {"Menu", "PlayAgain", {{"Ctl", "Game", "OnPlay", ""}, {"Panel", "", "set_active", "false"}}, ""},
-      {"Menu", "Speed", {{"Ctl", "Game", "TimeScale", "true"}, {"Hint", "Animation", "set_enabled", "true"}}, ""},
+      {"Menu",
+       "PlayAgain",
+       {{"Ctl", "Game", "OnPlay", ""}, {"Panel", "", "set_active", "false"}},
+       ""},
+      {"Menu",
+       "Speed",
+       {{"Ctl", "Game", "TimeScale", "true"}, {"Hint", "Animation", "set_enabled", "true"}},
+       ""},
       {"Menu", "Open", {{"Door1", "DoorScript", "Open", "2"}}, ""},
       {"Shop", "Buy", {{"Shop", "Store", "Buy", "\"coins\""}, {"Shop", "Store", "Close", ""}}, ""},
   };
@@ -47,7 +52,8 @@ TEST(BindingTablesTest, TheDocsHoldTheTablesOfTheShippedScenes) {
   ASSERT_NE(end, std::string::npos);
   const auto first = doc.find('\n', begin) + 1;
   const std::string written = doc.substr(first, end - first);
-  const std::string made = runner::binding_tables(runner::audit_scenes(runner::default_content_folder()).bindings);
+  const std::string made =
+      runner::binding_tables(runner::audit_scenes(runner::default_content_folder()).bindings);
   EXPECT_NE(made.find("| `PauseButton` |"), std::string::npos) << made;
   EXPECT_EQ(written, made) << "the scenes' buttons changed: run tools/scene-docs.sh";
 }

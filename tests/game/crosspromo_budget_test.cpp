@@ -19,9 +19,9 @@ using nlohmann::json;
 class FeedBudgetTest : public CrossPromoTest {
  protected:
   int lines_with(const std::string& text) const {
-    return static_cast<int>(std::count_if(log_lines().begin(), log_lines().end(), [&](const std::string& l) {
-      return l.find(text) != std::string::npos;
-    }));
+    return static_cast<int>(
+        std::count_if(log_lines().begin(), log_lines().end(),
+                      [&](const std::string& l) { return l.find(text) != std::string::npos; }));
   }
 };
 
@@ -52,7 +52,8 @@ TEST_F(FeedBudgetTest, AFeedOfAnyLengthListsAtMostTheBoundAndSaysOnceWhatItIgnor
     step(3);
     EXPECT_EQ(feed().fetchedAds.size(), c.listed);
     if (c.with_pictures) {
-      EXPECT_EQ(http_.hits(picture), static_cast<int>(c.listed)) << "one download per listed record";
+      EXPECT_EQ(http_.hits(picture), static_cast<int>(c.listed))
+          << "one download per listed record";
     }
     EXPECT_EQ(lines_with("records past the first"), c.ignored_line ? 1 : 0);
     if (c.ignored_line) {
@@ -67,8 +68,8 @@ TEST_F(FeedBudgetTest, PicturesAreScaledDownToTheKeptSizeAndHeldWithinTheBudget)
   auto& net = engine().network();
   struct Case {
     const char* name;
-    int side;            // a square PNG of this side
-    int kept_side;       // what arrives
+    int side;       // a square PNG of this side
+    int kept_side;  // what arrives
   } cases[] = {
       {"a 2048 x 2048 picture", 2048, 512},
       {"just past the kept size", 513, 512},
@@ -84,7 +85,8 @@ TEST_F(FeedBudgetTest, PicturesAreScaledDownToTheKeptSizeAndHeldWithinTheBudget)
     ASSERT_TRUE(request->ok()) << request->error;
     EXPECT_EQ(request->texture->width, c.kept_side);
     EXPECT_EQ(request->texture->height, c.kept_side);
-    EXPECT_EQ(request->texture->pixels.size(), static_cast<std::size_t>(c.kept_side) * c.kept_side * 4);
+    EXPECT_EQ(request->texture->pixels.size(),
+              static_cast<std::size_t>(c.kept_side) * c.kept_side * 4);
   }
 
   // A budget of two kept pictures: the third is refused until one of the first two is freed.

@@ -20,15 +20,14 @@
 #include "game/crosspromo/ServerIconAD.hpp"
 #include "game/crosspromo/ZelIconAds.hpp"
 #include "game/register.hpp"
-#include "platform/engine/net/network.hpp"
+#include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/runtime.hpp"
+#include "platform/engine/core/trace.hpp"
 #include "platform/engine/data/scene_loader.hpp"
 #include "platform/engine/data/settings.hpp"
-#include "platform/engine/core/trace.hpp"
-#include "platform/engine/components/ui.hpp"
+#include "platform/engine/net/network.hpp"
 #include "tests/support/pictures.hpp"
 #include "tests/support/test_engine.hpp"
-
 
 namespace crosspromo_test {
 

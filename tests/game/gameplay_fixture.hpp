@@ -21,15 +21,15 @@
 #include "game/menus/MainMenuGame.hpp"
 #include "game/register.hpp"
 #include "platform/engine/components/animation.hpp"
-#include "platform/engine/components/scene_refs.hpp"
-#include "platform/engine/data/codec.hpp"
-#include "platform/engine/core/engine.hpp"
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/components/rendering.hpp"
-#include "platform/engine/core/runtime.hpp"
-#include "platform/engine/data/scene_loader.hpp"
-#include "platform/engine/core/trace.hpp"
+#include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/runtime.hpp"
+#include "platform/engine/core/trace.hpp"
+#include "platform/engine/data/codec.hpp"
+#include "platform/engine/data/scene_loader.hpp"
 #include "platform/fpskit/kit.hpp"
 #include "platform/input/touch_input.hpp"
 #include "tests/support/story_tasks.hpp"
@@ -57,7 +57,8 @@ inline void load_shipped_level_table(LevelTable& table) {
   engine::DecodeContext ctx;
   engine::decode_value(levels->type, levels->of(type->self(table)), cafe_test::shipped_level_rows(),
                        ctx, "levels");
-  if (!ctx.errors.empty()) throw std::runtime_error("the shipped level table: " + ctx.errors.front());
+  if (!ctx.errors.empty())
+    throw std::runtime_error("the shipped level table: " + ctx.errors.front());
 }
 
 // The fixture scene. Objects that start switched off in a real scene (cutscenes, result screens,

@@ -186,7 +186,9 @@ TEST_F(GameplayOutcome, CoinsAndCountersNearTheLimitStopThereInsteadOfWrapping) 
     SCOPED_TRACE(c.name);
     engine().prefs().set_int("Coins", c.coins_before);
     engine().prefs().set_int("Level_Number", kMax);
-    customize_ = [&](engine::Engine& e) { gameplay_test::built_gameplay(e).Final_Coins = c.reward; };
+    customize_ = [&](engine::Engine& e) {
+      gameplay_test::built_gameplay(e).Final_Coins = c.reward;
+    };
     play();
     gp().LevelCompleteAction();
     frames(200);
@@ -196,7 +198,8 @@ TEST_F(GameplayOutcome, CoinsAndCountersNearTheLimitStopThereInsteadOfWrapping) 
     EXPECT_EQ(engine().prefs().get_int("Coins"), c.coins_after_double);
     EXPECT_EQ(gp().Final_Coins, c.final_after_double);
     frames(120);  // the count-up reaches the doubled amount without passing the limit
-    EXPECT_EQ(text(gp().LevelCompleteCoinsText), "+" + gameplay::grouped_amount(c.final_after_double));
+    EXPECT_EQ(text(gp().LevelCompleteCoinsText),
+              "+" + gameplay::grouped_amount(c.final_after_double));
   }
 }
 

@@ -103,7 +103,8 @@ TEST_P(ShippedLevelStart, StartsAsItsRowSays) {
       g.LevelSpawnPosition4, g.LevelSpawnPosition5, g.LevelSpawnPosition6, g.LevelSpawnPosition7,
       g.LevelSpawnPosition8, g.LevelSpawnPosition9};
   EXPECT_EQ(g.allCar[0]->transform().position(), markers[row.index]->transform().position());
-  EXPECT_EQ(text_of("Task_Descriptions_Text"), cafe_test::story_tasks()[static_cast<std::size_t>(row.index)]);
+  EXPECT_EQ(text_of("Task_Descriptions_Text"),
+            cafe_test::story_tasks()[static_cast<std::size_t>(row.index)]);
   EXPECT_EQ(text_of("Level_Number_Text"), "Level Number: " + std::to_string(row.index + 1));
   if (*row.opening) {
     EXPECT_TRUE(active(row.opening));
@@ -116,20 +117,15 @@ TEST_P(ShippedLevelStart, StartsAsItsRowSays) {
             "progression start GamePlay Level " + std::to_string(row.index + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StoryLevels, ShippedLevelStart,
-    ::testing::Values(
-        ShippedRow{0, "Dreaming_CutScene"},
-        ShippedRow{1, "ComingBackFromHome_CutScene"},
-        ShippedRow{2, ""},
-        ShippedRow{3, ""},
-        ShippedRow{4, ""},
-        ShippedRow{5, ""},
-        ShippedRow{6, ""},
-        ShippedRow{7, ""},
-        ShippedRow{8, ""},
-        ShippedRow{9, "FireAI_CutScene"}),
-    [](const auto& info) { return "Index" + std::to_string(info.param.index); });
+INSTANTIATE_TEST_SUITE_P(StoryLevels, ShippedLevelStart,
+                         ::testing::Values(ShippedRow{0, "Dreaming_CutScene"},
+                                           ShippedRow{1, "ComingBackFromHome_CutScene"},
+                                           ShippedRow{2, ""}, ShippedRow{3, ""}, ShippedRow{4, ""},
+                                           ShippedRow{5, ""}, ShippedRow{6, ""}, ShippedRow{7, ""},
+                                           ShippedRow{8, ""}, ShippedRow{9, "FireAI_CutScene"}),
+                         [](const auto& info) {
+                           return "Index" + std::to_string(info.param.index);
+                         });
 
 TEST_F(CafeScene, WalkingIntoTheFirstMarkerCompletesTheLevelAndCreditsTheCoinsOnce) {
   start_level(0);

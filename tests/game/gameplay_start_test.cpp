@@ -181,14 +181,16 @@ TEST_P(LevelStartTable, PlacesThePlayerWritesTheTaskAndSelectsTheOpening) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StoryLevels, LevelStartTable,
-    ::testing::Values(
-        LevelRow{0, 0, false, true}, LevelRow{1, 1, false, true}, LevelRow{2, 2, false, true},
-        LevelRow{3, 4, false, true}, LevelRow{4, 5, false, false}, LevelRow{5, 6, false, true},
-        LevelRow{6, 7, false, true}, LevelRow{7, 8, true, false}, LevelRow{8, 9, true, false},
-        LevelRow{9, 10, false, true}),
-    [](const auto& info) { return "Index" + std::to_string(info.param.index); });
+INSTANTIATE_TEST_SUITE_P(StoryLevels, LevelStartTable,
+                         ::testing::Values(LevelRow{0, 0, false, true}, LevelRow{1, 1, false, true},
+                                           LevelRow{2, 2, false, true}, LevelRow{3, 4, false, true},
+                                           LevelRow{4, 5, false, false},
+                                           LevelRow{5, 6, false, true}, LevelRow{6, 7, false, true},
+                                           LevelRow{7, 8, true, false}, LevelRow{8, 9, true, false},
+                                           LevelRow{9, 10, false, true}),
+                         [](const auto& info) {
+                           return "Index" + std::to_string(info.param.index);
+                         });
 
 TEST_F(GameplayStart, LevelTwelveSwitchesOnItsContainerAndNothingElse) {
   start_level(12);

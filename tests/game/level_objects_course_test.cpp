@@ -10,8 +10,8 @@
 #include "game/level_objects/Hazards.hpp"
 #include "game/level_objects/ObstacleController.hpp"
 #include "game/level_objects/Spawners.hpp"
-#include "platform/engine/core/random.hpp"
 #include "platform/engine/components/rendering.hpp"
+#include "platform/engine/core/random.hpp"
 #include "tests/game/level_objects_fixture.hpp"
 
 namespace {

@@ -22,9 +22,7 @@ class ScriptingTest : public LevelObjectsTest {
     make("PlayerInteraction").add_component<PlayerInteraction>();
   }
   // A call that counts one in GamePlay.Counter, so a test sees how often bound calls ran.
-  engine::BoundCall count_one() {
-    return {gp().object().handle(), "GamePlay", "Stairs_Func", {}};
-  }
+  engine::BoundCall count_one() { return {gp().object().handle(), "GamePlay", "Stairs_Func", {}}; }
   static int counted() { return GamePlay::Counter; }
   void press_use(int held_frames) {
     hold("Use", 1);
@@ -65,7 +63,8 @@ TEST_F(ScriptingTest, CodeLockOpensOnTheLastDigitsTypedAndOnlyOnce) {
     lock->code = "1705";
     lock->onSolved = {count_one()};
     frames(1);
-    for (const char* d = c.typed; *d; ++d) PushTheButton::ButtonPressed.get().emit(std::string(1, *d));
+    for (const char* d = c.typed; *d; ++d)
+      PushTheButton::ButtonPressed.get().emit(std::string(1, *d));
     EXPECT_EQ(lock->solved(), c.solved);
     EXPECT_EQ(counted(), c.solved ? 1 : 0) << "solved actions ran more than once";
     lock->object().set_active(false);  // stops listening to the keypad

@@ -2,10 +2,10 @@
 // a level without a row is reported and left alone, and a misspelt row is refused at load.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/LevelTable.hpp"
@@ -95,13 +95,14 @@ TEST_F(LevelTableTest, TheObjectiveThatCompletesALevelIsItsRows) {
 }
 
 TEST_F(LevelTableTest, ALevelWithoutARowIsReportedAndLeftAsTheSceneBuiltIt) {
-  customize_ = [](engine::Engine& e) { gameplay_test::built_gameplay(e).levelTable->levels.resize(5); };
+  customize_ = [](engine::Engine& e) {
+    gameplay_test::built_gameplay(e).levelTable->levels.resize(5);
+  };
   start_level(6);
   const bool new_house = active(gp().New_House);
   const glm::vec3 rig_at = gp().allCar[0]->transform().position();
   run_until(1.0);
-  EXPECT_TRUE(
-      logged("the level table has no row for level index 6; the level is not set up"));
+  EXPECT_TRUE(logged("the level table has no row for level index 6; the level is not set up"));
   EXPECT_TRUE(active(gp().Levels_Container[6])) << "the level itself still starts";
   EXPECT_EQ(gp().allCar[0]->transform().position(), rig_at) << "nobody is placed";
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), "");
@@ -117,8 +118,7 @@ TEST_F(LevelTableTest, ALevelWithoutARowIsReportedAndLeftAsTheSceneBuiltIt) {
   customize_ = [](engine::Engine& e) { gameplay_test::built_gameplay(e).levelTable.reset(); };
   start_level(3);
   run_until(0.5);
-  EXPECT_TRUE(
-      logged("the level table has no row for level index 3; the level is not set up"))
+  EXPECT_TRUE(logged("the level table has no row for level index 3; the level is not set up"))
       << "no table at all is the same";
 }
 
@@ -158,7 +158,8 @@ TEST_F(LevelTableFile, EveryMisspeltOrMistypedValueIsNamedWithItsRowAndTheNamesT
   EXPECT_THAT(all, HasSubstr("Table.json: object 'levelTable' LevelTable.levels[1].heldItem: "
                              R"(expected one of "Keep", "Bat", "Mop", "Chairs", "Nothing", )"
                              R"("Extinguisher", got "Broom")"));
-  EXPECT_THAT(all, HasSubstr(R"(levels[1].attackButton: expected one of "Keep", "On", "Off", got "of")"));
+  EXPECT_THAT(
+      all, HasSubstr(R"(levels[1].attackButton: expected one of "Keep", "On", "Off", got "of")"));
   EXPECT_THAT(all, HasSubstr("levels[1].taskDelay: expected"));
   EXPECT_THAT(all, HasSubstr(R"(levels[1].objective: expected one of "None", "Garbage", "Fires")"));
   EXPECT_THAT(all, HasSubstr("levels[1].minimap: expected a boolean"));

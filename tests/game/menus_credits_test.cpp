@@ -83,8 +83,10 @@ TEST(CreditsPanel, OpensFromTheSettingsAndItsPagesListEveryCreditedFile) {
   run.send({{"cmd", "click"}, {"object", "SettingsPanel/CreditsButton"}});
   ASSERT_TRUE(run.send({{"cmd", "get"}, {"object", "CreditsPanel"}})["active"].get<bool>());
 
-  auto field = [&](const std::string& object, const std::string& component, const std::string& name) {
-    return run.send({{"cmd", "field"}, {"object", object}, {"component", component}, {"name", name}})["value"];
+  auto field = [&](const std::string& object, const std::string& component,
+                   const std::string& name) {
+    return run.send(
+        {{"cmd", "field"}, {"object", object}, {"component", component}, {"name", name}})["value"];
   };
   std::string all;
   std::set<std::string> seen_pages;
@@ -106,7 +108,8 @@ TEST(CreditsPanel, OpensFromTheSettingsAndItsPagesListEveryCreditedFile) {
   EXPECT_EQ(std::to_string(seen_pages.size()), number.substr(slash + 3));
 
   // Back to the first page, which also stays when pressed again; then the panel closes.
-  for (std::size_t i = 0; i <= seen_pages.size(); ++i) run.send({{"cmd", "click"}, {"object", "CreditsPreviousButton"}});
+  for (std::size_t i = 0; i <= seen_pages.size(); ++i)
+    run.send({{"cmd", "click"}, {"object", "CreditsPreviousButton"}});
   EXPECT_EQ(field("CreditsPageNumber", "Text", "text").get<std::string>().rfind("1 / ", 0), 0u);
   run.send({{"cmd", "click"}, {"object", "CreditsCloseButton"}});
   EXPECT_FALSE(run.send({{"cmd", "get"}, {"object", "CreditsPanel"}})["active"].get<bool>());

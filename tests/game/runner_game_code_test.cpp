@@ -45,19 +45,18 @@ class Thrower : public engine::Component {
 
 // A menu with one button per way of failing, and one that does not fail.
 json thrower_menu() {
-  json objects = json::array({{{"id", "Till"}, {"name", "Till"},
-                               {"components", json::array({{{"type", "Thrower"}}})}}});
+  json objects = json::array(
+      {{{"id", "Till"}, {"name", "Till"}, {"components", json::array({{{"type", "Thrower"}}})}}});
   json buttons = json::array();
   for (const char* op : {"ThrowsError", "ThrowsNumber", "StartsFailingSequence",
                          "StartsSequenceThrowingNumber", "Calm"}) {
     buttons.push_back(
         {{"name", op},
-         {"components",
-          json::array({{{"type", "Button"},
-                        {"fields",
-                         {{"onClick", json::array({{{"target", "Till"},
-                                                    {"component", "Thrower"},
-                                                    {"op", op}}})}}}}})}});
+         {"components", json::array({{{"type", "Button"},
+                                      {"fields",
+                                       {{"onClick", json::array({{{"target", "Till"},
+                                                                  {"component", "Thrower"},
+                                                                  {"op", op}}})}}}}})}});
   }
   objects.push_back({{"id", "Canvas"},
                      {"name", "Canvas"},
@@ -113,7 +112,8 @@ TEST_F(GameCodeFailureTest, EveryWayTheGamesCodeThrowsRefusesTheRequestThatRanIt
     EXPECT_EQ(click["code"], "game_code_failed") << click;
     EXPECT_NE(click.value("error", "").find(c.said), std::string::npos) << click;
     // The same failure through the button's call, and the run goes on.
-    const json call = session_->handle({{"cmd", "press"}, {"op", std::string("Thrower.") + c.button}});
+    const json call =
+        session_->handle({{"cmd", "press"}, {"op", std::string("Thrower.") + c.button}});
     EXPECT_EQ(call["code"], "game_code_failed") << call;
     EXPECT_EQ(session_->handle({{"cmd", "frames"}, {"n", 2}})["ok"], true);
   }

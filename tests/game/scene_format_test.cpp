@@ -8,18 +8,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "apps/cafe-sim/runner.hpp"
 #include "apps/cafe-sim/scene_files.hpp"
 #include "game/register.hpp"
-#include "platform/engine/data/codec.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/reflect.hpp"
+#include "platform/engine/data/codec.hpp"
 #include "platform/engine/data/scene_loader.hpp"
 
 namespace {
@@ -47,17 +46,20 @@ std::vector<fs::path> content_files(const fs::path& content) {
 std::vector<std::string> snapshot(const fs::path& scene_file) {
   engine::Engine scratch;
   engine::Engine::BuildScope never_woken(scratch);
-  auto problems = engine::build_scene_document(scratch, json::parse(text_of(scene_file)), scene_file.string());
+  auto problems =
+      engine::build_scene_document(scratch, json::parse(text_of(scene_file)), scene_file.string());
   std::vector<std::string> lines = problems;
   scratch.for_each_object([&](engine::SceneObject& o) {
     const auto& t = o.transform();
     json line = {o.path(), o.tag(), o.layer(), o.active_self(), o.origin()};
-    for (glm::vec3 v : {t.local_position(), t.local_euler_angles(), t.local_scale()}) line.push_back({v.x, v.y, v.z});
+    for (glm::vec3 v : {t.local_position(), t.local_euler_angles(), t.local_scale()})
+      line.push_back({v.x, v.y, v.z});
     for (auto& c : o.components()) {
       const engine::TypeInfo* type = c->type();
       if (!type) continue;
       json fields = json::object();
-      for (auto& f : type->fields) fields[f.name] = engine::encode_value(f.type, f.of(type->self(*c)));
+      for (auto& f : type->fields)
+        fields[f.name] = engine::encode_value(f.type, f.of(type->self(*c)));
       line.push_back({type->name, c->enabled(), fields});
     }
     lines.push_back(line.dump());
@@ -75,7 +77,8 @@ TEST(SceneFormatTest, EveryShippedFileKeepsItsContentInShortLinesAndFormatsOnce)
     const json again = json::parse(text);
     // dump() tells 2 from 2.0 and keeps every digit, so this is the same content exactly.
     EXPECT_EQ(again.dump(), doc.dump());
-    EXPECT_EQ(engine::canonical_scene_text(again), text) << "formatting a formatted file changes it";
+    EXPECT_EQ(engine::canonical_scene_text(again), text)
+        << "formatting a formatted file changes it";
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
       if (line.size() <= 100) continue;
@@ -85,6 +88,16 @@ TEST(SceneFormatTest, EveryShippedFileKeepsItsContentInShortLinesAndFormatsOnce)
       const json one = json::parse("{" + item + "}", nullptr, false);
       EXPECT_TRUE(one.is_object() && one.size() == 1 && one.begin()->is_primitive()) << line;
     }
+  }
+}
+
+// Shipped files stay in the layout the inspector and `cafe-sim --format` write, so an edit made
+// in the window or by a tool shows only what it changed in a diff.
+TEST(SceneFormatTest, EveryShippedFileIsInTheCanonicalLayout) {
+  for (const auto& file : content_files(runner::default_content_folder())) {
+    const std::string text = text_of(file);
+    EXPECT_EQ(engine::canonical_scene_text(json::parse(text)), text)
+        << file.string() << " is not in the canonical layout: run tools/check-format.sh --fix";
   }
 }
 
@@ -110,7 +123,8 @@ TEST(SceneFormatTest, AFormattedCopyOfTheContentBuildsTheSameScenes) {
 }
 
 TEST(SceneFormatTest, KnownKeysComeInTheirOrderAndEveryObjectIsABlock) {
-  const json doc = json::parse(R"({"objects": [{"components": [{"fields": {"b": 1, "a": [1, 2]}, "type": "T"}],
+  const json doc =
+      json::parse(R"({"objects": [{"components": [{"fields": {"b": 1, "a": [1, 2]}, "type": "T"}],
     "name": "A", "id": "a", "children": [{"name": "C"}], "position": [0, 1.5, 2]}], "name": "S",
     "materials": [{"id": "M", "color": "#ffffffff"}]})");
   EXPECT_EQ(engine::canonical_scene_text(doc), R"({
@@ -134,7 +148,8 @@ TEST(SceneFormatTest, KnownKeysComeInTheirOrderAndEveryObjectIsABlock) {
 }
 
 TEST(SceneFormatTest, FormatRewritesOnlyWhatIsNotCanonicalAndLeavesBrokenFilesAlone) {
-  const fs::path dir = fs::temp_directory_path() / ("cafe-format-files-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("cafe-format-files-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path messy = dir / "messy.json", broken = dir / "broken.json";
@@ -143,14 +158,16 @@ TEST(SceneFormatTest, FormatRewritesOnlyWhatIsNotCanonicalAndLeavesBrokenFilesAl
   std::ostringstream out;
   EXPECT_EQ(runner::check_format({messy}, out), 1);
   EXPECT_NE(out.str().find("messy.json: not in canonical form"), std::string::npos) << out.str();
-  EXPECT_EQ(text_of(messy), R"({"objects":[{"name":"A","id":"a"}],"name":"S"})") << "a check changes nothing";
+  EXPECT_EQ(text_of(messy), R"({"objects":[{"name":"A","id":"a"}],"name":"S"})")
+      << "a check changes nothing";
 
   out.str("");
   EXPECT_EQ(runner::format_files({messy, broken}, out), 1) << "the broken file is a failure";
   EXPECT_NE(out.str().find("messy.json: formatted"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("broken.json: not valid JSON"), std::string::npos) << out.str();
   EXPECT_EQ(text_of(broken), R"({"objects": [)");
-  EXPECT_EQ(text_of(messy), engine::canonical_scene_text(json::parse(R"({"objects":[{"name":"A","id":"a"}],"name":"S"})")));
+  EXPECT_EQ(text_of(messy), engine::canonical_scene_text(
+                                json::parse(R"({"objects":[{"name":"A","id":"a"}],"name":"S"})")));
   EXPECT_FALSE(fs::exists(dir / "messy.json.formatting"));
 
   out.str("");

@@ -48,7 +48,9 @@ class StoryWorldWalk : public ::testing::TestWithParam<int> {
   bool on_a_floor(glm::vec3 feet) {
     const json reply = send({{"cmd", "colliders"}});
     for (const auto& c : reply["colliders"])
-      if (nav::supports({runner::detail::vec3_of(c["min"]), runner::detail::vec3_of(c["max"])}, feet, nav::Body{})) return true;
+      if (nav::supports({runner::detail::vec3_of(c["min"]), runner::detail::vec3_of(c["max"])},
+                        feet, nav::Body{}))
+        return true;
     return false;
   }
 

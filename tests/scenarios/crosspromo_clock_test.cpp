@@ -49,8 +49,7 @@ struct ScriptedRun {
 ScriptedRun play_script(const ConsentedFolder& consented, const std::string& feed_url) {
   cafe_test::TempFolder run_folder;
   const fs::path trace = run_folder.path() / "trace.jsonl";
-  const fs::path settings =
-      run_folder.write("settings.json", json{{"fetchURL", feed_url}}.dump());
+  const fs::path settings = run_folder.write("settings.json", json{{"fetchURL", feed_url}}.dump());
   std::ostringstream script;
   for (int step = 0; step < 60; ++step) {
     script << R"({"cmd":"seconds","s":0.1})" << '\n';
@@ -58,10 +57,11 @@ ScriptedRun play_script(const ConsentedFolder& consented, const std::string& fee
       script << R"({"cmd":"get","object":"MenuIconAd)" << icon << R"("})" << '\n';
   }
   script << R"({"cmd":"quit"})" << '\n';
-  const cafe_test::SimResult result = cafe_test::run_sim(
-      {"--content", cafe_test::sim_content().string(), "--data", consented.copy(run_folder).string(),
-       "--settings", settings.string(), "--trace", trace.string()},
-      script.str());
+  const cafe_test::SimResult result =
+      cafe_test::run_sim({"--content", cafe_test::sim_content().string(), "--data",
+                          consented.copy(run_folder).string(), "--settings", settings.string(),
+                          "--trace", trace.string()},
+                         script.str());
   EXPECT_EQ(result.exit_code, 0) << result.err;
 
   ScriptedRun run;

@@ -130,15 +130,14 @@ TEST_F(GameplaySim, EachStoryLevelStartsAsItsRowSays) {
     int index;
     const char* opening;
   };
-  const Row rows[] = {
-      {1, "ComingBackFromHome_CutScene"},
-      {2, ""},
-      {3, ""},
-      {4, ""},
-      {5, ""},
-      {6, ""},
-      {7, ""},
-      {8, ""}};
+  const Row rows[] = {{1, "ComingBackFromHome_CutScene"},
+                      {2, ""},
+                      {3, ""},
+                      {4, ""},
+                      {5, ""},
+                      {6, ""},
+                      {7, ""},
+                      {8, ""}};
   sim.frames(1);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.index);

@@ -40,7 +40,9 @@ class FairLevels : public cafe_test::PlayerActions {
     const double cosine = std::clamp((fx * dx + fz * dz) / length, -1.0, 1.0);
     return std::acos(cosine) * 180.0 / kPi;
   }
-  double hit_points() { return sim.field("FirstPersonPlayer", "hitPoints", player()).value("value", -1.0); }
+  double hit_points() {
+    return sim.field("FirstPersonPlayer", "hitPoints", player()).value("value", -1.0);
+  }
   void give_consent() {
     sim.seconds(2.1);
     ASSERT_TRUE(ok(sim.press("MainMenuGame.OnAccept")));
@@ -54,10 +56,20 @@ struct FirstGoal {
   const char* goal;
 };
 constexpr FirstGoal kFirstGoals[] = {
-    {0, "Level1WayPoint1"}, {1, "Tutorial_Mines Marker"}, {2, "CafeDoor"},
-    {3, "Level4Chair3_Dummy"}, {4, "Garbage_Level5[1]"}, {5, "Level6WayPoint1"},
-    {6, "Start CPU"}, {7, "FleeingCustomer"}, {8, "Bully2"}, {9, "Fire3"},
-    {10, "MorgueDrawer"}, {11, "Crowbar"}, {12, "Checkpoint1"}, {13, "First Right Marker"},
+    {0, "Level1WayPoint1"},
+    {1, "Tutorial_Mines Marker"},
+    {2, "CafeDoor"},
+    {3, "Level4Chair3_Dummy"},
+    {4, "Garbage_Level5[1]"},
+    {5, "Level6WayPoint1"},
+    {6, "Start CPU"},
+    {7, "FleeingCustomer"},
+    {8, "Bully2"},
+    {9, "Fire3"},
+    {10, "MorgueDrawer"},
+    {11, "Crowbar"},
+    {12, "Checkpoint1"},
+    {13, "First Right Marker"},
     {14, "Gate Guard 2"},
 };
 

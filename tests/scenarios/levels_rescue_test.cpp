@@ -92,8 +92,9 @@ class RescuePlay : public cafe_test::PlayerActions {
 
 TEST_F(RescuePlay, Level11FindTheClothesInTheLaundryTrashCan) {
   start_level(10);
-  EXPECT_EQ(text_of("L11 Hint List"),
-            "1 : Go To Laundry Room near Ground Floor Washroom.\n2 : Get the Clothes From Trash Can");
+  EXPECT_EQ(
+      text_of("L11 Hint List"),
+      "1 : Go To Laundry Room near Ground Floor Washroom.\n2 : Get the Clothes From Trash Can");
   use("LaundryDoor");
   EXPECT_EQ(text_of("L11 Hint Line"), "The Door Is Locked Find The Main Door Key To Escape");
   sim.seconds(1.2);
@@ -216,7 +217,8 @@ TEST_F(RescuePlay, LevelsWithGuardsFailWhenTheGuardsWin) {
     SCOPED_TRACE(guard);
     start_level(level);
     if (level == 11) {  // the washroom guard waits behind the code door
-      sim.send({{"cmd", "call"}, {"object", "WashroomGuardDoor"}, {"op", "set_active"}, {"arg", false}});
+      sim.send(
+          {{"cmd", "call"}, {"object", "WashroomGuardDoor"}, {"op", "set_active"}, {"arg", false}});
     }
     walk(guard);  // and stand there without fighting back
     expect_failed(60);
@@ -252,9 +254,8 @@ TEST_F(RescuePlay, DoorsOfTheThreeVariantsOpenAndCloseWithTheirClips) {
     const char* door;
     std::vector<const char*> doors_on_the_way;
   };
-  const Case cases[] = {{10, "WashroomDoor", {}},
-                        {10, "StallDoor", {"WashroomDoor"}},
-                        {11, "StoreRoomDoor", {}}};
+  const Case cases[] = {
+      {10, "WashroomDoor", {}}, {10, "StallDoor", {"WashroomDoor"}}, {11, "StoreRoomDoor", {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.door);
     start_level(c.level);
@@ -355,7 +356,8 @@ TEST_F(RescuePlay, TheLevelsStartInTheirOwnRoomsWithNoTestButtons) {
     // The reply must outlive the loop over its paths.
     const json found = sim.send({{"cmd", "find"}, {"component", "Button"}});
     for (auto& path : found["paths"])
-      if (sim.get(path.get<std::string>()).value("active", false)) shown.insert(path.get<std::string>());
+      if (sim.get(path.get<std::string>()).value("active", false))
+        shown.insert(path.get<std::string>());
     return shown;
   };
   // The story levels' own buttons: each story level's, once its opening cutscene (if any) is

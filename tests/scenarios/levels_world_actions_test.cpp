@@ -37,7 +37,8 @@ class WorldActions : public cafe_test::PlayerActions {
 
 TEST_F(WorldActions, FiresBurnVisiblyAndDieDownUnderTheSpray) {
   start_level(9);
-  ASSERT_TRUE(ok(sim.until_active("Fire_Extinghser", true, 8))) << "the extinguisher is never handed over";
+  ASSERT_TRUE(ok(sim.until_active("Fire_Extinghser", true, 8)))
+      << "the extinguisher is never handed over";
   sim.frames(2);
   for (int i = 1; i <= 5; ++i) {
     const std::string fire = "Fire" + std::to_string(i);
@@ -102,7 +103,8 @@ TEST_F(WorldActions, TheCarriedChairStaysOutOfTheMiddleOfTheView) {
   json chair = sim.get("Chairs_FPS");
   ASSERT_TRUE(chair.value("active", false));
   json local = sim.field("MeshRenderer", "size", "Chairs_FPS");
-  const double x = chair["localPosition"][0].get<double>(), y = chair["localPosition"][1].get<double>();
+  const double x = chair["localPosition"][0].get<double>(),
+               y = chair["localPosition"][1].get<double>();
   const double z = chair["localPosition"][2].get<double>();
   const double half = local["value"][0].get<double>() / 2;
   // Within a 60 degree view the middle third spans about +-0.19 z sideways; the chair starts
@@ -113,7 +115,8 @@ TEST_F(WorldActions, TheCarriedChairStaysOutOfTheMiddleOfTheView) {
 
 TEST_F(WorldActions, TheLastStoryLevelsCompleteScreenLeadsOnToLevelEleven) {
   start_level(9);
-  ASSERT_TRUE(ok(sim.until_active("Fire_Extinghser", true, 8))) << "the extinguisher is never handed over";
+  ASSERT_TRUE(ok(sim.until_active("Fire_Extinghser", true, 8)))
+      << "the extinguisher is never handed over";
   sim.frames(2);
   for (int i = 1; i <= 5; ++i) {
     aim("Fire" + std::to_string(i));

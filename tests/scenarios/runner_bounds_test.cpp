@@ -3,7 +3,6 @@
 // answers the next request as before.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -37,52 +36,69 @@ TEST(RunnerBounds, OutOfBoundsRequestsAreRefusedAndTheRunGoesOn) {
   };
   const std::string too_deep = "nested deeper than 64";
   const Case cases[] = {
-      {"an id nested 50,000 deep", R"({"cmd":"scene","id":)" + nested(50000) + "}", "nested deeper than 64", "malformed"},
-      {"a press argument nested deep", R"({"cmd":"press","op":"Animation.Play","arg":)" + nested(50000) + "}",
+      {"an id nested 50,000 deep", R"({"cmd":"scene","id":)" + nested(50000) + "}",
+       "nested deeper than 64", "malformed"},
+      {"a press argument nested deep",
+       R"({"cmd":"press","op":"Animation.Play","arg":)" + nested(50000) + "}",
        "nested deeper than 64", "malformed"},
       {"a static value nested deep",
        R"({"cmd":"static","name":"MainMenuGame.WhichLevelLoad","value":)" + nested(65) + "}",
        "nested deeper than 64", "malformed"},
-      {"objects nested deep", std::string(R"({"cmd":"scene","id":)") + [] {
-         std::string s;
-         for (int i = 0; i < 100; ++i) s += R"({"a":)";
-         s += "1";
-         for (int i = 0; i < 100; ++i) s += "}";
-         return s;
-       }() + "}",
+      {"objects nested deep",
+       std::string(R"({"cmd":"scene","id":)") +
+           [] {
+             std::string s;
+             for (int i = 0; i < 100; ++i) s += R"({"a":)";
+             s += "1";
+             for (int i = 0; i < 100; ++i) s += "}";
+             return s;
+           }() +
+           "}",
        "nested deeper than 64", "malformed"},
       {"a line over 1 MiB", R"({"cmd":"scene","id":")" + std::string(1100000, 'x') + "\"}",
        "longer than 1048576 bytes", "malformed"},
-      {"seconds past the wait cap", R"({"cmd":"seconds","s":1000000})", "\"s\" is more than 166666 seconds", "bad_request"},
+      {"seconds past the wait cap", R"({"cmd":"seconds","s":1000000})",
+       "\"s\" is more than 166666 seconds", "bad_request"},
       {"seconds just past the wait cap", R"({"cmd":"seconds","s":166666.5})",
        "\"s\" is more than 166666 seconds", "bad_request"},
       {"an until timeout past the wait cap",
        R"({"cmd":"until","object":"Later","active":true,"timeout":1000000})",
        "\"timeout\" is more than 166666 seconds", "bad_request"},
-      {"frames past the cap", R"({"cmd":"frames","n":10000001})", "more than 10000000 frames", "bad_request"},
-      {"frames of 2^64-1", R"({"cmd":"frames","n":18446744073709551615})", "more than 10000000 frames", "bad_request"},
+      {"frames past the cap", R"({"cmd":"frames","n":10000001})", "more than 10000000 frames",
+       "bad_request"},
+      {"frames of 2^64-1", R"({"cmd":"frames","n":18446744073709551615})",
+       "more than 10000000 frames", "bad_request"},
       {"a text timeout", R"({"cmd":"until","object":"Later","active":true,"timeout":"5"})",
        "\"timeout\" must be a number", "bad_request"},
       {"a text active", R"({"cmd":"until","object":"Later","active":"yes"})",
        "\"active\" must be true or false", "bad_request"},
       {"a pref of 2^64-1", R"({"cmd":"pref","key":"Coins","value":18446744073709551615})",
        "32-bit whole number", "bad_request"},
-      {"a pref below 32 bits", R"({"cmd":"pref","key":"Coins","value":-2147483649})", "32-bit whole number", "bad_request"},
-      {"a build index past 32 bits", R"({"cmd":"load","scene":4294967298})", "no scene with build index 4294967298", "not_found"},
+      {"a pref below 32 bits", R"({"cmd":"pref","key":"Coins","value":-2147483649})",
+       "32-bit whole number", "bad_request"},
+      {"a build index past 32 bits", R"({"cmd":"load","scene":4294967298})",
+       "no scene with build index 4294967298", "not_found"},
       {"a negative build index past 32 bits", R"({"cmd":"load","scene":-4294967294})",
        "no scene with build index -4294967294", "not_found"},
-      {"set_active with a text", R"({"cmd":"call","object":"Canvas/Panel","op":"set_active","arg":"on"})",
+      {"set_active with a text",
+       R"({"cmd":"call","object":"Canvas/Panel","op":"set_active","arg":"on"})",
        "set_active takes true or false", "bad_request"},
-      {"an int field past 32 bits", R"({"cmd":"field","component":"Text","name":"fontSize","value":4294967296})",
+      {"an int field past 32 bits",
+       R"({"cmd":"field","component":"Text","name":"fontSize","value":4294967296})",
        "a 32-bit whole number", "bad_request"},
       {"a float field past the float range",
-       R"({"cmd":"field","component":"Slider","name":"maxValue","value":1e39})", "a finite 32-bit number", "bad_request"},
-      {"a static past 32 bits", R"({"cmd":"static","name":"MainMenuGame.WhichLevelLoad","value":4294967298})",
+       R"({"cmd":"field","component":"Slider","name":"maxValue","value":1e39})",
+       "a finite 32-bit number", "bad_request"},
+      {"a static past 32 bits",
+       R"({"cmd":"static","name":"MainMenuGame.WhichLevelLoad","value":4294967298})",
        "cannot be set to 4294967298", "bad_request"},
-      {"an int argument past 32 bits", R"({"cmd":"call","component":"Animation","op":"Play","arg":4294967298})",
+      {"an int argument past 32 bits",
+       R"({"cmd":"call","component":"Animation","op":"Play","arg":4294967298})",
        "\"arg\" must be a bool, a 32-bit int, a finite float or a text", "bad_request"},
-      {"an axis past the float range", R"({"cmd":"axis","name":"Use","value":1e39})", "must be finite", "bad_request"},
-      {"a since past 64 bits", R"({"cmd":"events","since":-1})", "\"since\" must be a whole number", "bad_request"},
+      {"an axis past the float range", R"({"cmd":"axis","name":"Use","value":1e39})",
+       "must be finite", "bad_request"},
+      {"a since past 64 bits", R"({"cmd":"events","since":-1})", "\"since\" must be a whole number",
+       "bad_request"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,8 +116,10 @@ TEST(RunnerBounds, OutOfBoundsRequestsAreRefusedAndTheRunGoesOn) {
   EXPECT_EQ(sim.field("Text", "fontSize", "Canvas/OpenButton")["value"], 24);
   // Just inside the bounds is accepted.
   EXPECT_EQ(sim.send_line(R"({"cmd":"scene","id":)" + nested(63) + "}")["ok"], true);
-  EXPECT_EQ(sim.send_line(R"({"cmd":"pref","key":"Coins","value":2147483647})")["value"], 2147483647);
-  EXPECT_EQ(sim.send_line(R"({"cmd":"pref","key":"Coins","value":-2147483648})")["value"], -2147483648LL);
+  EXPECT_EQ(sim.send_line(R"({"cmd":"pref","key":"Coins","value":2147483647})")["value"],
+            2147483647);
+  EXPECT_EQ(sim.send_line(R"({"cmd":"pref","key":"Coins","value":-2147483648})")["value"],
+            -2147483648LL);
   EXPECT_EQ(sim.quit(), 0);
 }
 
@@ -109,18 +127,19 @@ TEST(RunnerBounds, OutOfBoundsRequestsAreRefusedAndTheRunGoesOn) {
 // it mid-line is always a reply (the runner once ended with "incomplete UTF-8 string").
 TEST(RunnerBounds, ALabelTypedOutIsWholeTextAtEveryFrame) {
   FixtureContent content;
-  const std::string line = "Caf\xc3\xa9 \xe2\x98\x95 \xf0\x9f\x8e\xae ok";  // 2-, 3- and 4-byte characters
+  const std::string line =
+      "Caf\xc3\xa9 \xe2\x98\x95 \xf0\x9f\x8e\xae ok";  // 2-, 3- and 4-byte characters
   json story = json::array({line});
   while (story.size() < 19) story.push_back("-");  // the component holds 19 lines
-  content.folder().write("scenes/MainMenu.json",
-                         json{{"objects",
-                               {{{"name", "Typer"},
-                                 {"components",
-                                  {{{"type", "Text"}},
-                                   {{"type", "TextAnimated"},
-                                    {"fields",
-                                     {{"waitTime1", 0.05}, {"waitTime2", 0.0}, {"story", story}}}}}}}}}}
-                             .dump());
+  content.folder().write(
+      "scenes/MainMenu.json",
+      json{{"objects",
+            {{{"name", "Typer"},
+              {"components",
+               {{{"type", "Text"}},
+                {{"type", "TextAnimated"},
+                 {"fields", {{"waitTime1", 0.05}, {"waitTime2", 0.0}, {"story", story}}}}}}}}}}
+          .dump());
   SimClient sim(on_fixture(content));
   std::string shown;
   for (int frame = 0; frame < 40 && shown != line; ++frame) {
@@ -170,10 +189,13 @@ TEST(RunnerBounds, ASettingsFileThatIsNotOneJsonObjectStopsTheStart) {
        "settings.d: is a folder, not a file"},
       {"an empty file", [](const cafe_test::TempFolder& d) { return d.write("empty.json", ""); },
        "empty.json: is empty"},
-      {"a blank file", [](const cafe_test::TempFolder& d) { return d.write("blank.json", " \n\t\n"); },
+      {"a blank file",
+       [](const cafe_test::TempFolder& d) { return d.write("blank.json", " \n\t\n"); },
        "blank.json: is empty"},
       {"nested too deep",
-       [](const cafe_test::TempFolder& d) { return d.write("deep.json", R"({"a":)" + nested(100) + "}"); },
+       [](const cafe_test::TempFolder& d) {
+         return d.write("deep.json", R"({"a":)" + nested(100) + "}");
+       },
        "deep.json: must hold one JSON object of settings"},
       {"a FIFO",
        [](const cafe_test::TempFolder& d) {
@@ -188,10 +210,10 @@ TEST(RunnerBounds, ASettingsFileThatIsNotOneJsonObjectStopsTheStart) {
     SCOPED_TRACE(c.name);
     FixtureContent content;
     cafe_test::TempFolder data, settings;
-    cafe_test::SimResult r = cafe_test::run_sim(
-        {"--content", content.path(), "--data", data.path().string(), "--settings",
-         c.settings(settings).string()},
-        "{\"cmd\":\"scene\"}\n", std::chrono::seconds(30));
+    cafe_test::SimResult r =
+        cafe_test::run_sim({"--content", content.path(), "--data", data.path().string(),
+                            "--settings", c.settings(settings).string()},
+                           "{\"cmd\":\"scene\"}\n", std::chrono::seconds(30));
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_THAT(r.err, HasSubstr(c.message));
     EXPECT_EQ(r.out, "");

@@ -97,7 +97,8 @@ class Runner {
   // Sends the signal to one of the runner's other threads, as the system may pick any thread
   // that does not block it; false when the runner has no other thread.
   bool signal_a_worker_thread(int number) {
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task")) {
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task")) {
       const pid_t tid = std::stoi(task.path().filename().string());
       if (tid != pid_) return syscall(SYS_tgkill, pid_, tid, number) == 0;
     }

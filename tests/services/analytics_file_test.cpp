@@ -107,7 +107,7 @@ TEST_F(AnalyticsFileTest, TroubleIsReportedOnceAndNeverBlocksOrTearsALine) {
   struct Case {
     const char* name;
     std::function<void(const fs::path& file)> setup;  // in this process
-    std::function<void()> prepare;                   // in the game's process
+    std::function<void()> prepare;                    // in the game's process
     Expect expect;
     const char* reason;  // part of the error line
   };
@@ -134,11 +134,16 @@ TEST_F(AnalyticsFileTest, TroubleIsReportedOnceAndNeverBlocksOrTearsALine) {
        as_nobody, Expect::Refused, "Permission denied"},
       {"a line torn by an earlier run",
        [](const fs::path& f) {
-         std::ofstream(f) << R"({"type":"init"})" "\n" R"({"type":"design","id":"Main)";
+         std::ofstream(f) << R"({"type":"init"})"
+                             "\n"
+                             R"({"type":"design","id":"Main)";
        },
        nullptr, Expect::Written, ""},
       {"a disk that fills up half-way through a batch",
-       [](const fs::path& f) { std::ofstream(f) << R"({"type":"init"})" "\n"; },
+       [](const fs::path& f) {
+         std::ofstream(f) << R"({"type":"init"})"
+                             "\n";
+       },
        [] {
          // The file may grow by a few hundred bytes: the first batch fits, the second does not.
          signal(SIGXFSZ, SIG_IGN);

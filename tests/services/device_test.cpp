@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/persistence/prefs.hpp"
 #include "platform/engine/core/statics.hpp"
 #include "platform/engine/core/trace.hpp"
+#include "platform/engine/persistence/prefs.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -68,8 +68,8 @@ TEST_F(DeviceTest, TheRateDialogShowsAtEveryThirdCountAndNeverTwiceAtOnce) {
 
 TEST_F(DeviceTest, AfterThePlayerRatedTheDialogNeverAsksAgainInThisRunOrTheNext) {
   using services::RatePopup;
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("cafe-rate-memory-" + std::to_string(::getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("cafe-rate-memory-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   auto counted_asks = [](int counts) {
     int shown = 0;

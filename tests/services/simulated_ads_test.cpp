@@ -40,7 +40,8 @@ class SimulatedAds : public cafe_test::EngineTest {
   std::shared_ptr<services::RewardedAd> rewarded(std::vector<std::string>& log) {
     auto ad = net().create_rewarded("unit-r");
     ad->on_loaded.connect([&log] { log.push_back("loaded"); });
-    ad->on_failed_to_load.connect([&log](const services::AdError&) { log.push_back("load_failed"); });
+    ad->on_failed_to_load.connect(
+        [&log](const services::AdError&) { log.push_back("load_failed"); });
     ad->on_opening.connect([&log] { log.push_back("opening"); });
     ad->on_failed_to_show.connect(
         [&log](const services::AdError&) { log.push_back("failed_to_show"); });

@@ -12,7 +12,8 @@ namespace cafe_test {
 // The bytes of a file, as they are ("" when it cannot be read).
 std::string file_text(const std::filesystem::path& file);
 
-void for_each_scene_object(const std::filesystem::path& folder,
-                           const std::function<void(const nlohmann::json&, const std::string&)>& visit);
+void for_each_scene_object(
+    const std::filesystem::path& folder,
+    const std::function<void(const nlohmann::json&, const std::string&)>& visit);
 
 }  // namespace cafe_test

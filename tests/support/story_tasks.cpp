@@ -64,8 +64,9 @@ const std::vector<std::string>& rescue_tasks() {
     for (int level = 11; level <= 15; ++level) {
       const auto file =
           shipped_content() / "scenes" / "Cafe" / ("level-" + std::to_string(level) + ".json");
-      out.push_back(
-          component_fields(read_json(file), "LevelStartPoint", file).at("taskText").get<std::string>());
+      out.push_back(component_fields(read_json(file), "LevelStartPoint", file)
+                        .at("taskText")
+                        .get<std::string>());
     }
     return out;
   }();

@@ -64,8 +64,8 @@ struct Server::Impl {
 
   void routes() {
     // A page in a browser may read the feed too.
-    http.set_default_headers({{"Access-Control-Allow-Origin", "*"},
-                              {"Cross-Origin-Resource-Policy", "cross-origin"}});
+    http.set_default_headers(
+        {{"Access-Control-Allow-Origin", "*"}, {"Cross-Origin-Resource-Policy", "cross-origin"}});
     http.Get("/crosspromo/feed.json", [this](const httplib::Request&, httplib::Response& res) {
       wait();
       std::string body = render_feed(options.folder, base());
@@ -117,8 +117,14 @@ Server::~Server() {
   if (impl_->thread.joinable()) impl_->thread.join();
 }
 
-int Server::port() const { return impl_->port; }
-std::string Server::base_url() const { return impl_->base(); }
-std::string Server::feed_url() const { return base_url() + "/crosspromo/feed.json"; }
+int Server::port() const {
+  return impl_->port;
+}
+std::string Server::base_url() const {
+  return impl_->base();
+}
+std::string Server::feed_url() const {
+  return base_url() + "/crosspromo/feed.json";
+}
 
 }  // namespace feed_server

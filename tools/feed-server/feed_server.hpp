@@ -20,10 +20,10 @@ namespace feed_server {
 struct Options {
   std::filesystem::path folder;  // holds feed.json and icons/
   std::string host = "127.0.0.1";
-  int port = 0;           // 0: any free port
-  int delay_ms = 0;       // every answer waits this long first
-  int status = 200;       // the feed's status code (pictures stay 200)
-  bool broken = false;    // the feed's body is cut in half: not JSON
+  int port = 0;         // 0: any free port
+  int delay_ms = 0;     // every answer waits this long first
+  int status = 200;     // the feed's status code (pictures stay 200)
+  bool broken = false;  // the feed's body is cut in half: not JSON
 };
 
 // The feed file cannot be read or is not a JSON array; or the address cannot be bound.

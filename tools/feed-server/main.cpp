@@ -5,20 +5,22 @@
 //   build/tools/feed-server/feed-server --port 0 --delay 2000 --status 404 --broken
 //
 // The first line on stdout is the feed's address.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "tools/feed-server/feed_server.hpp"
 
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
-void on_signal(int) { g_stop = 1; }
+void on_signal(int) {
+  g_stop = 1;
+}
 
 long whole(const std::string& flag, const std::string& text, long lo, long hi) {
   std::size_t used = 0;
@@ -29,8 +31,8 @@ long whole(const std::string& flag, const std::string& text, long lo, long hi) {
     used = 0;
   }
   if (text.empty() || used != text.size() || n < lo || n > hi)
-    throw std::invalid_argument(flag + " needs a whole number from " + std::to_string(lo) +
-                                " to " + std::to_string(hi) + ", got '" + text + "'");
+    throw std::invalid_argument(flag + " needs a whole number from " + std::to_string(lo) + " to " +
+                                std::to_string(hi) + ", got '" + text + "'");
   return n;
 }
 

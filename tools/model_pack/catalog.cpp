@@ -51,16 +51,21 @@ std::optional<std::string> ZipArchive::resolve(const std::string& name) const {
   return it->second;
 }
 
-bool ZipArchive::contains(const std::string& name) const { return resolve(name).has_value(); }
+bool ZipArchive::contains(const std::string& name) const {
+  return resolve(name).has_value();
+}
 
 std::optional<std::vector<char>> ZipArchive::read(const std::string& name) {
   const auto real = resolve(name);
   if (!real || unzLocateFile(zip_, real->c_str(), 1) != UNZ_OK) return std::nullopt;
   unz_file_info info;
-  if (unzGetCurrentFileInfo(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return std::nullopt;
+  if (unzGetCurrentFileInfo(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    return std::nullopt;
   if (unzOpenCurrentFile(zip_) != UNZ_OK) return std::nullopt;
   std::vector<char> bytes(info.uncompressed_size);
-  const int got = bytes.empty() ? 0 : unzReadCurrentFile(zip_, bytes.data(), static_cast<unsigned>(bytes.size()));
+  const int got = bytes.empty()
+                      ? 0
+                      : unzReadCurrentFile(zip_, bytes.data(), static_cast<unsigned>(bytes.size()));
   unzCloseCurrentFile(zip_);
   if (got < 0 || static_cast<std::size_t>(got) != bytes.size()) return std::nullopt;
   return bytes;
@@ -99,7 +104,8 @@ std::map<std::string, std::string> parse_properties(const std::string& text) {
   return out;
 }
 
-std::map<std::string, CatalogEntry> catalog_entries(const std::map<std::string, std::string>& props) {
+std::map<std::string, CatalogEntry> catalog_entries(
+    const std::map<std::string, std::string>& props) {
   std::map<std::string, CatalogEntry> out;
   for (const auto& [key, value] : props) {
     if (key.rfind("id#", 0) != 0) continue;

@@ -32,12 +32,13 @@ std::map<std::string, std::string> parse_properties(const std::string& text);
 
 struct CatalogEntry {
   std::string id, name, model, creator;
-  float width = 0, depth = 0, height = 0;  // centimetres
+  float width = 0, depth = 0, height = 0;           // centimetres
   float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // row-major, model -> upright
 };
 
 // Entries by their short id (the part after the catalog's "Name#").
-std::map<std::string, CatalogEntry> catalog_entries(const std::map<std::string, std::string>& props);
+std::map<std::string, CatalogEntry> catalog_entries(
+    const std::map<std::string, std::string>& props);
 
 // "a/b/../c.obj" -> "a/c.obj"; backslashes become slashes, leading slashes go.
 std::string normalise_path(const std::string& path);

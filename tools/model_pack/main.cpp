@@ -6,17 +6,18 @@
 // For each model: read the OBJ (and its MTL and textures) from the catalog's zip with assimp;
 // keep triangles only (some files hold line "faces"); apply the catalog's rotation; scale it to
 // the catalog's width, height and depth and centre it on its bounds; mirror it into the game's
-// left-handed world (its front still along +z); simplify it to the triangle budget with meshoptimizer; write OUT_DIR/<id>.mesh
-// and its textures (at most 512 pixels a side) and a line in OUT_DIR/index.json, which records
-// creator, catalog and triangle counts for the credits and the tests.
-#include <assimp/IOStream.hpp>
-#include <assimp/IOSystem.hpp>
-#include <assimp/Importer.hpp>
+// left-handed world (its front still along +z); simplify it to the triangle budget with
+// meshoptimizer; write OUT_DIR/<id>.mesh and its textures (at most 512 pixels a side) and a line in
+// OUT_DIR/index.json, which records creator, catalog and triangle counts for the credits and the
+// tests.
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
+#include <assimp/Importer.hpp>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -65,7 +66,9 @@ class ZipStream : public Assimp::IOStream {
   }
   size_t Write(const void*, size_t, size_t) override { return 0; }
   aiReturn Seek(size_t offset, aiOrigin origin) override {
-    size_t to = origin == aiOrigin_SET ? offset : origin == aiOrigin_CUR ? at_ + offset : bytes_.size() + offset;
+    size_t to = origin == aiOrigin_SET   ? offset
+                : origin == aiOrigin_CUR ? at_ + offset
+                                         : bytes_.size() + offset;
     if (to > bytes_.size()) return aiReturn_FAILURE;
     at_ = to;
     return aiReturn_SUCCESS;
@@ -103,7 +106,8 @@ struct Converted {
 
 // Writes a texture of the catalog at most kMaxTextureSide pixels a side: JPEG when opaque, PNG
 // when it has see-through pixels. Returns the file name, or empty when it cannot be decoded.
-std::string write_texture(const std::vector<char>& bytes, const fs::path& out_dir, const std::string& stem) {
+std::string write_texture(const std::vector<char>& bytes, const fs::path& out_dir,
+                          const std::string& stem) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                           static_cast<int>(bytes.size()), &w, &h, &channels, 4);
@@ -112,7 +116,8 @@ std::string write_texture(const std::vector<char>& bytes, const fs::path& out_di
   for (std::size_t i = 3; i < static_cast<std::size_t>(w) * h * 4; i += 4)
     if (pixels[i] < 250) alpha = true;
   const float k = std::min(1.0f, static_cast<float>(kMaxTextureSide) / std::max(w, h));
-  const int tw = std::max(1, static_cast<int>(std::lround(w * k))), th = std::max(1, static_cast<int>(std::lround(h * k)));
+  const int tw = std::max(1, static_cast<int>(std::lround(w * k))),
+            th = std::max(1, static_cast<int>(std::lround(h * k)));
   std::vector<stbi_uc> sized(static_cast<std::size_t>(tw) * th * 4);
   stbir_resize_uint8(pixels, w, h, 0, sized.data(), tw, th, 0, 4);
   stbi_image_free(pixels);
@@ -129,7 +134,8 @@ glm::vec3 rotate(const float* r, glm::vec3 p) {
 }
 
 // Simplifies one part's triangles towards `target` triangles, keeping its look where it can.
-std::vector<unsigned> simplify(const std::vector<unsigned>& indices, const std::vector<engine::ModelVertex>& vertices,
+std::vector<unsigned> simplify(const std::vector<unsigned>& indices,
+                               const std::vector<engine::ModelVertex>& vertices,
                                std::size_t target) {
   if (indices.size() / 3 <= target) return indices;
   std::vector<unsigned> out(indices.size());
@@ -141,17 +147,19 @@ std::vector<unsigned> simplify(const std::vector<unsigned>& indices, const std::
     if (n / 3 <= target + target / 4) break;
   }
   if (n / 3 > target + target / 4)  // seams keep the careful simplifier from going far enough
-    n = meshopt_simplifySloppy(out.data(), indices.data(), indices.size(), positions, vertices.size(),
-                               sizeof(engine::ModelVertex), target * 3, 0.1f, nullptr);
+    n = meshopt_simplifySloppy(out.data(), indices.data(), indices.size(), positions,
+                               vertices.size(), sizeof(engine::ModelVertex), target * 3, 0.1f,
+                               nullptr);
   out.resize(n);
   return out;
 }
 
-Converted convert(ZipArchive& zip, const CatalogEntry& entry, const engine::ModelEntry& model, int budget,
-                  const fs::path& out_dir) {
+Converted convert(ZipArchive& zip, const CatalogEntry& entry, const engine::ModelEntry& model,
+                  int budget, const fs::path& out_dir) {
   Assimp::Importer importer;
   importer.SetIOHandler(new ZipFiles(zip));  // the importer owns it
-  importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+  importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
+                              aiPrimitiveType_POINT | aiPrimitiveType_LINE);
   const std::string obj = normalise_path(entry.model);
   const aiScene* scene = importer.ReadFile(
       obj, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
@@ -183,7 +191,8 @@ Converted convert(ZipArchive& zip, const CatalogEntry& entry, const engine::Mode
         const aiVector3D& n = mesh->mNormals[v];
         out.normal = rotate(entry.rotation, {n.x, n.y, n.z});
       }
-      if (mesh->HasTextureCoords(0)) out.uv = {mesh->mTextureCoords[0][v].x, 1.0f - mesh->mTextureCoords[0][v].y};
+      if (mesh->HasTextureCoords(0))
+        out.uv = {mesh->mTextureCoords[0][v].x, 1.0f - mesh->mTextureCoords[0][v].y};
       lo = glm::min(lo, out.position);
       hi = glm::max(hi, out.position);
       part.vertices.push_back(out);
@@ -192,7 +201,8 @@ Converted convert(ZipArchive& zip, const CatalogEntry& entry, const engine::Mode
       for (unsigned k = 0; k < 3; ++k) part.indices.push_back(base + mesh->mFaces[f].mIndices[k]);
     c.source_triangles += mesh->mNumFaces;
   }
-  if (parts.empty() || c.source_triangles == 0) throw std::runtime_error(model.id + ": no triangles");
+  if (parts.empty() || c.source_triangles == 0)
+    throw std::runtime_error(model.id + ": no triangles");
 
   // Scale to the catalog's size, centre on the bounds, and mirror x: the catalog's models face
   // +z in a right-handed world; the game's world is left-handed, and its objects look along +z,
@@ -207,9 +217,11 @@ Converted convert(ZipArchive& zip, const CatalogEntry& entry, const engine::Mode
   for (auto& [material_index, part] : parts) {
     for (auto& v : part.vertices) {
       v.position = (v.position - centre) * scale * mirror;
-      v.normal = glm::length(v.normal) > 0 ? glm::normalize(v.normal / scale * mirror) : glm::vec3(0, 1, 0);
+      v.normal = glm::length(v.normal) > 0 ? glm::normalize(v.normal / scale * mirror)
+                                           : glm::vec3(0, 1, 0);
     }
-    for (std::size_t i = 0; i + 2 < part.indices.size(); i += 3) std::swap(part.indices[i + 1], part.indices[i + 2]);
+    for (std::size_t i = 0; i + 2 < part.indices.size(); i += 3)
+      std::swap(part.indices[i + 1], part.indices[i + 2]);
 
     const aiMaterial* mat = scene->mMaterials[material_index];
     aiString name;
@@ -223,22 +235,26 @@ Converted convert(ZipArchive& zip, const CatalogEntry& entry, const engine::Mode
     aiString texture;
     if (mat->GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS) {
       std::string path = normalise_path(folder + texture.C_Str());
-      if (!zip.contains(path)) path = folder + path.substr(path.rfind('/') + 1);  // absolute paths of the author's disk
+      if (!zip.contains(path))
+        path = folder + path.substr(path.rfind('/') + 1);  // absolute paths of the author's disk
       if (auto done = written.find(path); done != written.end()) {
         part.info.texture = done->second;
       } else if (auto bytes = zip.read(path)) {
-        part.info.texture = written[path] = write_texture(*bytes, out_dir, model.id + "_" + std::to_string(texture_count++));
+        part.info.texture = written[path] =
+            write_texture(*bytes, out_dir, model.id + "_" + std::to_string(texture_count++));
       }
-      if (part.info.texture.empty()) c.missing_textures.push_back(texture.C_Str());
-      else part.info.color = {1.0f, 1.0f, 1.0f, part.info.color.a};  // the texture carries the colour
+      if (part.info.texture.empty())
+        c.missing_textures.push_back(texture.C_Str());
+      else
+        part.info.color = {1.0f, 1.0f, 1.0f, part.info.color.a};  // the texture carries the colour
     }
   }
 
   // Each part gets a share of the budget in proportion to its triangles.
   for (auto& [_, part] : parts) {
     const std::size_t tris = part.indices.size() / 3;
-    const std::size_t target =
-        std::max<std::size_t>(4, static_cast<std::size_t>(static_cast<double>(budget) * tris / c.source_triangles));
+    const std::size_t target = std::max<std::size_t>(
+        4, static_cast<std::size_t>(static_cast<double>(budget) * tris / c.source_triangles));
     std::vector<unsigned> kept = simplify(part.indices, part.vertices, target);
     if (kept.empty()) continue;
     meshopt_optimizeVertexCache(kept.data(), kept.data(), kept.size(), part.vertices.size());
@@ -292,31 +308,43 @@ int main(int argc, char** argv) {
   for (const auto& [id, model] : library.entries()) {
     try {
       if (!zips.count(model.catalog)) {
-        auto zip = std::make_unique<ZipArchive>((fs::path(library.catalogs) / (model.catalog + ".sh3f")).string());
+        auto zip = std::make_unique<ZipArchive>(
+            (fs::path(library.catalogs) / (model.catalog + ".sh3f")).string());
         auto props = zip->read("PluginFurnitureCatalog.properties");
-        if (!props) throw std::runtime_error(model.catalog + ": no PluginFurnitureCatalog.properties");
-        catalogs[model.catalog] = catalog_entries(parse_properties(std::string(props->begin(), props->end())));
+        if (!props)
+          throw std::runtime_error(model.catalog + ": no PluginFurnitureCatalog.properties");
+        catalogs[model.catalog] =
+            catalog_entries(parse_properties(std::string(props->begin(), props->end())));
         zips[model.catalog] = std::move(zip);
       }
       auto it = catalogs[model.catalog].find(model.entry);
-      if (it == catalogs[model.catalog].end()) throw std::runtime_error(id + ": no entry " + model.entry + " in " + model.catalog);
+      if (it == catalogs[model.catalog].end())
+        throw std::runtime_error(id + ": no entry " + model.entry + " in " + model.catalog);
       const CatalogEntry& entry = it->second;
-      // The manifest's size is what the headless game sizes colliders with: it must be the catalog's.
-      const glm::vec3 catalog_size(entry.width / 100.0f, entry.height / 100.0f, entry.depth / 100.0f);
+      // The manifest's size is what the headless game sizes colliders with: it must be the
+      // catalog's.
+      const glm::vec3 catalog_size(entry.width / 100.0f, entry.height / 100.0f,
+                                   entry.depth / 100.0f);
       if (glm::any(glm::greaterThan(glm::abs(catalog_size - model.size), glm::vec3(0.001f))))
         throw std::runtime_error(id + ": size in the manifest differs from the catalog's");
       Converted c = convert(*zips[model.catalog], entry, model, library.triangle_budget, out_dir);
-      if (!engine::write_model_file(out_dir / (id + ".mesh"), c.mesh)) throw std::runtime_error(id + ": cannot write");
+      if (!engine::write_model_file(out_dir / (id + ".mesh"), c.mesh))
+        throw std::runtime_error(id + ": cannot write");
       nlohmann::json parts = nlohmann::json::array(), textures = nlohmann::json::array();
       for (const auto& p : c.mesh.parts) {
         parts.push_back(p.name);
         if (!p.texture.empty()) textures.push_back(p.texture);
       }
-      index[id] = {{"file", id + ".mesh"},         {"catalog", model.catalog},
-                   {"entry", model.entry},         {"name", entry.name},
-                   {"creator", entry.creator},     {"source", normalise_path(entry.model)},
-                   {"triangles", c.mesh.triangle_count()}, {"source_triangles", c.source_triangles},
-                   {"parts", parts},               {"textures", textures},
+      index[id] = {{"file", id + ".mesh"},
+                   {"catalog", model.catalog},
+                   {"entry", model.entry},
+                   {"name", entry.name},
+                   {"creator", entry.creator},
+                   {"source", normalise_path(entry.model)},
+                   {"triangles", c.mesh.triangle_count()},
+                   {"source_triangles", c.source_triangles},
+                   {"parts", parts},
+                   {"textures", textures},
                    {"missing_textures", c.missing_textures}};
     } catch (const std::exception& e) {
       std::cerr << "model-pack: " << e.what() << "\n";

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/core/engine.hpp"
@@ -23,7 +22,9 @@ void ClipEvent::describe(StructBuilder<ClipEvent>& s) {
 }
 
 void PoseKey::describe(StructBuilder<PoseKey>& s) {
-  s.field("time", &PoseKey::time).field("position", &PoseKey::position).field("euler", &PoseKey::euler);
+  s.field("time", &PoseKey::time)
+      .field("position", &PoseKey::position)
+      .field("euler", &PoseKey::euler);
 }
 
 void AnimationClip::describe(StructBuilder<AnimationClip>& s) {
@@ -37,7 +38,8 @@ void AnimationClip::describe(StructBuilder<AnimationClip>& s) {
 
 void Animation::pose_at(const AnimationClip& c, float time) {
   if (c.poses.empty()) return;
-  auto after = std::find_if(c.poses.begin(), c.poses.end(), [&](const PoseKey& k) { return k.time > time; });
+  auto after =
+      std::find_if(c.poses.begin(), c.poses.end(), [&](const PoseKey& k) { return k.time > time; });
   const PoseKey& b = after == c.poses.end() ? c.poses.back() : *after;
   const PoseKey& a = after == c.poses.begin() ? b : *(after - 1);
   float span = b.time - a.time;
@@ -45,13 +47,15 @@ void Animation::pose_at(const AnimationClip& c, float time) {
   SceneObject* posed = &object();
   if (!c.poseChild.empty()) {
     auto& kids = object().children();
-    auto it = std::find_if(kids.begin(), kids.end(), [&](SceneObject* k) { return k->name() == c.poseChild; });
+    auto it = std::find_if(kids.begin(), kids.end(),
+                           [&](SceneObject* k) { return k->name() == c.poseChild; });
     if (it == kids.end()) return;
     posed = *it;
   }
   Transform& t = posed->transform();
   t.set_local_position(glm::mix(a.position, b.position, share));
-  t.set_local_rotation(glm::slerp(quat_from_euler_degrees(a.euler), quat_from_euler_degrees(b.euler), share));
+  t.set_local_rotation(
+      glm::slerp(quat_from_euler_degrees(a.euler), quat_from_euler_degrees(b.euler), share));
 }
 
 const std::string& Animation::playing_clip() const {
@@ -91,7 +95,8 @@ void Animation::on_destroy() {
 
 void Animation::advance(float dt) {
   if (!playing_ || !is_active_and_enabled() || dt <= 0.0f) return;
-  const std::shared_ptr<const AnimationClip> clip_now = playing_;  // kept whole while its events run
+  const std::shared_ptr<const AnimationClip> clip_now =
+      playing_;  // kept whole while its events run
   float from = time_, to = time_ + dt;
   time_ = to;
   // The pose first, so the clip's events see the object where the clip has put it.

@@ -2,11 +2,10 @@
 // Clip animation and particle systems as the game drives them. A clip has a length and events at
 // times that call operations bound in scene data; playing a clip by name says whether a clip of
 // that name started. Clips run on scaled time, or on real time when marked so.
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"

@@ -23,17 +23,25 @@ class AudioSource : public Component {
   AudioSource() : Component(Steps::None) {}
   // A copy keeps the settings and starts silent.
   AudioSource(const AudioSource& o)
-      : Component(o), clip(o.clip), loop(o.loop), length(o.length), volume(o.volume), mute(o.mute),
-        playOnAwake(o.playOnAwake), ignoreListenerPause(o.ignoreListenerPause),
-        ignoreListenerVolume(o.ignoreListenerVolume), spatialBlend(o.spatialBlend),
-        minDistance(o.minDistance), maxDistance(o.maxDistance) {}
+      : Component(o),
+        clip(o.clip),
+        loop(o.loop),
+        length(o.length),
+        volume(o.volume),
+        mute(o.mute),
+        playOnAwake(o.playOnAwake),
+        ignoreListenerPause(o.ignoreListenerPause),
+        ignoreListenerVolume(o.ignoreListenerVolume),
+        spatialBlend(o.spatialBlend),
+        minDistance(o.minDistance),
+        maxDistance(o.maxDistance) {}
   // Freed without a disable step (never created, on an object never active): still leaves the
   // list of playing sources.
   ~AudioSource() override;
 
-  std::string clip;        // a name the frontend maps to a sound
+  std::string clip;  // a name the frontend maps to a sound
   bool loop = false;
-  float length = 1.0f;     // seconds a non-looping play lasts
+  float length = 1.0f;  // seconds a non-looping play lasts
   float volume = 1.0f;
   bool mute = false;
   bool playOnAwake = false;

@@ -81,7 +81,8 @@ Bounds Capsule::bounds() const {
 }
 
 Bounds obstacle_bounds(const Obstacle& o) {
-  if (o.kind == Obstacle::Kind::Sphere) return {o.centre - glm::vec3(o.radius), o.centre + glm::vec3(o.radius)};
+  if (o.kind == Obstacle::Kind::Sphere)
+    return {o.centre - glm::vec3(o.radius), o.centre + glm::vec3(o.radius)};
   glm::vec3 extent = glm::abs(o.axes[0]) * o.half.x + glm::abs(o.axes[1]) * o.half.y +
                      glm::abs(o.axes[2]) * o.half.z;
   return {o.centre - extent, o.centre + extent};

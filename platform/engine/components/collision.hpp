@@ -4,9 +4,8 @@
 // of a character is tested against it for overlap: the contact says which way out is shortest
 // and how deep the capsule sits. Boxes and spheres are all the scenes use, so the closest-point
 // tests below are the whole of the narrow phase.
-#include <optional>
-
 #include <glm/glm.hpp>
+#include <optional>
 
 namespace engine {
 
@@ -31,10 +30,10 @@ struct Obstacle {
   const Collider* collider = nullptr;
   Kind kind = Kind::Box;
   glm::vec3 centre{0.0f};
-  glm::mat3 axes{1.0f};      // box: its three unit axes in world space
-  glm::vec3 half{0.5f};      // box: half extents along those axes
-  float radius = 0.5f;       // sphere
-  bool moving = false;       // a leaf a clip animates (doors, cupboards, drawers)
+  glm::mat3 axes{1.0f};  // box: its three unit axes in world space
+  glm::vec3 half{0.5f};  // box: half extents along those axes
+  float radius = 0.5f;   // sphere
+  bool moving = false;   // a leaf a clip animates (doors, cupboards, drawers)
 };
 
 struct Contact {

@@ -3,9 +3,9 @@
 #include "platform/engine/components/animation.hpp"
 #include "platform/engine/components/audio.hpp"
 #include "platform/engine/components/physics.hpp"
-#include "platform/engine/core/reflect.hpp"
 #include "platform/engine/components/rendering.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 namespace engine {
 

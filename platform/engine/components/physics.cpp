@@ -14,7 +14,8 @@ Bounds transformed_box(const glm::mat4& m, glm::vec3 center, glm::vec3 size) {
   // bounds as its eight transformed corners, for one matrix instead of eight products.
   glm::vec3 h = size * 0.5f;
   glm::vec3 c = glm::vec3(m * glm::vec4(center, 1.0f));
-  glm::vec3 extent = glm::abs(glm::vec3(m[0])) * std::abs(h.x) + glm::abs(glm::vec3(m[1])) * std::abs(h.y) +
+  glm::vec3 extent = glm::abs(glm::vec3(m[0])) * std::abs(h.x) +
+                     glm::abs(glm::vec3(m[1])) * std::abs(h.y) +
                      glm::abs(glm::vec3(m[2])) * std::abs(h.z);
   return {c - extent, c + extent};
 }
@@ -44,13 +45,19 @@ Rigidbody* Collider::attached_rigidbody() const {
   return nullptr;
 }
 
-void Rigidbody::on_create() { object().engine().physics().add_body(this); }
-void Rigidbody::on_destroy() { object().engine().physics().remove_body(this); }
+void Rigidbody::on_create() {
+  object().engine().physics().add_body(this);
+}
+void Rigidbody::on_destroy() {
+  object().engine().physics().remove_body(this);
+}
 
 void Physics::add_body(Rigidbody* b) {
   if (std::find(bodies_.begin(), bodies_.end(), b) == bodies_.end()) bodies_.push_back(b);
 }
-void Physics::remove_body(Rigidbody* b) { std::erase(bodies_, b); }
+void Physics::remove_body(Rigidbody* b) {
+  std::erase(bodies_, b);
+}
 Rigidbody* Physics::body_of(const SceneObject& o) const {
   for (Rigidbody* b : bodies_)
     if (&b->object() == &o) return b;
@@ -58,22 +65,31 @@ Rigidbody* Physics::body_of(const SceneObject& o) const {
 }
 
 void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
-  t.field("isTrigger", &BoxCollider::isTrigger).field("center", &BoxCollider::center).field("size", &BoxCollider::size);
+  t.field("isTrigger", &BoxCollider::isTrigger)
+      .field("center", &BoxCollider::center)
+      .field("size", &BoxCollider::size);
 }
 void SphereCollider::describe(TypeBuilder<SphereCollider>& t) {
   t.field("isTrigger", &SphereCollider::isTrigger)
       .field("center", &SphereCollider::center)
       .field("radius", &SphereCollider::radius);
 }
-void Rigidbody::describe(TypeBuilder<Rigidbody>& t) { t.field("isKinematic", &Rigidbody::isKinematic); }
+void Rigidbody::describe(TypeBuilder<Rigidbody>& t) {
+  t.field("isKinematic", &Rigidbody::isKinematic);
+}
 
-void Collider::on_enable() { object().engine().physics().add(this); }
-void Collider::on_disable() { object().engine().physics().remove(this); }
+void Collider::on_enable() {
+  object().engine().physics().add(this);
+}
+void Collider::on_disable() {
+  object().engine().physics().remove(this);
+}
 
 const Collider::WorldShape& Collider::world_shape() const {
   const Transform& t = object().transform();
   const glm::vec3 e = extent();
-  if (!shape_.valid || shape_.version != t.world_version() || shape_.center != center || shape_.extent != e) {
+  if (!shape_.valid || shape_.version != t.world_version() || shape_.center != center ||
+      shape_.extent != e) {
     const glm::mat4& m = t.world_matrix();
     shape_.bounds = world_bounds_in(m);
     shape_.obstacle = obstacle_in(m);
@@ -96,9 +112,15 @@ const glm::mat4& Collider::world_to_object() const {
   return shape_.inverse;
 }
 
-Bounds BoxCollider::world_bounds_in(const glm::mat4& m) const { return transformed_box(m, center, size); }
-glm::vec3 BoxCollider::extent() const { return size; }
-glm::vec3 SphereCollider::extent() const { return glm::vec3(radius); }
+Bounds BoxCollider::world_bounds_in(const glm::mat4& m) const {
+  return transformed_box(m, center, size);
+}
+glm::vec3 BoxCollider::extent() const {
+  return size;
+}
+glm::vec3 SphereCollider::extent() const {
+  return glm::vec3(radius);
+}
 
 Obstacle BoxCollider::obstacle_in(const glm::mat4& m) const {
   Obstacle o;
@@ -172,7 +194,8 @@ std::optional<float> SphereCollider::raycast(glm::vec3 origin, glm::vec3 directi
 }
 
 void Physics::add(Collider* c) {
-  if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
+  if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end())
+    colliders_.push_back(c);
 }
 
 void Physics::remove(Collider* c) {
@@ -180,8 +203,8 @@ void Physics::remove(Collider* c) {
   std::erase_if(touching_, [c](const auto& pair) { return pair.first == c || pair.second == c; });
 }
 
-std::optional<RaycastHit> Physics::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
-                                           std::uint32_t layer_mask) const {
+std::optional<RaycastHit> Physics::raycast(glm::vec3 origin, glm::vec3 direction,
+                                           float max_distance, std::uint32_t layer_mask) const {
   float len = glm::length(direction);
   if (len <= 0.0f) return std::nullopt;
   direction /= len;

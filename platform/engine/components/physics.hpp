@@ -4,14 +4,13 @@
 // once per physics step. Bodies are moved by their owners (the first-person kit, opponents);
 // there is no simulated dynamics.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <limits>
 #include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/engine/components/collision.hpp"
 #include "platform/engine/core/object.hpp"
@@ -28,7 +27,8 @@ struct Bounds {
            min.z <= o.max.z && max.z >= o.min.z;
   }
   bool contains(glm::vec3 p) const {
-    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
+    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z &&
+           p.z <= max.z;
   }
 };
 
@@ -142,7 +142,8 @@ class Physics {
   // The solid (not trigger) colliders within `bounds` as obstacles, leaving out the subtree of
   // `ignore` (a character's own body and held items). A collider whose object or a parent has
   // an Animation is marked moving: the clips of doors, cupboards and drawers swing them.
-  void solids_near(const Bounds& bounds, const SceneObject* ignore, std::vector<Obstacle>& out) const;
+  void solids_near(const Bounds& bounds, const SceneObject* ignore,
+                   std::vector<Obstacle>& out) const;
 
   // Finds new overlaps of a trigger with another collider, where at least one of the two has a
   // rigid body, and tells both objects' components once per entry.

@@ -4,8 +4,8 @@
 
 namespace engine {
 
-std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<Texture> texture, glm::vec2 origin, glm::vec2 size,
-                                       glm::vec2 pivot, float pixels_per_unit) {
+std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<Texture> texture, glm::vec2 origin,
+                                       glm::vec2 size, glm::vec2 pivot, float pixels_per_unit) {
   auto s = std::make_shared<Sprite>();
   s->texture = std::move(texture);
   s->rect_origin = origin;
@@ -29,7 +29,9 @@ void MaterialOverride::describe(StructBuilder<MaterialOverride>& s) {
   s.field("part", &MaterialOverride::part).field("material", &MaterialOverride::material);
 }
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
-  t.field("mesh", &MeshRenderer::mesh).field("size", &MeshRenderer::size).field("material", &MeshRenderer::material);
+  t.field("mesh", &MeshRenderer::mesh)
+      .field("size", &MeshRenderer::size)
+      .field("material", &MeshRenderer::material);
   t.field("model", &MeshRenderer::model).field("overrides", &MeshRenderer::overrides);
   t.field("offset", &MeshRenderer::offset).field("euler", &MeshRenderer::euler);
 }
@@ -41,7 +43,9 @@ void Camera::describe(TypeBuilder<Camera>& t) {
 }
 void Light::describe(TypeBuilder<Light>& t) {
   t.field("type", &Light::type, {"Directional", "Point", "Spot"}).field("color", &Light::color);
-  t.field("intensity", &Light::intensity).field("range", &Light::range).field("spotAngle", &Light::spotAngle);
+  t.field("intensity", &Light::intensity)
+      .field("range", &Light::range)
+      .field("spotAngle", &Light::spotAngle);
 }
 
 }  // namespace engine

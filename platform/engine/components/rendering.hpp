@@ -52,8 +52,8 @@ struct SpriteStyle {
 
 struct Sprite {
   std::string name;
-  Color color;                        // a flat sprite from scene data
-  std::shared_ptr<Texture> texture;   // or a picture made at run time
+  Color color;                       // a flat sprite from scene data
+  std::shared_ptr<Texture> texture;  // or a picture made at run time
   SpriteStyle style;
   glm::vec2 rect_origin{0.0f}, rect_size{0.0f};
   glm::vec2 pivot{0.5f};

@@ -9,11 +9,17 @@ namespace {
 struct ScreenSize {
   int width = 960, height = 540;
 };
-ScreenSize& screen() { return Engine::current().run_state<ScreenSize>(); }
+ScreenSize& screen() {
+  return Engine::current().run_state<ScreenSize>();
+}
 }  // namespace
 
-int Screen::width() { return screen().width; }
-int Screen::height() { return screen().height; }
+int Screen::width() {
+  return screen().width;
+}
+int Screen::height() {
+  return screen().height;
+}
 void Screen::set_size(int width, int height) {
   screen() = {width, height};
 }
@@ -27,12 +33,16 @@ void RectTransform::describe(TypeBuilder<RectTransform>& t) {
 }
 
 void Text::describe(TypeBuilder<Text>& t) {
-  t.field("text", &Text::text).field("color", &Text::color).field("fontSize", &Text::fontSize)
+  t.field("text", &Text::text)
+      .field("color", &Text::color)
+      .field("fontSize", &Text::fontSize)
       .field("font", &Text::font);
 }
 
 void Image::describe(TypeBuilder<Image>& t) {
-  t.field("sprite", &Image::sprite).field("color", &Image::color).field("fillAmount", &Image::fillAmount);
+  t.field("sprite", &Image::sprite)
+      .field("color", &Image::color)
+      .field("fillAmount", &Image::fillAmount);
 }
 
 void Button::Click() {
@@ -47,13 +57,19 @@ void Button::describe(TypeBuilder<Button>& t) {
   t.field("interactable", &Button::interactable).field("onClick", &Button::onClick);
 }
 
-void Slider::set_value(float v) { value_ = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue)); }
-
-void Slider::describe(TypeBuilder<Slider>& t) {
-  t.field("minValue", &Slider::minValue).field("maxValue", &Slider::maxValue).field("value", &Slider::value_);
+void Slider::set_value(float v) {
+  value_ = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
 }
 
-void CanvasGroup::describe(TypeBuilder<CanvasGroup>& t) { t.field("alpha", &CanvasGroup::alpha); }
+void Slider::describe(TypeBuilder<Slider>& t) {
+  t.field("minValue", &Slider::minValue)
+      .field("maxValue", &Slider::maxValue)
+      .field("value", &Slider::value_);
+}
+
+void CanvasGroup::describe(TypeBuilder<CanvasGroup>& t) {
+  t.field("alpha", &CanvasGroup::alpha);
+}
 
 void Canvas::describe(TypeBuilder<Canvas>& t) {
   t.field("worldCamera", &Canvas::worldCamera).field("sortingOrder", &Canvas::sortingOrder);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/components/rendering.hpp"
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
-#include "platform/engine/components/rendering.hpp"
 
 namespace engine {
 
@@ -55,7 +55,8 @@ class Button : public Component {
  public:
   static constexpr const char* kTypeName = "Button";
   Button() : Component(Steps::None) {}
-  Button(const Button& other) : Component(other), interactable(other.interactable), onClick(other.onClick) {}
+  Button(const Button& other)
+      : Component(other), interactable(other.interactable), onClick(other.onClick) {}
   bool interactable = true;
   BoundCalls onClick;  // bound in scene data
 

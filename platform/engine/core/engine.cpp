@@ -5,15 +5,14 @@
 #include <cstdio>
 #include <stdexcept>
 
-
 #include "platform/engine/components/animation.hpp"
 #include "platform/engine/components/audio.hpp"
-#include "platform/engine/core/log.hpp"
-#include "platform/engine/net/network.hpp"
 #include "platform/engine/components/physics.hpp"
-#include "platform/engine/persistence/prefs.hpp"
+#include "platform/engine/core/log.hpp"
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/trace.hpp"
+#include "platform/engine/net/network.hpp"
+#include "platform/engine/persistence/prefs.hpp"
 
 namespace engine {
 namespace {
@@ -23,16 +22,25 @@ constexpr double kTimeEpsilon = 1e-6;
 
 const char* to_string(Reachability r) {
   switch (r) {
-    case Reachability::NotReachable: return "none";
-    case Reachability::CarrierData: return "carrier";
-    case Reachability::LocalArea: return "lan";
+    case Reachability::NotReachable:
+      return "none";
+    case Reachability::CarrierData:
+      return "carrier";
+    case Reachability::LocalArea:
+      return "lan";
   }
   return "none";
 }
 
-SceneObject* resolve_object(ObjectId id) { return g_current ? g_current->resolve(id) : nullptr; }
-ObjectId id_of(const SceneObject& object) { return object.id(); }
-ObjectId id_of(const Component& component) { return component.object().id(); }
+SceneObject* resolve_object(ObjectId id) {
+  return g_current ? g_current->resolve(id) : nullptr;
+}
+ObjectId id_of(const SceneObject& object) {
+  return object.id();
+}
+ObjectId id_of(const Component& component) {
+  return component.object().id();
+}
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
@@ -74,7 +82,9 @@ Engine& Engine::current() {
   if (!g_current) throw std::logic_error("no engine is running");
   return *g_current;
 }
-Engine* Engine::current_or_null() { return g_current; }
+Engine* Engine::current_or_null() {
+  return g_current;
+}
 
 // The whole engine in one place: what happens in one frame, in order.
 void Engine::step_frame(double real_dt) {
@@ -157,7 +167,9 @@ void Engine::run_frame_steps() {
   compact_step_list();
 }
 
-void Engine::resume_sequences() { sequences_.resume_due(); }
+void Engine::resume_sequences() {
+  sequences_.resume_due();
+}
 
 void Engine::compact_step_list() {
   if (!step_list_dirty_) return;
@@ -434,7 +446,9 @@ void Engine::reparented(SceneObject& o, SceneObject* old_parent) {
   }
 }
 
-void Engine::begin_build() { ++building_; }
+void Engine::begin_build() {
+  ++building_;
+}
 
 void Engine::end_build() {
   if (--building_ > 0) return;
@@ -494,7 +508,8 @@ SceneObject& Engine::copy_subtree(SceneObject& source, SceneObject* parent,
 }
 
 SceneObject& Engine::instantiate(SceneObject& original, SceneObject* parent) {
-  return instantiate(original, original.transform_.position(), original.transform_.rotation(), parent);
+  return instantiate(original, original.transform_.position(), original.transform_.rotation(),
+                     parent);
 }
 
 SceneObject& Engine::instantiate(SceneObject& original, glm::vec3 position, glm::quat rotation,

@@ -34,7 +34,7 @@ using SceneBuilder = std::function<void(Engine&, const std::string& scene_name)>
 struct EngineConfig {
   std::vector<std::string> build_scenes;  // build index -> scene name
   SceneBuilder builder;
-  PreferenceStore* prefs = nullptr;        // not owned; an in-memory store is used when null
+  PreferenceStore* prefs = nullptr;  // not owned; an in-memory store is used when null
 };
 
 class Engine {
@@ -129,7 +129,9 @@ class Engine {
   Reachability reachability() const { return reachability_; }
   void set_reachability(Reachability r) { reachability_ = r; }
   void open_url(std::string_view url);
-  void set_url_opener(std::function<void(std::string_view)> opener) { url_opener_ = std::move(opener); }
+  void set_url_opener(std::function<void(std::string_view)> opener) {
+    url_opener_ = std::move(opener);
+  }
   void set_frontend_draw(std::function<void()> draw) { draw_ = std::move(draw); }
 
   // ---- services ----

@@ -16,7 +16,8 @@ std::recursive_mutex& sink_mutex() {
 
 Log::Sink& current_sink() {
   static Log::Sink sink = [](LogLevel level, std::string_view text) {
-    std::fprintf(stderr, "[%s] %.*s\n", to_string(level), static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "[%s] %.*s\n", to_string(level), static_cast<int>(text.size()),
+                 text.data());
   };
   return sink;
 }
@@ -25,9 +26,12 @@ Log::Sink& current_sink() {
 
 const char* to_string(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "info";
 }

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-void MainThreadQueue::post(Task task) { post_after(0.0, std::move(task)); }
+void MainThreadQueue::post(Task task) {
+  post_after(0.0, std::move(task));
+}
 
 void MainThreadQueue::post_after(double real_seconds, Task task) {
   std::lock_guard lock(mutex_);
@@ -16,8 +18,9 @@ void MainThreadQueue::drain(double real_now) {
   {
     std::lock_guard lock(mutex_);
     now_ = real_now;
-    auto not_due = std::stable_partition(items_.begin(), items_.end(),
-                                         [&](const Item& item) { return item.due <= real_now + 1e-9; });
+    auto not_due = std::stable_partition(items_.begin(), items_.end(), [&](const Item& item) {
+      return item.due <= real_now + 1e-9;
+    });
     due.assign(std::make_move_iterator(items_.begin()), std::make_move_iterator(not_due));
     items_.erase(items_.begin(), not_due);
   }

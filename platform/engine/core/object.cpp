@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/core/engine.hpp"
@@ -101,9 +100,15 @@ void Transform::set_rotation(glm::quat world) {
   world_changed();
 }
 
-glm::vec3 Transform::euler_angles() const { return euler_degrees_from_quat(rotation()); }
-void Transform::set_euler_angles(glm::vec3 d) { set_rotation(quat_from_euler_degrees(d)); }
-glm::vec3 Transform::local_euler_angles() const { return euler_degrees_from_quat(local_rotation_); }
+glm::vec3 Transform::euler_angles() const {
+  return euler_degrees_from_quat(rotation());
+}
+void Transform::set_euler_angles(glm::vec3 d) {
+  set_rotation(quat_from_euler_degrees(d));
+}
+glm::vec3 Transform::local_euler_angles() const {
+  return euler_degrees_from_quat(local_rotation_);
+}
 void Transform::set_local_euler_angles(glm::vec3 d) {
   local_rotation_ = quat_from_euler_degrees(d);
   world_changed();
@@ -167,7 +172,9 @@ void Component::start_sequence(TimedSequence sequence) {
   object_->engine().sequences().start(*this, std::move(sequence));
 }
 
-void Component::stop_all_sequences() { object_->engine().sequences().stop_owned_by(*this); }
+void Component::stop_all_sequences() {
+  object_->engine().sequences().stop_owned_by(*this);
+}
 
 // ---------------------------------------------------------------------------------------
 // SceneObject
@@ -227,8 +234,7 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
     }
   glm::vec3 pos = transform_.position();
   glm::quat rot = transform_.rotation();
-  if (parent_)
-    std::erase(parent_->children_, this);
+  if (parent_) std::erase(parent_->children_, this);
   if (parent) parent->children_.push_back(this);
   SceneObject* old_parent = parent_;
   parent_ = parent;

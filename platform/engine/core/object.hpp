@@ -1,13 +1,12 @@
 #pragma once
 // Scene objects, their transforms and their components: the runtime's object model.
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/core/handle.hpp"
 
@@ -202,7 +201,8 @@ class SceneObject {
  private:
   friend class Engine;
   SceneObject(Engine& engine, ObjectId id, std::string name);
-  void refresh_hierarchy_activity(std::vector<SceneObject*>& woke, std::vector<SceneObject*>& slept);
+  void refresh_hierarchy_activity(std::vector<SceneObject*>& woke,
+                                  std::vector<SceneObject*>& slept);
 
   Engine* engine_;
   ObjectId id_;
@@ -229,6 +229,8 @@ T* SceneObject::get_component_in_children() const {
   return nullptr;
 }
 
-inline Transform& Component::transform() const { return object_->transform(); }
+inline Transform& Component::transform() const {
+  return object_->transform();
+}
 
 }  // namespace engine

@@ -16,7 +16,8 @@ std::uint64_t& seed_value() {
 }
 // A new run starts the sequence again from its seed.
 const bool registered = [] {
-  StaticRegistry::add({"Random", [] { generator().seed(seed_value()); }, [] { return std::to_string(seed_value()); },
+  StaticRegistry::add({"Random", [] { generator().seed(seed_value()); },
+                       [] { return std::to_string(seed_value()); },
                        [](std::string_view) { return false; }});
   return true;
 }();
@@ -38,6 +39,8 @@ float Random::range(float lo, float hi) {
   return std::uniform_real_distribution<float>(lo, hi)(generator());
 }
 
-float Random::value() { return range(0.0f, 1.0f); }
+float Random::value() {
+  return range(0.0f, 1.0f);
+}
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 // their internal references, all through this one table.
 #include <array>
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,8 +21,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/engine/core/handle.hpp"
 #include "platform/engine/core/object.hpp"
@@ -53,8 +52,21 @@ struct BoundCall {
 using BoundCalls = std::vector<BoundCall>;
 
 enum class FieldKind {
-  Int, Float, Bool, String, Color, Vec2, Vec3, Object, ComponentRef, Material, Sprite, Enum,
-  Calls, List, Struct
+  Int,
+  Float,
+  Bool,
+  String,
+  Color,
+  Vec2,
+  Vec3,
+  Object,
+  ComponentRef,
+  Material,
+  Sprite,
+  Enum,
+  Calls,
+  List,
+  Struct
 };
 
 struct FieldInfo;
@@ -155,7 +167,7 @@ FieldInfo make_field(std::string name, M Owner::*member, std::vector<std::string
   f.type = field_type_of<M>(std::move(enum_names));
   f.member = std::make_shared<M Owner::*>(member);
   f.address = [](void* owner, const void* m) -> void* {
-    auto ptr = *static_cast<M Owner::* const*>(m);
+    auto ptr = *static_cast<M Owner::*const*>(m);
     return &(static_cast<Owner*>(owner)->*ptr);
   };
   return f;
@@ -206,7 +218,9 @@ FieldType field_type_of(std::vector<std::string> enum_names) {
     t.set_component = [](void* field, Component* c) {
       *static_cast<M*>(field) = M(c ? dynamic_cast<C*>(c) : nullptr);
     };
-    t.get_component = [](const void* field) -> Component* { return static_cast<const M*>(field)->get(); };
+    t.get_component = [](const void* field) -> Component* {
+      return static_cast<const M*>(field)->get();
+    };
   } else if constexpr (std::is_enum_v<M>) {
     static_assert(sizeof(M) == sizeof(int), "enum fields are stored as int");
     t.kind = FieldKind::Enum;
@@ -243,12 +257,17 @@ FieldType field_type_of(std::vector<std::string> enum_names) {
 template <class A>
 constexpr ArgKind arg_kind_of() {
   using D = std::decay_t<A>;
-  if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-  else if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
-  else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
+  if constexpr (std::is_same_v<D, bool>)
+    return ArgKind::Bool;
+  else if constexpr (std::is_same_v<D, int>)
+    return ArgKind::Int;
+  else if constexpr (std::is_same_v<D, float>)
+    return ArgKind::Float;
   else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
     return ArgKind::String;
-  else static_assert(sizeof(A) == 0, "operations take no argument, a bool, an int, a float or a string");
+  else
+    static_assert(sizeof(A) == 0,
+                  "operations take no argument, a bool, an int, a float or a string");
 }
 
 // Converts a bound argument to what the operation takes (an int binding may feed a float).
@@ -260,10 +279,14 @@ std::string arg_as_string(const OpArg& a);
 template <class A>
 std::decay_t<A> arg_as(const OpArg& a) {
   using D = std::decay_t<A>;
-  if constexpr (std::is_same_v<D, bool>) return arg_as_bool(a);
-  else if constexpr (std::is_same_v<D, int>) return arg_as_int(a);
-  else if constexpr (std::is_same_v<D, float>) return arg_as_float(a);
-  else return arg_as_string(a);
+  if constexpr (std::is_same_v<D, bool>)
+    return arg_as_bool(a);
+  else if constexpr (std::is_same_v<D, int>)
+    return arg_as_int(a);
+  else if constexpr (std::is_same_v<D, float>)
+    return arg_as_float(a);
+  else
+    return arg_as_string(a);
 }
 
 template <class T>
@@ -273,7 +296,8 @@ class TypeBuilder {
 
   template <class M, class C>
   TypeBuilder& field(std::string name, M C::*member, std::vector<std::string> enum_names = {}) {
-    info_.fields.push_back(make_field<T, M>(std::move(name), static_cast<M T::*>(member), std::move(enum_names)));
+    info_.fields.push_back(
+        make_field<T, M>(std::move(name), static_cast<M T::*>(member), std::move(enum_names)));
     return *this;
   }
 
@@ -301,8 +325,9 @@ class TypeBuilder {
   }
   // A custom operation, for names that are not a single member function.
   TypeBuilder& op(std::string name, ArgKind arg, std::function<void(T&, const OpArg&)> fn) {
-    info_.ops.push_back({std::move(name), arg,
-                         [fn = std::move(fn)](Component& c, const OpArg& a) { fn(static_cast<T&>(c), a); }});
+    info_.ops.push_back({std::move(name), arg, [fn = std::move(fn)](Component& c, const OpArg& a) {
+                           fn(static_cast<T&>(c), a);
+                         }});
     return *this;
   }
 
@@ -320,7 +345,8 @@ class TypeBuilder {
  private:
   template <class V>
   static void finish(Component& c, V&& value) {
-    if constexpr (std::is_same_v<std::decay_t<V>, TimedSequence>) c.start_sequence(std::move(value));
+    if constexpr (std::is_same_v<std::decay_t<V>, TimedSequence>)
+      c.start_sequence(std::move(value));
     (void)c;
     (void)value;
   }

@@ -24,8 +24,12 @@ struct Time {
 
 struct Prefs {
   static int get_int(std::string_view key) { return Engine::current().prefs().get_int(key); }
-  static int get_int(std::string_view key, int fallback) { return Engine::current().prefs().get_int(key, fallback); }
-  static void set_int(std::string_view key, int value) { Engine::current().prefs().set_int(key, value); }
+  static int get_int(std::string_view key, int fallback) {
+    return Engine::current().prefs().get_int(key, fallback);
+  }
+  static void set_int(std::string_view key, int value) {
+    Engine::current().prefs().set_int(key, value);
+  }
   static bool has_key(std::string_view key) { return Engine::current().prefs().has_key(key); }
 };
 
@@ -37,13 +41,17 @@ struct Scenes {
 };
 
 struct Objects {
-  static SceneObject* find_with_tag(std::string_view tag) { return Engine::current().find_with_tag(tag); }
+  static SceneObject* find_with_tag(std::string_view tag) {
+    return Engine::current().find_with_tag(tag);
+  }
   static SceneObject& instantiate(SceneObject& original, glm::vec3 position, glm::quat rotation) {
     return Engine::current().instantiate(original, position, rotation);
   }
   static void destroy(SceneObject& o) { Engine::current().destroy(o); }
   static void survive_loads(SceneObject& o) { Engine::current().survive_loads(o); }
-  static void send_message(SceneObject& o, std::string_view op) { Engine::current().send_message(o, op); }
+  static void send_message(SceneObject& o, std::string_view op) {
+    Engine::current().send_message(o, op);
+  }
 };
 
 struct Application {

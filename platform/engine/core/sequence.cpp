@@ -12,11 +12,16 @@ constexpr double kTimeEpsilon = 1e-6;
 bool wait_over(const TimedSequence::promise_type& p, const Engine& e) {
   if (e.frame() <= p.since_frame) return false;  // every wait lasts into a later frame
   switch (p.wait) {
-    case TimedSequence::WaitKind::None: return true;
-    case TimedSequence::WaitKind::Frame: return true;
-    case TimedSequence::WaitKind::Scaled: return e.time() + kTimeEpsilon >= p.until;
-    case TimedSequence::WaitKind::Real: return e.real_time() + kTimeEpsilon >= p.until;
-    case TimedSequence::WaitKind::Condition: return !p.condition || p.condition();
+    case TimedSequence::WaitKind::None:
+      return true;
+    case TimedSequence::WaitKind::Frame:
+      return true;
+    case TimedSequence::WaitKind::Scaled:
+      return e.time() + kTimeEpsilon >= p.until;
+    case TimedSequence::WaitKind::Real:
+      return e.real_time() + kTimeEpsilon >= p.until;
+    case TimedSequence::WaitKind::Condition:
+      return !p.condition || p.condition();
   }
   return true;
 }
@@ -68,7 +73,9 @@ std::suspend_always TimedSequence::promise_type::await_transform(WaitUntil w) {
   return {};
 }
 
-SequenceScheduler::~SequenceScheduler() { stop_all(); }
+SequenceScheduler::~SequenceScheduler() {
+  stop_all();
+}
 
 void SequenceScheduler::start(Component& owner, TimedSequence sequence) {
   TimedSequence::Handle h = sequence.release();

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/data/json_limits.hpp"
 #include "platform/engine/core/object.hpp"
+#include "platform/engine/data/json_limits.hpp"
 
 namespace engine {
 namespace {
@@ -37,7 +37,9 @@ bool parse_as(std::string_view text, T& out) {
 }
 }  // namespace
 
-void StaticRegistry::add(StaticEntry entry) { entries().push_back(std::move(entry)); }
+void StaticRegistry::add(StaticEntry entry) {
+  entries().push_back(std::move(entry));
+}
 void StaticRegistry::reset_all() {
   for (auto& e : entries()) e.reset();
 }
@@ -46,18 +48,36 @@ const StaticEntry* StaticRegistry::find(std::string_view name) {
     if (e.name == name) return &e;
   return nullptr;
 }
-const std::vector<StaticEntry>& StaticRegistry::all() { return entries(); }
+const std::vector<StaticEntry>& StaticRegistry::all() {
+  return entries();
+}
 
-std::string static_json_text(int v) { return nlohmann::json(v).dump(); }
-std::string static_json_text(float v) { return nlohmann::json(v).dump(); }
-std::string static_json_text(bool v) { return nlohmann::json(v).dump(); }
-std::string static_json_text(const std::string& v) { return nlohmann::json(v).dump(); }
+std::string static_json_text(int v) {
+  return nlohmann::json(v).dump();
+}
+std::string static_json_text(float v) {
+  return nlohmann::json(v).dump();
+}
+std::string static_json_text(bool v) {
+  return nlohmann::json(v).dump();
+}
+std::string static_json_text(const std::string& v) {
+  return nlohmann::json(v).dump();
+}
 std::string static_json_text_object(const SceneObject* o) {
   return o ? nlohmann::json(o->path()).dump() : "null";
 }
-bool static_parse(std::string_view text, int& v) { return parse_as(text, v); }
-bool static_parse(std::string_view text, float& v) { return parse_as(text, v); }
-bool static_parse(std::string_view text, bool& v) { return parse_as(text, v); }
-bool static_parse(std::string_view text, std::string& v) { return parse_as(text, v); }
+bool static_parse(std::string_view text, int& v) {
+  return parse_as(text, v);
+}
+bool static_parse(std::string_view text, float& v) {
+  return parse_as(text, v);
+}
+bool static_parse(std::string_view text, bool& v) {
+  return parse_as(text, v);
+}
+bool static_parse(std::string_view text, std::string& v) {
+  return parse_as(text, v);
+}
 
 }  // namespace engine

@@ -15,8 +15,8 @@ namespace engine {
 struct StaticEntry {
   std::string name;
   std::function<void()> reset;
-  std::function<std::string()> read;               // JSON text
-  std::function<bool(std::string_view)> write;     // JSON text; false for a wrong type
+  std::function<std::string()> read;            // JSON text
+  std::function<bool(std::string_view)> write;  // JSON text; false for a wrong type
 };
 
 class StaticRegistry {

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "platform/engine/data/json_limits.hpp"
 #include "platform/engine/core/object.hpp"
+#include "platform/engine/data/json_limits.hpp"
 
 namespace engine {
 
@@ -11,26 +11,43 @@ using nlohmann::json;
 
 const char* kind_name(FieldKind k) {
   switch (k) {
-    case FieldKind::Int: return "an integer";
-    case FieldKind::Float: return "a number";
-    case FieldKind::Bool: return "a boolean";
-    case FieldKind::String: return "a string";
-    case FieldKind::Color: return "a colour ([r, g, b, a] or \"#rrggbbaa\")";
-    case FieldKind::Vec2: return "a vector [x, y]";
-    case FieldKind::Vec3: return "a vector [x, y, z]";
-    case FieldKind::Object: return "an object reference (id or null)";
-    case FieldKind::ComponentRef: return "a component reference (object id or null)";
-    case FieldKind::Material: return "a material id";
-    case FieldKind::Sprite: return "a sprite id";
-    case FieldKind::Enum: return "an enum value (name or number)";
-    case FieldKind::Calls: return "a list of bound calls";
-    case FieldKind::List: return "a list";
-    case FieldKind::Struct: return "an object";
+    case FieldKind::Int:
+      return "an integer";
+    case FieldKind::Float:
+      return "a number";
+    case FieldKind::Bool:
+      return "a boolean";
+    case FieldKind::String:
+      return "a string";
+    case FieldKind::Color:
+      return "a colour ([r, g, b, a] or \"#rrggbbaa\")";
+    case FieldKind::Vec2:
+      return "a vector [x, y]";
+    case FieldKind::Vec3:
+      return "a vector [x, y, z]";
+    case FieldKind::Object:
+      return "an object reference (id or null)";
+    case FieldKind::ComponentRef:
+      return "a component reference (object id or null)";
+    case FieldKind::Material:
+      return "a material id";
+    case FieldKind::Sprite:
+      return "a sprite id";
+    case FieldKind::Enum:
+      return "an enum value (name or number)";
+    case FieldKind::Calls:
+      return "a list of bound calls";
+    case FieldKind::List:
+      return "a list";
+    case FieldKind::Struct:
+      return "an object";
   }
   return "a value";
 }
 
-json encode_color(const Color& c) { return json::array({c.r, c.g, c.b, c.a}); }
+json encode_color(const Color& c) {
+  return json::array({c.r, c.g, c.b, c.a});
+}
 
 bool decode_color(const json& j, Color& c) {
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
@@ -65,8 +82,10 @@ bool decode_vec3(const json& j, glm::vec3& v) {
 }
 
 bool decode_arg(const json& j, OpArg& arg) {
-  if (j.is_null()) arg = std::monostate{};
-  else if (j.is_boolean()) arg = j.get<bool>();
+  if (j.is_null())
+    arg = std::monostate{};
+  else if (j.is_boolean())
+    arg = j.get<bool>();
   else if (j.is_number_integer()) {
     auto i = json_int32(j);
     if (!i) return false;
@@ -75,9 +94,10 @@ bool decode_arg(const json& j, OpArg& arg) {
     auto f = json_float32(j);
     if (!f) return false;
     arg = *f;
-  }
-  else if (j.is_string()) arg = j.get<std::string>();
-  else return false;
+  } else if (j.is_string())
+    arg = j.get<std::string>();
+  else
+    return false;
   return true;
 }
 
@@ -107,10 +127,12 @@ std::string check_call(const BoundCall& call) {
     return flag_arg ? "" : "set_enabled takes true or false, not " + encode_arg(call.arg).dump();
   const OpInfo* op = type->find_op(call.op);
   if (!op) return "unknown operation " + call.component + "." + call.op;
-  if (op->arg == ArgKind::None && has_arg) return call.component + "." + call.op + " takes no argument";
+  if (op->arg == ArgKind::None && has_arg)
+    return call.component + "." + call.op + " takes no argument";
   if (op->arg == ArgKind::String && has_arg && !std::holds_alternative<std::string>(call.arg))
     return call.component + "." + call.op + " takes a string argument";
-  if (op->arg != ArgKind::String && op->arg != ArgKind::None && std::holds_alternative<std::string>(call.arg))
+  if (op->arg != ArgKind::String && op->arg != ArgKind::None &&
+      std::holds_alternative<std::string>(call.arg))
     return call.component + "." + call.op + " takes " + to_string(op->arg) + ", not a string";
   return "";
 }
@@ -122,11 +144,13 @@ void error(DecodeContext& ctx, const std::string& where, const std::string& what
 }
 
 void decode_call(BoundCall& call, const json& value, DecodeContext& ctx, const std::string& where) {
-  if (!value.is_object()) return error(ctx, where, "a bound call is an object {target, component, op, arg}");
+  if (!value.is_object())
+    return error(ctx, where, "a bound call is an object {target, component, op, arg}");
   for (auto& [k, v] : value.items())
     if (k != "target" && k != "component" && k != "op" && k != "arg")
       error(ctx, where, "unknown key '" + k + "' in a bound call");
-  if (!value.contains("op") || !value["op"].is_string()) return error(ctx, where, "a bound call needs \"op\"");
+  if (!value.contains("op") || !value["op"].is_string())
+    return error(ctx, where, "a bound call needs \"op\"");
   call.op = value["op"].get<std::string>();
   call.component = value.value("component", std::string());
   if (value.contains("arg") && !decode_arg(value["arg"], call.arg))
@@ -144,7 +168,9 @@ void decode_call(BoundCall& call, const json& value, DecodeContext& ctx, const s
 
 void decode_value(const FieldType& type, void* address, const json& value, DecodeContext& ctx,
                   const std::string& where) {
-  auto wrong = [&] { error(ctx, where, std::string("expected ") + kind_name(type.kind) + ", got " + value.dump()); };
+  auto wrong = [&] {
+    error(ctx, where, std::string("expected ") + kind_name(type.kind) + ", got " + value.dump());
+  };
   switch (type.kind) {
     case FieldKind::Int: {
       if (!value.is_number_integer()) return wrong();
@@ -198,7 +224,9 @@ void decode_value(const FieldType& type, void* address, const json& value, Decod
       Component* c = type.find_on(*o);
       if (!c) {
         const TypeInfo* t = Registry::instance().find(type.component_type);
-        return error(ctx, where, "'" + value.get<std::string>() + "' has no " + (t ? t->name : std::string("such component")));
+        return error(ctx, where,
+                     "'" + value.get<std::string>() + "' has no " +
+                         (t ? t->name : std::string("such component")));
       }
       type.set_component(address, c);
       return;
@@ -253,9 +281,11 @@ void decode_value(const FieldType& type, void* address, const json& value, Decod
     case FieldKind::List: {
       if (!value.is_array()) return wrong();
       if (!type.resize(address, value.size()))
-        return error(ctx, where, "this list holds exactly " + std::to_string(type.size(address)) + " elements");
+        return error(ctx, where,
+                     "this list holds exactly " + std::to_string(type.size(address)) + " elements");
       for (std::size_t i = 0; i < value.size(); ++i)
-        decode_value(*type.element, type.at(address, i), value[i], ctx, where + "[" + std::to_string(i) + "]");
+        decode_value(*type.element, type.at(address, i), value[i], ctx,
+                     where + "[" + std::to_string(i) + "]");
       return;
     }
     case FieldKind::Struct: {
@@ -278,11 +308,16 @@ void decode_value(const FieldType& type, void* address, const json& value, Decod
 json encode_value(const FieldType& type, const void* address) {
   void* a = const_cast<void*>(address);
   switch (type.kind) {
-    case FieldKind::Int: return *static_cast<const int*>(address);
-    case FieldKind::Float: return *static_cast<const float*>(address);
-    case FieldKind::Bool: return *static_cast<const bool*>(address);
-    case FieldKind::String: return *static_cast<const std::string*>(address);
-    case FieldKind::Color: return encode_color(*static_cast<const Color*>(address));
+    case FieldKind::Int:
+      return *static_cast<const int*>(address);
+    case FieldKind::Float:
+      return *static_cast<const float*>(address);
+    case FieldKind::Bool:
+      return *static_cast<const bool*>(address);
+    case FieldKind::String:
+      return *static_cast<const std::string*>(address);
+    case FieldKind::Color:
+      return encode_color(*static_cast<const Color*>(address));
     case FieldKind::Vec2: {
       auto v = *static_cast<const glm::vec2*>(address);
       return json::array({v.x, v.y});
@@ -309,7 +344,8 @@ json encode_value(const FieldType& type, const void* address) {
     }
     case FieldKind::Enum: {
       int v = *static_cast<const int*>(address);
-      if (v >= 0 && v < static_cast<int>(type.enum_names.size())) return type.enum_names[static_cast<std::size_t>(v)];
+      if (v >= 0 && v < static_cast<int>(type.enum_names.size()))
+        return type.enum_names[static_cast<std::size_t>(v)];
       return v;
     }
     case FieldKind::Calls: {
@@ -325,7 +361,8 @@ json encode_value(const FieldType& type, const void* address) {
     }
     case FieldKind::List: {
       json out = json::array();
-      for (std::size_t i = 0, n = type.size(address); i < n; ++i) out.push_back(encode_value(*type.element, type.at(a, i)));
+      for (std::size_t i = 0, n = type.size(address); i < n; ++i)
+        out.push_back(encode_value(*type.element, type.at(a, i)));
       return out;
     }
     case FieldKind::Struct: {

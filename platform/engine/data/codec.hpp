@@ -2,13 +2,12 @@
 // JSON for field values: scene files write them, the automation protocol reads and writes them.
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/engine/core/reflect.hpp"
 #include "platform/engine/components/rendering.hpp"
+#include "platform/engine/core/reflect.hpp"
 
 namespace engine {
 
@@ -23,8 +22,8 @@ struct DecodeContext {
 };
 
 // Sets the value at `address`; problems are added to ctx.errors, prefixed with `where`.
-void decode_value(const FieldType& type, void* address, const nlohmann::json& value, DecodeContext& ctx,
-                  const std::string& where);
+void decode_value(const FieldType& type, void* address, const nlohmann::json& value,
+                  DecodeContext& ctx, const std::string& where);
 // References are written as the target's path (null when empty).
 nlohmann::json encode_value(const FieldType& type, const void* address);
 

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <cstring>
+#include <limits>
 
 namespace engine {
 
@@ -17,9 +17,12 @@ std::size_t json_nesting_depth(std::string_view text, std::size_t stop_after) {
   bool in_string = false, escaped = false;
   for (char c : text) {
     if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
       continue;
     }
     if (c == '"') {
@@ -55,7 +58,8 @@ std::optional<int> json_int32(const nlohmann::json& v) {
   }
   if (!v.is_number_integer()) return std::nullopt;
   const auto i = v.get<std::int64_t>();
-  if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return std::nullopt;
+  if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+    return std::nullopt;
   return static_cast<int>(i);
 }
 
@@ -66,12 +70,14 @@ std::optional<float> json_float32(const nlohmann::json& v) {
   return static_cast<float>(d);
 }
 
-std::optional<std::string> read_content_file(const std::filesystem::path& file, std::string& problem) {
+std::optional<std::string> read_content_file(const std::filesystem::path& file,
+                                             std::string& problem) {
   // Opened without blocking, then checked on the open descriptor: a FIFO with no writer must not
   // hang the loader, and the file checked is the file read.
   int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    problem = errno == ENOENT ? "cannot be read: no such file" : std::string("cannot be read: ") + std::strerror(errno);
+    problem = errno == ENOENT ? "cannot be read: no such file"
+                              : std::string("cannot be read: ") + std::strerror(errno);
     return std::nullopt;
   }
   struct stat info {};

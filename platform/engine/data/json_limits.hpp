@@ -4,16 +4,16 @@
 // refused with a message instead of exhausting the stack of the code that walks it.
 #include <cstddef>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 namespace engine {
 
-inline constexpr std::size_t kMaxJsonDepth = 64;                 // arrays and objects inside each other
-inline constexpr std::size_t kMaxContentFileBytes = 8u << 20;    // one scene, fragment or settings file
+inline constexpr std::size_t kMaxJsonDepth = 64;  // arrays and objects inside each other
+inline constexpr std::size_t kMaxContentFileBytes = 8u
+                                                    << 20;  // one scene, fragment or settings file
 
 // The deepest nesting of arrays and objects in `text`, counting stops once past `stop_after`
 // (the rest of the text is not looked at). Brackets inside strings do not count.
@@ -31,6 +31,7 @@ std::optional<float> json_float32(const nlohmann::json& v);
 
 // Reads a content file: it must be a regular file (not a folder, FIFO or device) of at most
 // kMaxContentFileBytes. Returns nullopt and sets `problem` ("is a folder, not a file", ...).
-std::optional<std::string> read_content_file(const std::filesystem::path& file, std::string& problem);
+std::optional<std::string> read_content_file(const std::filesystem::path& file,
+                                             std::string& problem);
 
 }  // namespace engine

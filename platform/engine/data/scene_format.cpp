@@ -16,10 +16,11 @@ constexpr std::size_t kLineWidth = 100;
 // What a JSON value is in a scene file decides its key order and whether it is always a block.
 enum class Role { Document, SceneObject, Component, Other };
 
-constexpr std::array<std::string_view, 8> kDocumentKeys = {"name", "include", "skybox", "materials",
-                                                           "sprites", "documents", "object", "objects"};
-constexpr std::array<std::string_view, 13> kObjectKeys = {"template", "id", "name", "tag", "layer", "active", "parent",
-                                                          "position", "euler", "scale", "set", "components", "children"};
+constexpr std::array<std::string_view, 8> kDocumentKeys = {
+    "name", "include", "skybox", "materials", "sprites", "documents", "object", "objects"};
+constexpr std::array<std::string_view, 13> kObjectKeys = {
+    "template", "id",    "name",  "tag", "layer",      "active",  "parent",
+    "position", "euler", "scale", "set", "components", "children"};
 constexpr std::array<std::string_view, 3> kComponentKeys = {"type", "enabled", "fields"};
 
 template <std::size_t N>
@@ -35,10 +36,14 @@ std::vector<std::string> ordered_keys(const json& o, const std::array<std::strin
 
 std::vector<std::string> keys_of(const json& o, Role role) {
   switch (role) {
-    case Role::Document: return ordered_keys(o, kDocumentKeys);
-    case Role::SceneObject: return ordered_keys(o, kObjectKeys);
-    case Role::Component: return ordered_keys(o, kComponentKeys);
-    case Role::Other: break;
+    case Role::Document:
+      return ordered_keys(o, kDocumentKeys);
+    case Role::SceneObject:
+      return ordered_keys(o, kObjectKeys);
+    case Role::Component:
+      return ordered_keys(o, kComponentKeys);
+    case Role::Other:
+      break;
   }
   std::vector<std::string> keys;
   for (auto& [k, v] : o.items()) keys.push_back(k);
@@ -54,7 +59,9 @@ Role role_under(Role role, const std::string& key) {
   return Role::Other;
 }
 
-std::string scalar(const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::strict); }
+std::string scalar(const json& v) {
+  return v.dump(-1, ' ', false, json::error_handler_t::strict);
+}
 
 // One line: `{"a": 1, "b": [1, 2]}`, keys in the role's order.
 std::string inline_text(const json& v, Role role) {
@@ -80,9 +87,10 @@ std::string inline_text(const json& v, Role role) {
 void write(const json& v, Role role, std::size_t indent, std::size_t prefix, std::string& out) {
   const bool container = v.is_object() || v.is_array();
   // Scene objects and documents are always blocks; everything else goes on one line if it fits.
-  const bool block = container && !v.empty() &&
-                     (role == Role::Document || role == Role::SceneObject ||
-                      indent + prefix + inline_text(v, role).size() + 1 > kLineWidth);  // + the comma
+  const bool block =
+      container && !v.empty() &&
+      (role == Role::Document || role == Role::SceneObject ||
+       indent + prefix + inline_text(v, role).size() + 1 > kLineWidth);  // + the comma
   if (!block) {
     out += inline_text(v, role);
     return;

@@ -4,9 +4,8 @@
 // components and children), other keys sorted, every scene object a block of its own with one key
 // per line, and anything that fits in a short line written on one line. Formatting never changes
 // what the file loads to, and formatting a formatted file changes nothing.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace engine {
 

@@ -7,15 +7,15 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "platform/engine/data/codec.hpp"
-#include "platform/engine/core/engine.hpp"
-#include "platform/engine/data/json_limits.hpp"
-#include "platform/engine/models/model_library.hpp"
 #include "platform/engine/components/physics.hpp"
-#include "platform/engine/core/reflect.hpp"
 #include "platform/engine/components/rendering.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/reflect.hpp"
+#include "platform/engine/data/codec.hpp"
+#include "platform/engine/data/json_limits.hpp"
 #include "platform/engine/data/scene_templates.hpp"
 #include "platform/engine/data/sprite_style.hpp"
+#include "platform/engine/models/model_library.hpp"
 
 namespace engine {
 
@@ -60,12 +60,16 @@ struct Builder {
   std::vector<std::pair<const json*, SceneObject*>> created;
   std::vector<std::pair<SceneObject*, std::string>> flat_parents;
 
-  void problem(const std::string& where, const std::string& what) { problems.push_back(file + ": " + where + ": " + what); }
+  void problem(const std::string& where, const std::string& what) {
+    problems.push_back(file + ": " + where + ": " + what);
+  }
 
   std::string describe_object(const json& o, const std::string& fallback) {
     std::string label = fallback;
-    if (o.contains("id") && o["id"].is_string()) label = "object '" + o["id"].get<std::string>() + "'";
-    else if (o.contains("name") && o["name"].is_string()) label = "object '" + o["name"].get<std::string>() + "'";
+    if (o.contains("id") && o["id"].is_string())
+      label = "object '" + o["id"].get<std::string>() + "'";
+    else if (o.contains("name") && o["name"].is_string())
+      label = "object '" + o["name"].get<std::string>() + "'";
     auto it = origin_of.find(&o);
     if (it != origin_of.end()) label += " (" + it->second.describe() + ")";
     return label;
@@ -76,7 +80,8 @@ struct Builder {
   std::unique_ptr<SceneTemplates> templates;
   std::deque<json> expanded;
   std::unordered_map<const json*, TemplateOrigin> origin_of;
-  std::unordered_map<const SceneObject*, std::string> scope_of;  // the instance id references start from
+  std::unordered_map<const SceneObject*, std::string>
+      scope_of;  // the instance id references start from
 
   void mark_origin(const json& o, const TemplateOrigin& origin) {
     if (!o.is_object()) return;
@@ -99,14 +104,18 @@ struct Builder {
       // Bound to a local: iterating items() of a temporary would outlive it.
       if (m.contains("texture") && !m["texture"].is_string())
         problem("material '" + mat->name + "'", "\"texture\" must be a texture's name");
-      else mat->texture = m.value("texture", std::string());
+      else
+        mat->texture = m.value("texture", std::string());
       if (m.contains("tiling") && (!m["tiling"].is_number() || m["tiling"].get<float>() <= 0))
         problem("material '" + mat->name + "'", "\"tiling\" must be a number above 0");
-      else mat->tiling = m.value("tiling", 1.0f);
+      else
+        mat->tiling = m.value("tiling", 1.0f);
       const json floats = m.value("floats", json::object());
       for (auto& [k, v] : floats.items()) {
-        if (!v.is_number()) problem("material '" + mat->name + "'", "float property '" + k + "' must be a number");
-        else mat->floats[k] = v.get<float>();
+        if (!v.is_number())
+          problem("material '" + mat->name + "'", "float property '" + k + "' must be a number");
+        else
+          mat->floats[k] = v.get<float>();
       }
       materials[mat->name] = mat;
     }
@@ -137,8 +146,9 @@ struct Builder {
     }
   }
 
-  static constexpr const char* kObjectKeys[] = {"id", "name", "tag", "layer", "active", "parent", "position",
-                                                "euler", "scale", "components", "children"};
+  static constexpr const char* kObjectKeys[] = {"id",     "name",       "tag",      "layer",
+                                                "active", "parent",     "position", "euler",
+                                                "scale",  "components", "children"};
 
   void create(const json& written, SceneObject* parent, const std::string& where) {
     if (!written.is_object()) return problem(where, "an object must be a JSON object");
@@ -148,7 +158,8 @@ struct Builder {
       auto outer = origin_of.find(&written);
       TemplateOrigin origin;
       std::vector<std::string> found;
-      json tree = templates->expand(written, outer == origin_of.end() ? kSceneLevel : outer->second, origin, found);
+      json tree = templates->expand(written, outer == origin_of.end() ? kSceneLevel : outer->second,
+                                    origin, found);
       for (auto& p : found) problems.push_back(file + ": " + p);
       if (tree.is_null()) return;
       expanded.push_back(std::move(tree));
@@ -158,8 +169,10 @@ struct Builder {
       std::function<void(const json&)> mark_nested = [&](const json& o) {
         if (!o.contains("children") || !o["children"].is_array()) return;
         for (auto& child : o["children"]) {
-          if (SceneTemplates::is_instance(child)) origin_of[&child] = origin;
-          else if (child.is_object()) mark_nested(child);
+          if (SceneTemplates::is_instance(child))
+            origin_of[&child] = origin;
+          else if (child.is_object())
+            mark_nested(child);
         }
       };
       mark_nested(*source);
@@ -170,7 +183,8 @@ struct Builder {
       for (auto* key : kObjectKeys) known |= k == key;
       if (!known) problem(describe_object(o, where), "unknown key '" + k + "'");
     }
-    if (!o.contains("name") || !o["name"].is_string()) return problem(where, "every object needs a \"name\"");
+    if (!o.contains("name") || !o["name"].is_string())
+      return problem(where, "every object needs a \"name\"");
     std::string name = o["name"].get<std::string>();
     SceneObject& obj = engine.create_object(name, parent);
     std::string label = describe_object(o, where);
@@ -178,14 +192,17 @@ struct Builder {
       obj.set_origin(it->second.describe());
       scope_of[&obj] = it->second.instance;
       // The template's parts name its root by the root's own id.
-      if (o.value("id", std::string()) == it->second.instance && !by_id.count(it->second.root_alias))
+      if (o.value("id", std::string()) == it->second.instance &&
+          !by_id.count(it->second.root_alias))
         by_id[it->second.root_alias] = &obj;
     }
     if (o.contains("id")) {
-      if (!o["id"].is_string()) problem(label, "\"id\" must be a string");
+      if (!o["id"].is_string())
+        problem(label, "\"id\" must be a string");
       else {
         std::string id = o["id"].get<std::string>();
-        if (by_id.count(id) && !default_id_count.count(id)) problem(label, "the id '" + id + "' is used twice");
+        if (by_id.count(id) && !default_id_count.count(id))
+          problem(label, "the id '" + id + "' is used twice");
         by_id[id] = &obj;
         default_id_count.erase(id);
       }
@@ -195,40 +212,55 @@ struct Builder {
       ++default_id_count[name];
     }
     if (o.contains("tag")) {
-      if (!o["tag"].is_string()) problem(label, "\"tag\" must be a string");
-      else obj.set_tag(o["tag"].get<std::string>());
+      if (!o["tag"].is_string())
+        problem(label, "\"tag\" must be a string");
+      else
+        obj.set_tag(o["tag"].get<std::string>());
     }
     if (o.contains("layer")) {
       auto layer = json_int32(o["layer"]);
       if (!o["layer"].is_number_integer() || !layer || *layer < 0 || *layer > 31)
         problem(label, "\"layer\" must be an integer 0..31");
-      else obj.set_layer(*layer);
+      else
+        obj.set_layer(*layer);
     }
     if (o.contains("active")) {
-      if (!o["active"].is_boolean()) problem(label, "\"active\" must be true or false");
-      else obj.set_active(o["active"].get<bool>());
+      if (!o["active"].is_boolean())
+        problem(label, "\"active\" must be true or false");
+      else
+        obj.set_active(o["active"].get<bool>());
     }
     glm::vec3 v;
     if (o.contains("position")) {
-      if (decode_vec3(o["position"], v)) obj.transform().set_local_position(v);
-      else problem(label, "\"position\" must be [x, y, z]");
+      if (decode_vec3(o["position"], v))
+        obj.transform().set_local_position(v);
+      else
+        problem(label, "\"position\" must be [x, y, z]");
     }
     if (o.contains("euler")) {
-      if (decode_vec3(o["euler"], v)) obj.transform().set_local_euler_angles(v);
-      else problem(label, "\"euler\" must be [x, y, z] in degrees");
+      if (decode_vec3(o["euler"], v))
+        obj.transform().set_local_euler_angles(v);
+      else
+        problem(label, "\"euler\" must be [x, y, z] in degrees");
     }
     if (o.contains("scale")) {
-      if (decode_vec3(o["scale"], v)) obj.transform().set_local_scale(v);
-      else problem(label, "\"scale\" must be [x, y, z]");
+      if (decode_vec3(o["scale"], v))
+        obj.transform().set_local_scale(v);
+      else
+        problem(label, "\"scale\" must be [x, y, z]");
     }
     if (o.contains("parent") && !o["parent"].is_null()) {
-      if (parent) problem(label, "a nested object takes its parent from its place; remove \"parent\"");
-      else if (!o["parent"].is_string()) problem(label, "\"parent\" must be an object id");
-      else flat_parents.push_back({&obj, o["parent"].get<std::string>()});
+      if (parent)
+        problem(label, "a nested object takes its parent from its place; remove \"parent\"");
+      else if (!o["parent"].is_string())
+        problem(label, "\"parent\" must be an object id");
+      else
+        flat_parents.push_back({&obj, o["parent"].get<std::string>()});
     }
     created.push_back({&o, &obj});
     if (o.contains("children")) {
-      if (!o["children"].is_array()) return problem(label, "\"children\" must be a list of objects");
+      if (!o["children"].is_array())
+        return problem(label, "\"children\" must be a list of objects");
       for (std::size_t i = 0; i < o["children"].size(); ++i)
         create(o["children"][i], &obj, label + " child " + std::to_string(i));
     }
@@ -289,15 +321,19 @@ struct Builder {
         continue;
       }
       for (auto& [k, v] : c.items())
-        if (k != "type" && k != "fields" && k != "enabled") problem(label + " " + type_name, "unknown key '" + k + "'");
+        if (k != "type" && k != "fields" && k != "enabled")
+          problem(label + " " + type_name, "unknown key '" + k + "'");
       std::unique_ptr<Component> comp = type->create();
       Component* raw = obj.attach(std::move(comp));
       if (c.contains("enabled")) {
-        if (c["enabled"].is_boolean()) raw->set_enabled(c["enabled"].get<bool>());
-        else problem(label + " " + type_name, "\"enabled\" must be true or false");
+        if (c["enabled"].is_boolean())
+          raw->set_enabled(c["enabled"].get<bool>());
+        else
+          problem(label + " " + type_name, "\"enabled\" must be true or false");
       }
       auto scope = scope_of.find(&obj);
-      pending_fields.push_back({&c, raw, type, label, scope == scope_of.end() ? std::string() : scope->second});
+      pending_fields.push_back(
+          {&c, raw, type, label, scope == scope_of.end() ? std::string() : scope->second});
     }
   }
 
@@ -331,7 +367,8 @@ struct Builder {
       std::size_t before = ambiguous.size();
       decode_value(f->type, f->of(self), value, ctx, where);
       for (std::size_t i = before; i < ambiguous.size(); ++i)
-        problem(where, "the reference '" + ambiguous[i] + "' is ambiguous: several objects have that name; give them ids");
+        problem(where, "the reference '" + ambiguous[i] +
+                           "' is ambiguous: several objects have that name; give them ids");
     }
     for (auto& e : ctx.errors) problems.push_back(file + ": " + e);
     for (auto& [where, call] : ctx.calls) pending_calls.push_back({where, call});
@@ -344,27 +381,30 @@ struct Builder {
     auto* renderer = obj.get_component<MeshRenderer>();
     if (!renderer || renderer->model.empty() || model_library().empty()) return;
     const ModelEntry* model = model_library().find(renderer->model);
-    if (!model) return problem(describe_object(o, obj.name()) + " MeshRenderer.model", "unknown model '" + renderer->model + "'");
+    if (!model)
+      return problem(describe_object(o, obj.name()) + " MeshRenderer.model",
+                     "unknown model '" + renderer->model + "'");
     auto* box = obj.get_component<BoxCollider>();
     if (!box) return;
     for (const auto& c : o.value("components", json::array()))
-      if (c.is_object() && c.value("type", std::string()) == "BoxCollider" && c.contains("fields") &&
-          c["fields"].is_object() && c["fields"].contains("size"))
+      if (c.is_object() && c.value("type", std::string()) == "BoxCollider" &&
+          c.contains("fields") && c["fields"].is_object() && c["fields"].contains("size"))
         return;
     box->size = model->size;
   }
 
   std::filesystem::path folder;
-  std::vector<json> fragments;  // kept alive: the builder points into them
+  std::vector<json> fragments;            // kept alive: the builder points into them
   SceneFragments* read_before = nullptr;  // fragments read by earlier builds, when kept
 
   void run(const json& doc) {
     if (!doc.is_object()) return problem("scene", "a scene file is a JSON object with \"objects\"");
     for (auto& [k, v] : doc.items())
-      if (k != "name" && k != "objects" && k != "materials" && k != "sprites" && k != "skybox" && k != "include" &&
-          k != "documents")
+      if (k != "name" && k != "objects" && k != "materials" && k != "sprites" && k != "skybox" &&
+          k != "include" && k != "documents")
         problem("scene", "unknown key '" + k + "'");
-    if (!doc.contains("objects") || !doc["objects"].is_array()) return problem("scene", "\"objects\" must be a list");
+    if (!doc.contains("objects") || !doc["objects"].is_array())
+      return problem("scene", "\"objects\" must be a list");
     // A scene may pull in fragment files (same format, no skybox) so parts of a big scene live
     // in files of their own; ids are shared across them.
     std::vector<const json*> parts{&doc};
@@ -390,7 +430,8 @@ struct Builder {
       for (auto& p : read_problems) problems.push_back(file + ": include: " + p);
       if (!read_problems.empty()) continue;
       if (!frag.is_object() || !frag.contains("objects") || !frag["objects"].is_array()) {
-        problem("include '" + inc.get<std::string>() + "'", "a fragment is a JSON object with \"objects\"");
+        problem("include '" + inc.get<std::string>() + "'",
+                "a fragment is a JSON object with \"objects\"");
         continue;
       }
       if (read_before) {
@@ -439,8 +480,8 @@ struct Builder {
 SceneError::SceneError(std::vector<std::string> problems)
     : std::runtime_error(join(problems)), problems_(std::move(problems)) {}
 
-std::vector<std::string> build_scene_document(Engine& engine, const json& doc, const std::string& file,
-                                              SceneFragments* read) {
+std::vector<std::string> build_scene_document(Engine& engine, const json& doc,
+                                              const std::string& file, SceneFragments* read) {
   Builder b(engine, file);
   b.read_before = read;
   b.folder = std::filesystem::path(file).parent_path();
@@ -522,14 +563,16 @@ void SceneLibrary::build(Engine& engine, const std::string& scene) {
   if (std::find(build_list_.begin(), build_list_.end(), scene) == build_list_.end())
     throw SceneError({"'" + scene + "' is not in the build list"});
   // The caller owns the build bracket: throwing is how a refused scene is dropped.
-  auto problems = build_scene_document(engine, document(scene), file_of(scene).string(), &fragments_);
+  auto problems =
+      build_scene_document(engine, document(scene), file_of(scene).string(), &fragments_);
   if (!problems.empty()) throw SceneError(problems);
 }
 
 std::vector<std::string> SceneLibrary::validate_file(const std::filesystem::path& file) {
   // content/scenes/X.json or content/scenes/X/part.json: the content folder is above "scenes".
   std::vector<std::string> problems;
-  for (auto dir = file.parent_path(); !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path())
+  for (auto dir = file.parent_path(); !dir.empty() && dir != dir.parent_path();
+       dir = dir.parent_path())
     if (dir.filename() == "scenes") {
       problems = load_models_of(dir.parent_path());
       break;

@@ -6,12 +6,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -65,7 +64,8 @@ class SceneLibrary {
 // Builds one parsed scene document into the engine; problems are prefixed with `file`.
 // Returns the problems (empty on success). The caller owns the build bracket. With `read`, the
 // included fragments are taken from it when there and kept in it once read.
-std::vector<std::string> build_scene_document(Engine& engine, const nlohmann::json& doc, const std::string& file,
+std::vector<std::string> build_scene_document(Engine& engine, const nlohmann::json& doc,
+                                              const std::string& file,
                                               SceneFragments* read = nullptr);
 
 }  // namespace engine

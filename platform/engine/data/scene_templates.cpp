@@ -11,15 +11,17 @@ using nlohmann::json;
 namespace {
 
 // Keys an instance may carry besides "template": the root's own keys it replaces, and "set".
-constexpr const char* kInstanceKeys[] = {"template", "id",       "name",  "tag", "layer", "active",
-                                         "parent",   "position", "euler", "scale", "set"};
+constexpr const char* kInstanceKeys[] = {"template", "id",     "name",   "tag",
+                                         "layer",    "active", "parent", "position",
+                                         "euler",    "scale",  "set"};
 constexpr std::size_t kMaxDepth = 8;  // templates inside templates
 
 // A template name is a file name under the templates folder, never a path out of it.
 bool plain_name(const std::string& name) {
   if (name.empty() || name.size() > 64) return false;
   for (char c : name)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ')) return false;
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' '))
+      return false;
   return true;
 }
 
@@ -44,7 +46,8 @@ void prefix_ids(json& o, const std::string& prefix) {
 json* first_with(json& o, const char* list, const char* key, const std::string& value) {
   if (!o.contains(list) || !o[list].is_array()) return nullptr;
   for (auto& e : o[list])
-    if (e.is_object() && e.contains(key) && e[key].is_string() && e[key].get_ref<const std::string&>() == value)
+    if (e.is_object() && e.contains(key) && e[key].is_string() &&
+        e[key].get_ref<const std::string&>() == value)
       return &e;
   return nullptr;
 }
@@ -55,7 +58,8 @@ json* find_part(json& root, const std::string& path) {
   std::size_t start = 0;
   while (start < path.size()) {
     const std::size_t slash = path.find('/', start);
-    const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string name =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     json* next = first_with(*at, "children", "name", name);
     if (!next) return nullptr;
     at = next;
@@ -71,7 +75,8 @@ std::string TemplateOrigin::describe() const {
   return "instance '" + instance + "' of template '" + template_name + "'";
 }
 
-std::vector<std::string> SceneTemplates::scoped_ids(const std::string& scope, const std::string& id) {
+std::vector<std::string> SceneTemplates::scoped_ids(const std::string& scope,
+                                                    const std::string& id) {
   std::vector<std::string> ids;
   for (std::string s = scope; !s.empty();) {
     ids.push_back(s + "/" + id);
@@ -83,7 +88,8 @@ std::vector<std::string> SceneTemplates::scoped_ids(const std::string& scope, co
 }
 
 std::filesystem::path SceneTemplates::folder_for(const std::filesystem::path& scene_file) {
-  for (auto dir = scene_file.parent_path(); !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path())
+  for (auto dir = scene_file.parent_path(); !dir.empty() && dir != dir.parent_path();
+       dir = dir.parent_path())
     if (dir.filename() == "scenes") return dir.parent_path() / "templates";
   return scene_file.parent_path() / "templates";
 }
@@ -112,7 +118,8 @@ const json* SceneTemplates::load(const std::string& name, std::string& problem) 
       return nullptr;
     }
   if (doc["object"].contains("template")) {
-    problem = file.string() + ": the root of a template cannot itself be an instance; nest it as a child";
+    problem =
+        file.string() + ": the root of a template cannot itself be an instance; nest it as a child";
     return nullptr;
   }
   return &cache_.emplace(name, std::move(doc)).first->second;
@@ -156,8 +163,9 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
   for (auto& [k, v] : use.items()) {
     bool known = false;
     for (auto* key : kInstanceKeys) known |= k == key;
-    if (!known) problems.push_back(where + ": unknown key '" + k + "' (an instance takes " +
-                                   "id, name, tag, layer, active, parent, position, euler, scale and set)");
+    if (!known)
+      problems.push_back(where + ": unknown key '" + k + "' (an instance takes " +
+                         "id, name, tag, layer, active, parent, position, euler, scale and set)");
   }
 
   json tree = (*templ)["object"];
@@ -169,13 +177,16 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
 
   // "set": {"[part path/]Type.field": value}: field values of the copy's components.
   if (use.contains("set")) {
-    if (!use["set"].is_object()) problems.push_back(where + ": \"set\" must map \"[part/]Type.field\" to values");
+    if (!use["set"].is_object())
+      problems.push_back(where + ": \"set\" must map \"[part/]Type.field\" to values");
     else
       for (auto& [key, value] : use["set"].items()) {
         const std::size_t dot = key.rfind('.');
         const std::size_t slash = key.rfind('/', dot);
-        if (dot == std::string::npos || dot + 1 == key.size() || (slash != std::string::npos && slash > dot)) {
-          problems.push_back(where + " set '" + key + "': write \"Type.field\" or \"Part/Type.field\"");
+        if (dot == std::string::npos || dot + 1 == key.size() ||
+            (slash != std::string::npos && slash > dot)) {
+          problems.push_back(where + " set '" + key +
+                             "': write \"Type.field\" or \"Part/Type.field\"");
           continue;
         }
         const std::string part = slash == std::string::npos ? std::string() : key.substr(0, slash);
@@ -188,12 +199,13 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
         }
         json* component = first_with(*target, "components", "type", type);
         if (!component) {
-          problems.push_back(where + " set '" + key + "': '" + (part.empty() ? tree.value("name", id) : part) +
-                             "' has no " + type);
+          problems.push_back(where + " set '" + key + "': '" +
+                             (part.empty() ? tree.value("name", id) : part) + "' has no " + type);
           continue;
         }
         if (component->contains("fields") && !(*component)["fields"].is_object()) {
-          problems.push_back(where + " set '" + key + "': the template's " + type + " \"fields\" is not an object");
+          problems.push_back(where + " set '" + key + "': the template's " + type +
+                             " \"fields\" is not an object");
           continue;
         }
         (*component)["fields"][key.substr(dot + 1)] = value;

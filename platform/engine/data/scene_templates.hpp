@@ -11,10 +11,9 @@
 // inside a template are looked up in the instance first (see SceneTemplates::scoped_ids).
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -35,13 +34,15 @@ class SceneTemplates {
   // Templates are read from `folder` (content/templates), each once.
   explicit SceneTemplates(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-  static bool is_instance(const nlohmann::json& object) { return object.is_object() && object.contains("template"); }
+  static bool is_instance(const nlohmann::json& object) {
+    return object.is_object() && object.contains("template");
+  }
 
   // Expands `use` (an object with "template") into the object tree to build. `outer` is the
   // origin of the object `use` sits in (empty at scene level). Problems name the instance and
   // the template; on a problem that leaves nothing to build, the result is null.
-  nlohmann::json expand(const nlohmann::json& use, const TemplateOrigin& outer, TemplateOrigin& origin,
-                        std::vector<std::string>& problems);
+  nlohmann::json expand(const nlohmann::json& use, const TemplateOrigin& outer,
+                        TemplateOrigin& origin, std::vector<std::string>& problems);
 
   // The ids a reference text `id` may mean from inside `scope` (an instance id, possibly
   // "Outer/Inner"), innermost first, the scene-level id last.

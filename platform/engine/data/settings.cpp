@@ -45,7 +45,11 @@ std::vector<std::string> Settings::get_strings(std::string_view key) {
   return out;
 }
 
-bool Settings::has(std::string_view key) { return values().contains(std::string(key)); }
-void Settings::clear() { values() = nlohmann::json::object(); }
+bool Settings::has(std::string_view key) {
+  return values().contains(std::string(key));
+}
+void Settings::clear() {
+  values() = nlohmann::json::object();
+}
 
 }  // namespace engine

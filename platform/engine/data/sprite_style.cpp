@@ -10,7 +10,8 @@ namespace engine {
 namespace fs = std::filesystem;
 
 fs::path content_folder_of(const fs::path& scene_file) {
-  for (auto dir = scene_file.parent_path(); !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path())
+  for (auto dir = scene_file.parent_path(); !dir.empty() && dir != dir.parent_path();
+       dir = dir.parent_path())
     if (dir.filename() == "scenes") return dir.parent_path();
   return {};
 }
@@ -18,7 +19,8 @@ fs::path content_folder_of(const fs::path& scene_file) {
 std::string path_inside_problem(const fs::path& folder, const std::string& name, bool allow_up,
                                 const fs::path& start, const std::string& folder_name) {
   const fs::path relative(name);
-  if (name.empty() || relative.is_absolute()) return "must be a relative path inside " + folder_name;
+  if (name.empty() || relative.is_absolute())
+    return "must be a relative path inside " + folder_name;
   if (!allow_up)
     for (const auto& part : relative)
       if (part == "..") return "must be a path inside " + folder_name + " (no '..')";
@@ -43,9 +45,11 @@ void read_color(const nlohmann::json& entry, const char* key, Color& out, const 
     problems.push_back(where + ": \"" + key + "\" must be [r, g, b, a] or \"#rrggbbaa\"");
 }
 
-std::shared_ptr<Texture> read_picture(const fs::path& pictures, const std::string& name, const std::string& where,
+std::shared_ptr<Texture> read_picture(const fs::path& pictures, const std::string& name,
+                                      const std::string& where,
                                       std::vector<std::string>& problems) {
-  if (std::string why = path_inside_problem(pictures, name, false, {}, "content/pictures"); !why.empty()) {
+  if (std::string why = path_inside_problem(pictures, name, false, {}, "content/pictures");
+      !why.empty()) {
     problems.push_back(where + ": picture '" + name + "' " + why);
     return nullptr;
   }
@@ -68,8 +72,10 @@ void read_sprite_style(const nlohmann::json& entry, const fs::path& content, Spr
   const std::string where = "sprite '" + sprite.name + "'";
   SpriteStyle& style = sprite.style;
   if (entry.contains("corner")) {
-    if (!entry["corner"].is_number() || entry["corner"].get<float>() < 0.0f || entry["corner"].get<float>() > 0.5f)
-      problems.push_back(where + ": \"corner\" must be a number from 0 to 0.5 (a fraction of the shorter side)");
+    if (!entry["corner"].is_number() || entry["corner"].get<float>() < 0.0f ||
+        entry["corner"].get<float>() > 0.5f)
+      problems.push_back(
+          where + ": \"corner\" must be a number from 0 to 0.5 (a fraction of the shorter side)");
     else
       style.corner = entry["corner"].get<float>();
   }
@@ -82,9 +88,12 @@ void read_sprite_style(const nlohmann::json& entry, const fs::path& content, Spr
     for (std::size_t i = 0; ok && i < 4; ++i) ok = r[i].is_number();
     if (ok) ok = r[2].get<float>() > 0.0f && r[3].get<float>() > 0.0f;
     if (!ok)
-      problems.push_back(where + ": \"pictureRect\" must be [x, y, width, height], fractions of the image, sizes above 0");
+      problems.push_back(
+          where +
+          ": \"pictureRect\" must be [x, y, width, height], fractions of the image, sizes above 0");
     else
-      style.picture_rect = {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
+      style.picture_rect = {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(),
+                            r[3].get<float>()};
   }
   if (entry.contains("picture")) {
     if (!entry["picture"].is_string()) {
@@ -113,7 +122,8 @@ std::map<std::string, std::string>& scene_documents() {
   return documents;
 }
 
-void read_scene_documents(const nlohmann::json& list, const fs::path& content, std::vector<std::string>& problems) {
+void read_scene_documents(const nlohmann::json& list, const fs::path& content,
+                          std::vector<std::string>& problems) {
   if (!list.is_array()) {
     problems.push_back("documents: must be a list of {\"id\", \"file\"}");
     return;
@@ -122,13 +132,15 @@ void read_scene_documents(const nlohmann::json& list, const fs::path& content, s
   const fs::path from = content.empty() ? fs::path(".") : content;
   const fs::path game_folder = from / "..";
   for (const auto& d : list) {
-    if (!d.is_object() || !d.contains("id") || !d["id"].is_string() || !d.contains("file") || !d["file"].is_string()) {
+    if (!d.is_object() || !d.contains("id") || !d["id"].is_string() || !d.contains("file") ||
+        !d["file"].is_string()) {
       problems.push_back("documents: each document needs an \"id\" and a \"file\"");
       continue;
     }
     const std::string id = d["id"].get<std::string>(), file = d["file"].get<std::string>();
     const std::string where = "document '" + id + "'";
-    if (std::string why = path_inside_problem(game_folder, file, true, from, "the game's folder"); !why.empty()) {
+    if (std::string why = path_inside_problem(game_folder, file, true, from, "the game's folder");
+        !why.empty()) {
       problems.push_back(where + ": '" + file + "' " + why);
       continue;
     }

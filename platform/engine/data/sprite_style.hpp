@@ -23,8 +23,8 @@ std::filesystem::path content_folder_of(const std::filesystem::path& scene_file)
 // Reads the style keys of one entry of a scene's "sprites" ("corner", "border", "picture",
 // "pictureRect", "pictureColor", "pictureBack", "model", "turn") into `sprite`; the picture is
 // decoded from `content`/pictures. Problems are added in the form "what: why".
-void read_sprite_style(const nlohmann::json& entry, const std::filesystem::path& content, Sprite& sprite,
-                       std::vector<std::string>& problems);
+void read_sprite_style(const nlohmann::json& entry, const std::filesystem::path& content,
+                       Sprite& sprite, std::vector<std::string>& problems);
 
 // The text documents of the running scenes by id (a scene's "documents": [{"id", "file"}], the
 // file relative to the content folder and inside the game's folder). A file that does not exist
@@ -37,8 +37,8 @@ void read_scene_documents(const nlohmann::json& list, const std::filesystem::pat
 // (no absolute path, no link leading out). Returns the problem, or "" when the file may be read.
 // `allow_up` lets the path climb with ".." as long as it ends inside `folder`; `folder_name` is
 // how the problem names the folder.
-std::string path_inside_problem(const std::filesystem::path& folder, const std::string& name, bool allow_up,
-                                const std::filesystem::path& start = {},
+std::string path_inside_problem(const std::filesystem::path& folder, const std::string& name,
+                                bool allow_up, const std::filesystem::path& start = {},
                                 const std::string& folder_name = "its folder");
 
 }  // namespace engine

@@ -81,7 +81,8 @@ bool write_model_file(const std::filesystem::path& file, const ModelMesh& mesh) 
 std::optional<ModelMesh> read_model_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
   Reader r{bytes};
   char magic[8];
   if (!r.raw(magic, 8) || std::memcmp(magic, kMagic, 8) != 0) return std::nullopt;

@@ -24,9 +24,9 @@ struct ModelVertex {
 };
 
 struct ModelPart {
-  std::string name;      // the source material's name (what scene overrides refer to)
+  std::string name;       // the source material's name (what scene overrides refer to)
   glm::vec4 color{1.0f};  // linear base colour, alpha for see-through parts
-  std::string texture;   // file name beside the mesh file, empty for none
+  std::string texture;    // file name beside the mesh file, empty for none
   std::uint32_t first_index = 0, index_count = 0;
 };
 

@@ -24,7 +24,8 @@ std::vector<std::string> ModelLibrary::load(const std::filesystem::path& manifes
   }
 }
 
-std::vector<std::string> ModelLibrary::read_entries(const nlohmann::json& doc, const std::string& where) {
+std::vector<std::string> ModelLibrary::read_entries(const nlohmann::json& doc,
+                                                    const std::string& where) {
   std::vector<std::string> problems;
   if (!doc.is_object() || !doc.contains("models") || !doc["models"].is_array())
     return {where + "needs \"models\": [ ... ]"};
@@ -43,11 +44,13 @@ std::vector<std::string> ModelLibrary::read_entries(const nlohmann::json& doc, c
     if (!size.is_array() || size.size() != 3 || !size[0].is_number() || !size[1].is_number() ||
         !size[2].is_number() || size[0].get<float>() <= 0 || size[1].get<float>() <= 0 ||
         size[2].get<float>() <= 0) {
-      problems.push_back(where + "model '" + e.id + "' needs \"size\": [width, height, depth] above 0");
+      problems.push_back(where + "model '" + e.id +
+                         "' needs \"size\": [width, height, depth] above 0");
       continue;
     }
     e.size = {size[0].get<float>(), size[1].get<float>(), size[2].get<float>()};
-    if (!entries_.emplace(e.id, e).second) problems.push_back(where + "model '" + e.id + "' is listed twice");
+    if (!entries_.emplace(e.id, e).second)
+      problems.push_back(where + "model '" + e.id + "' is listed twice");
   }
   return problems;
 }

@@ -3,8 +3,8 @@
 #include <regex>
 
 #include "platform/engine/core/engine.hpp"
-#include "platform/engine/net/network_transfer.hpp"
 #include "platform/engine/core/trace.hpp"
+#include "platform/engine/net/network_transfer.hpp"
 
 namespace engine {
 
@@ -114,11 +114,11 @@ void NetworkService::start(std::unique_ptr<Job> job) {
   if (game_clock_) {
     // The frame that is due applies the outcome, waiting for the worker if it is still busy.
     job->clocked = std::make_shared<ClockedOutcome>();
-    engine_.queue().post_after(*game_clock_, [trace = &engine_.trace(), kind, url = job->url,
-                                              text = job->text, picture = job->picture,
-                                              clocked = job->clocked] {
-      apply(trace, kind, url, text.get(), picture.get(), clocked->take());
-    });
+    engine_.queue().post_after(
+        *game_clock_, [trace = &engine_.trace(), kind, url = job->url, text = job->text,
+                       picture = job->picture, clocked = job->clocked] {
+          apply(trace, kind, url, text.get(), picture.get(), clocked->take());
+        });
   }
   in_flight_.fetch_add(1);
   submit(std::move(job));

@@ -6,11 +6,12 @@
 //   co_await request.wait();
 //   if (!request->network_error && request->response_code == 200) use(request->body);
 //
-// Transfers run side by side on the engine's network worker (libcurl; the browser's fetch on the web). Their results are written
-// on the main thread, in the frame step's first phase, through the engine's queue, so game code
-// reads them without locks and never inside the call that started them. Every transfer has
-// timeouts and a cap on its body, and only http and https addresses are fetched: anything else,
-// and every transfer while the device is offline, completes with a network error.
+// Transfers run side by side on the engine's network worker (libcurl; the browser's fetch on the
+// web). Their results are written on the main thread, in the frame step's first phase, through the
+// engine's queue, so game code reads them without locks and never inside the call that started
+// them. Every transfer has timeouts and a cap on its body, and only http and https addresses are
+// fetched: anything else, and every transfer while the device is offline, completes with a network
+// error.
 //
 // On the game's clock (scripted runs, set_game_clock): a transfer started at engine real time t
 // is answered at the first frame at or after t + latency, and that frame waits for the real
@@ -161,7 +162,8 @@ class NetworkService {
   Engine& engine_;
   std::optional<double> game_clock_;
   std::atomic<int> in_flight_{0};
-  std::shared_ptr<PictureBudget> picture_budget_ = std::make_shared<PictureBudget>(kPictureBudgetBytes);
+  std::shared_ptr<PictureBudget> picture_budget_ =
+      std::make_shared<PictureBudget>(kPictureBudgetBytes);
   std::unique_ptr<Worker> worker_;  // started with the first transfer
 };
 

@@ -203,14 +203,17 @@ std::shared_ptr<Texture> fit_picture(std::shared_ptr<Texture> picture, int width
   out->pixels.resize(static_cast<std::size_t>(w) * h * 4);
   for (int y = 0; y < h; ++y) {
     const int y0 = static_cast<int>(static_cast<long long>(y) * picture->height / h);
-    const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(y + 1) * picture->height / h));
+    const int y1 =
+        std::max(y0 + 1, static_cast<int>(static_cast<long long>(y + 1) * picture->height / h));
     for (int x = 0; x < w; ++x) {
       const int x0 = static_cast<int>(static_cast<long long>(x) * picture->width / w);
-      const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long long>(x + 1) * picture->width / w));
+      const int x1 =
+          std::max(x0 + 1, static_cast<int>(static_cast<long long>(x + 1) * picture->width / w));
       unsigned long long sum[4] = {0, 0, 0, 0};
       for (int sy = y0; sy < y1; ++sy)
         for (int sx = x0; sx < x1; ++sx) {
-          const std::uint8_t* p = &picture->pixels[(static_cast<std::size_t>(sy) * picture->width + sx) * 4];
+          const std::uint8_t* p =
+              &picture->pixels[(static_cast<std::size_t>(sy) * picture->width + sx) * 4];
           for (int c = 0; c < 4; ++c) sum[c] += p[c];
         }
       const unsigned long long n = static_cast<unsigned long long>(y1 - y0) * (x1 - x0);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/engine/core/engine.hpp"
-#include "platform/engine/net/network_transfer.hpp"
 #include "platform/engine/core/trace.hpp"
+#include "platform/engine/net/network_transfer.hpp"
 
 namespace engine {
 namespace {

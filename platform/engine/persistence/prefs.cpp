@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -366,8 +366,8 @@ PreferenceStore::~PreferenceStore() {
 
 bool PreferenceStore::take_folder_lock() {
   const auto lock_file = path_.parent_path() / "prefs.lock";
-  lock_fd_ = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                    0600);
+  lock_fd_ =
+      ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (lock_fd_ < 0) {
     const std::string why = std::strerror(errno);
     load_without_saving("its lock file " + lock_file.string() + " cannot be opened (" + why + ")");
