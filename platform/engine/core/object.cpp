@@ -213,15 +213,21 @@ void SceneObject::refresh_hierarchy_activity(std::vector<SceneObject*>& woke,
   for (auto* c : children_) c->refresh_hierarchy_activity(woke, slept);
 }
 
-void SceneObject::set_active(bool active) {
-  if (active_self_ == active) return;
-  active_self_ = active;
+// Puts to sleep what an activity change made inactive and wakes what it made active, below and
+// including this object; a dormant or dying object waits for its own wake or sweep.
+void SceneObject::apply_hierarchy_activity() {
   if (dormant_ || pending_destroy_) return;
   std::vector<SceneObject*> woke, slept;
   refresh_hierarchy_activity(woke, slept);
   for (auto* o : slept) engine_->sleep_object(*o);
   for (auto* o : woke)
     if (o->active_in_hierarchy_) engine_->wake_object(*o);
+}
+
+void SceneObject::set_active(bool active) {
+  if (active_self_ == active) return;
+  active_self_ = active;
+  apply_hierarchy_activity();
 }
 
 void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
@@ -244,12 +250,7 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
     transform_.set_position(pos);
     transform_.set_rotation(rot);
   }
-  if (dormant_ || pending_destroy_) return;
-  std::vector<SceneObject*> woke, slept;
-  refresh_hierarchy_activity(woke, slept);
-  for (auto* o : slept) engine_->sleep_object(*o);
-  for (auto* o : woke)
-    if (o->active_in_hierarchy_) engine_->wake_object(*o);
+  apply_hierarchy_activity();
 }
 
 }  // namespace engine

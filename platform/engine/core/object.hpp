@@ -201,6 +201,7 @@ class SceneObject {
  private:
   friend class Engine;
   SceneObject(Engine& engine, ObjectId id, std::string name);
+  void apply_hierarchy_activity();
   void refresh_hierarchy_activity(std::vector<SceneObject*>& woke,
                                   std::vector<SceneObject*>& slept);
 
