@@ -5,6 +5,7 @@
 #include "game/level_objects/CourseHelpers.hpp"
 #include "game/level_objects/CutSceneBike.hpp"
 #include "game/level_objects/DoorScript.hpp"
+#include "game/level_objects/FollowTarget.hpp"
 #include "game/level_objects/Hazards.hpp"
 #include "game/level_objects/HintText.hpp"
 #include "game/level_objects/KeysHandler.hpp"
@@ -54,6 +55,7 @@ void register_level_objects_types() {
   r.add<PlayerInteraction>();
   r.add<FireFlames>();
   r.add<MarkerPulse>();
+  r.add<FollowTarget>();
   r.add<PropPlace>();
   r.add<LevelStartPoint>();
   r.add<UseActions>();

@@ -3,6 +3,7 @@
 // the bullies' level lost by a player who does not fight back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -121,6 +122,27 @@ TEST_F(LevelPlay, Level7CatchTheFleeingCustomer) {
   strike_until_gone("FleeingCustomer", 12);
   EXPECT_FALSE(active("Arrow_Level8"));
   expect_complete(3);
+}
+
+TEST_F(LevelPlay, Level7TheGuideArrowRunsWithTheCustomer) {
+  start_level(7);
+  sim.frames(2);
+  auto place = [&](const char* object) {
+    return sim.get(object).value("position", std::vector<double>{});
+  };
+  const std::vector<double> start = place("FleeingCustomer");
+  ASSERT_EQ(start.size(), 3u);
+  aim("FleeingCustomer");  // close enough to send the customer running
+  sim.seconds(1.0);
+  const std::vector<double> ran = place("FleeingCustomer");
+  const std::vector<double> arrow = place("Arrow_Level8");
+  ASSERT_EQ(ran.size(), 3u);
+  ASSERT_EQ(arrow.size(), 3u);
+  EXPECT_GT(std::hypot(ran[0] - start[0], ran[2] - start[2]), 0.5) << "the customer ran";
+  // Within a frame's run of the customer (at most 3 m/s), straight above the head.
+  EXPECT_NEAR(arrow[0], ran[0], 0.06);
+  EXPECT_NEAR(arrow[2], ran[2], 0.06);
+  EXPECT_NEAR(arrow[1], ran[1] + 2.3, 0.06);
 }
 
 TEST_F(LevelPlay, Level8BeatTheThreeBullies) {
