@@ -73,8 +73,8 @@ class ControllerTest : public KitTest {
     o.add_component<engine::BoxCollider>()->size = size;
     auto* animation = o.add_component<engine::Animation>();
     animation->playAutomatically = false;
-    engine::AnimationClip open{"Open", open_poses.back().time, false,
-                               {},     std::move(open_poses),  ""};
+    engine::AnimationClip open{"Open", open_poses.back().time, false, {}, std::move(open_poses), "",
+                               false};
     animation->clips.push_back(std::move(open));
     return o;
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <glm/gtc/quaternion.hpp>
+#include <sstream>
 
 #include "platform/engine/core/engine.hpp"
 
@@ -33,7 +33,56 @@ void AnimationClip::describe(StructBuilder<AnimationClip>& s) {
       .field("loop", &AnimationClip::loop)
       .field("events", &AnimationClip::events)
       .field("poses", &AnimationClip::poses)
-      .field("poseChild", &AnimationClip::poseChild);
+      .field("poseChild", &AnimationClip::poseChild)
+      .field("relative", &AnimationClip::relative);
+}
+
+namespace {
+SceneObject* posed_object(SceneObject& owner, const std::string& child) {
+  if (child.empty()) return &owner;
+  auto& kids = owner.children();
+  auto it =
+      std::find_if(kids.begin(), kids.end(), [&](SceneObject* k) { return k->name() == child; });
+  return it == kids.end() ? nullptr : *it;
+}
+}  // namespace
+
+const Animation::RestPose& Animation::rest_of(const std::string& child, SceneObject& posed) {
+  auto it = std::find_if(rests_.begin(), rests_.end(),
+                         [&](const RestPose& r) { return r.child == child; });
+  if (it != rests_.end()) return *it;
+  // A child that came after the animation was created rests where it is when first posed.
+  const Transform& t = posed.transform();
+  return rests_.emplace_back(RestPose{child, t.local_position(), t.local_rotation()});
+}
+
+void Animation::on_create() {
+  for (const AnimationClip& c : clips)
+    if (c.relative)
+      if (SceneObject* posed = posed_object(object(), c.poseChild)) rest_of(c.poseChild, *posed);
+}
+
+std::vector<std::string> Animation::clip_problems() const {
+  std::vector<std::string> problems;
+  for (std::size_t i = 0; i < clips.size(); ++i) {
+    const AnimationClip& c = clips[i];
+    const std::string where = "clips[" + std::to_string(i) + "] '" + c.name + "': ";
+    for (std::size_t k = 1; k < c.poses.size(); ++k)
+      if (c.poses[k].time < c.poses[k - 1].time) {
+        std::ostringstream at;
+        at << c.poses[k].time;
+        problems.push_back(where + "poses[" + std::to_string(k) + "] at " + at.str() +
+                           " s comes before the pose above it: poses go in time order");
+        break;
+      }
+    if (c.relative && c.poses.empty())
+      problems.push_back(where +
+                         "\"relative\" says how the poses are read, and the clip has no poses");
+    if (!posed_object(object(), c.poseChild))
+      problems.push_back(where + "poseChild '" + c.poseChild + "' is no child of '" +
+                         object().name() + "'");
+  }
+  return problems;
 }
 
 void Animation::pose_at(const AnimationClip& c, float time) {
@@ -44,18 +93,19 @@ void Animation::pose_at(const AnimationClip& c, float time) {
   const PoseKey& a = after == c.poses.begin() ? b : *(after - 1);
   float span = b.time - a.time;
   float share = span > 0.0f ? std::clamp((time - a.time) / span, 0.0f, 1.0f) : 1.0f;
-  SceneObject* posed = &object();
-  if (!c.poseChild.empty()) {
-    auto& kids = object().children();
-    auto it = std::find_if(kids.begin(), kids.end(),
-                           [&](SceneObject* k) { return k->name() == c.poseChild; });
-    if (it == kids.end()) return;
-    posed = *it;
+  SceneObject* posed = posed_object(object(), c.poseChild);
+  if (!posed) return;
+  glm::vec3 position = glm::mix(a.position, b.position, share);
+  glm::quat rotation =
+      glm::slerp(quat_from_euler_degrees(a.euler), quat_from_euler_degrees(b.euler), share);
+  if (c.relative) {
+    const RestPose& rest = rest_of(c.poseChild, *posed);
+    position = rest.position + rest.rotation * position;
+    rotation = rest.rotation * rotation;
   }
   Transform& t = posed->transform();
-  t.set_local_position(glm::mix(a.position, b.position, share));
-  t.set_local_rotation(
-      glm::slerp(quat_from_euler_degrees(a.euler), quat_from_euler_degrees(b.euler), share));
+  t.set_local_position(position);
+  t.set_local_rotation(rotation);
 }
 
 const std::string& Animation::playing_clip() const {

@@ -3,6 +3,7 @@
 // times that call operations bound in scene data; playing a clip by name says whether a clip of
 // that name started. Clips run on scaled time, or on real time when marked so.
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ struct AnimationClip {
   std::vector<ClipEvent> events;
   std::vector<PoseKey> poses;  // in time order; none leaves the object where it is
   std::string poseChild;       // the child the poses move (a cupboard's door); empty: the object
+  // The poses are offsets from where the posed object was placed (its rest pose, taken when the
+  // animation is created): a key's position is turned by the rest rotation and added to the rest
+  // position, and its rotation turns on from the rest rotation. One swing then serves every door
+  // wherever it stands, and opening and closing, cut short or not, always end on the same poses.
+  // Otherwise the poses are the object's local position and rotation themselves.
+  bool relative = false;
   static void describe(StructBuilder<AnimationClip>& s);
 };
 
@@ -65,15 +72,29 @@ class Animation : public Component {
   bool isPlaying() const { return playing_ != nullptr; }
   const std::string& playing_clip() const;
 
+  void on_create() override;
   void on_enable() override;
   void on_disable() override;
   void on_destroy() override;
+  // What is wrong with the clips on this object (poses out of time order, a relative clip
+  // without poses, a poseChild that is no child of it): "clips[1] 'Open': ...", for the scene
+  // checks.
+  std::vector<std::string> clip_problems() const;
   static void tick_all(float scaled_dt, float real_dt);
   static void describe(TypeBuilder<Animation>& t);
 
  private:
   void advance(float dt);
   void pose_at(const AnimationClip& clip, float time);
+  // Where an object posed by a relative clip was placed: the object itself ("") or the child
+  // of that name.
+  struct RestPose {
+    std::string child;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  };
+  const RestPose& rest_of(const std::string& child, SceneObject& posed);
+  std::vector<RestPose> rests_;  // runtime state: a copy takes its own when it is created
   // The playing clip is the animation's own copy, taken when it started: `clips` may be rewritten
   // at any time (by a scene write, or by the clip's own events) without freeing what plays.
   std::shared_ptr<const AnimationClip> playing_;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/engine/components/animation.hpp"
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/components/rendering.hpp"
 #include "platform/engine/core/engine.hpp"
@@ -393,6 +394,14 @@ struct Builder {
     box->size = model->size;
   }
 
+  // Clips whose poses cannot play as written: every animation of the object says its own.
+  void check_clips(const json& o, SceneObject& obj) {
+    for (const auto& c : obj.components())
+      if (auto* animation = dynamic_cast<const Animation*>(c.get()))
+        for (const auto& why : animation->clip_problems())
+          problem(describe_object(o, obj.name()) + " Animation", why);
+  }
+
   std::filesystem::path folder;
   std::vector<json> fragments;            // kept alive: the builder points into them
   SceneFragments* read_before = nullptr;  // fragments read by earlier builds, when kept
@@ -467,7 +476,10 @@ struct Builder {
     }
     for (auto& [o, obj] : created) components(*o, *obj);
     for (auto& p : pending_fields) fields(p);
-    for (auto& [o, obj] : created) fit_to_model(*o, *obj);
+    for (auto& [o, obj] : created) {
+      fit_to_model(*o, *obj);
+      check_clips(*o, *obj);
+    }
     for (auto& [where, call] : pending_calls) {
       std::string issue = check_call(*call);
       if (!issue.empty()) problems.push_back(file + ": " + where + ": " + issue);
