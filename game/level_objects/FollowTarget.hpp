@@ -8,7 +8,7 @@
 class FollowTarget : public engine::Component {
  public:
   static constexpr const char* kTypeName = "FollowTarget";
-  engine::ObjectRef target;           // what to stay with; none: the object stays where it is
+  engine::ObjectRef target;            // what to stay with; none: the object stays where it is
   glm::vec3 offset{0.0f, 2.3f, 0.0f};  // metres from the target's place, in world axes
 
   // Moves the object to the target (while the target is there and active) and returns whether
