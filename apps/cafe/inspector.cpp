@@ -29,8 +29,15 @@ constexpr float kPanelWidth = 400.0f;
 constexpr float kRowHeight = 17.0f;
 constexpr int kFontSize = 13;
 constexpr float kStatusHeight = 40.0f;
-// About how many characters of the panel's font fit on a row; longer texts end in "...".
-constexpr std::size_t kRowChars = 56;
+constexpr float kScrollBarWidth = 5.0f;
+constexpr std::size_t kWheelRows = 3;  // rows one notch of the wheel moves
+// A wide character of the panel's font, in interface units: a row holds its width divided by
+// this many characters, so a long value ends in "..." instead of wrapping over the next row.
+constexpr float kCharWidth = kFontSize * 0.62f;
+
+std::size_t chars_in(float width) {
+  return static_cast<std::size_t>(std::max(8.0f, width / kCharWidth));
+}
 
 // A value as a scene file writes it, numbers short enough to read (six significant digits).
 std::string readable(const json& v) {
@@ -54,7 +61,7 @@ std::string readable(const json& v) {
 }
 
 // Cuts at a character boundary, never inside a UTF-8 sequence.
-std::string fitted(const std::string& text, std::size_t chars = kRowChars) {
+std::string fitted(const std::string& text, std::size_t chars) {
   if (text.size() <= chars) return text;
   std::size_t cut = chars - 3;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
@@ -239,6 +246,20 @@ std::size_t Inspector::visible_rows(glm::vec2 screen) const {
   return static_cast<std::size_t>(std::max(0.0f, (p.h - kStatusHeight - 8.0f) / kRowHeight));
 }
 
+std::size_t Inspector::last_scroll(std::size_t rows, std::size_t shown) {
+  // The title stays put; the others scroll until the last one is the bottom row.
+  return rows > shown ? rows - shown : 0;
+}
+
+void Inspector::scroll_by(Frontend& f, long rows) {
+  const std::size_t most = last_scroll(this->rows(f).size(), visible_rows(f.screen()));
+  if (rows < 0)
+    scroll_ -= std::min(scroll_, static_cast<std::size_t>(-rows));
+  else
+    scroll_ = std::min(scroll_ + static_cast<std::size_t>(rows), most);
+  scroll_ = std::min(scroll_, most);
+}
+
 std::vector<Inspector::Row> Inspector::rows(Frontend& f) {
   using Kind = Row::Kind;
   std::vector<Row> out{{Kind::Title, "Inspector (F1): click an object, then a field", {}, 0, {}}};
@@ -291,7 +312,7 @@ std::vector<UiItem> Inspector::items(Frontend& f) {
   const Rect p = panel(s);
   auto quad = [&](Rect r, engine::Color c) { out.push_back(flat_quad(r, c)); };
   auto text = [&](Rect r, const std::string& t, engine::Color c) {
-    out.push_back(left_text(r, fitted(t), kFontSize, c));
+    out.push_back(left_text(r, fitted(t, chars_in(r.w)), kFontSize, c));
   };
   // The picked interface element, framed where it is drawn.
   if (engine::SceneObject* o = f.session().finished() ? nullptr : selected(f))
@@ -303,13 +324,28 @@ std::vector<UiItem> Inspector::items(Frontend& f) {
       quad(Rect{r->x + r->w - 2, r->y, 2, r->h}, frame);
     }
   quad(p, {0.05f, 0.06f, 0.09f, 0.9f});
-  const std::vector<Row> all = rows(f);
+  std::vector<Row> all = rows(f);
   const std::size_t shown = visible_rows(s);
-  scroll_ = std::min(scroll_, all.size() > shown ? all.size() - shown : 0);
+  scroll_ = std::min(scroll_, last_scroll(all.size(), shown));
+  const bool scrolls = all.size() > shown && shown > 1;
+  if (scrolls) {
+    // Where the list stands, in the title's place, and the keys that move it.
+    all[0].text = "Inspector (F1)  rows " + std::to_string(scroll_ + 2) + "-" +
+                  std::to_string(scroll_ + shown) + " of " + std::to_string(all.size()) +
+                  "  PgUp PgDn";
+    // A bar along the list's right edge: the thumb is the part in view.
+    const float top = p.y + 4.0f + kRowHeight, height = kRowHeight * static_cast<float>(shown - 1);
+    const float share = static_cast<float>(shown - 1) / static_cast<float>(all.size() - 1);
+    const float at = static_cast<float>(scroll_) / static_cast<float>(all.size() - 1);
+    const float x = p.x + p.w - kScrollBarWidth - 2.0f;
+    quad(Rect{x, top, kScrollBarWidth, height}, {0.2f, 0.22f, 0.28f, 1.0f});
+    quad(Rect{x, top + at * height, kScrollBarWidth, std::max(6.0f, share * height)},
+         {0.7f, 0.75f, 0.85f, 1.0f});
+  }
   float y = p.y + 4.0f;
   for (std::size_t i = 0; i < all.size() && i < shown; ++i) {
     // The title stays; the rest scrolls.
-    const std::size_t at = i < 1 ? i : std::min(i + scroll_, all.size());
+    const std::size_t at = i < 1 ? i : i + scroll_;
     if (at >= all.size()) break;
     const Row& row = all[at];
     const Rect r{p.x + 8.0f, y, p.w - 16.0f, kRowHeight};
@@ -319,8 +355,9 @@ std::vector<UiItem> Inspector::items(Frontend& f) {
     if (row.kind == Row::Kind::Field && edit_ && edit_->field == row.field &&
         edit_->component == row.component && edit_->component_index == row.component_index)
       quad(Rect{p.x + 4.0f, y, p.w - 8.0f, kRowHeight}, {0.2f, 0.3f, 0.55f, 1.0f});
-    text(Rect{row.kind == Row::Kind::Field ? r.x + 12.0f : r.x, r.y, r.w - 12.0f, r.h}, row.text,
-         c);
+    const float indent = row.kind == Row::Kind::Field ? 12.0f : 0.0f;
+    text(Rect{r.x + indent, r.y, r.w - indent - (scrolls ? kScrollBarWidth + 2.0f : 0.0f), r.h},
+         row.text, c);
     y += kRowHeight;
   }
   if (!status_.empty()) {
@@ -329,7 +366,7 @@ std::vector<UiItem> Inspector::items(Frontend& f) {
          status_problem_ ? engine::Color{0.4f, 0.08f, 0.08f, 0.95f}
                          : engine::Color{0.08f, 0.3f, 0.12f, 0.95f});
     out.push_back(
-        left_text(r, fitted(status_, 2 * kRowChars), kFontSize, {1.0f, 1.0f, 1.0f, 1.0f}));
+        left_text(r, fitted(status_, 2 * chars_in(r.w)), kFontSize, {1.0f, 1.0f, 1.0f, 1.0f}));
   }
   return out;
 }
@@ -347,7 +384,25 @@ bool Inspector::handle_event(const SDL_Event& e, Frontend& f) {
     return glm::vec2(x, y) * f.screen() / glm::vec2(std::max(ww, 1), std::max(wh, 1));
   };
   switch (e.type) {
-    case SDL_KEYDOWN:
+    case SDL_KEYDOWN: {
+      // The list's own keys, whether or not a value is typed: the game uses none of them.
+      const long page = static_cast<long>(std::max<std::size_t>(visible_rows(f.screen()), 3)) - 2;
+      switch (e.key.keysym.sym) {
+        case SDLK_PAGEUP:
+          scroll_by(f, -page);
+          return true;
+        case SDLK_PAGEDOWN:
+          scroll_by(f, page);
+          return true;
+        case SDLK_HOME:
+          scroll_ = 0;
+          return true;
+        case SDLK_END:
+          scroll_by(f, std::numeric_limits<long>::max());
+          return true;
+        default:
+          break;
+      }
       // The window's own keys (F9, F12) still reach it while a value is typed.
       if (!edit_ || (e.key.keysym.sym >= SDLK_F2 && e.key.keysym.sym <= SDLK_F12)) return false;
       if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
@@ -361,6 +416,7 @@ bool Inspector::handle_event(const SDL_Event& e, Frontend& f) {
         t.erase(cut);
       }
       return true;  // typing is not playing
+    }
     case SDL_TEXTINPUT:
       if (!edit_) return false;
       edit_->text += e.text.text;
@@ -383,13 +439,11 @@ bool Inspector::handle_event(const SDL_Event& e, Frontend& f) {
     case SDL_MOUSEBUTTONUP:
       return e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT;
     case SDL_MOUSEWHEEL: {
-      int x = 0, y = 0;
-      SDL_GetMouseState(&x, &y);
-      if (!panel(f.screen()).contains(units(x, y, e.wheel.windowID))) return false;
-      if (e.wheel.y < 0)
-        scroll_ += 3;
-      else
-        scroll_ = scroll_ > 3 ? scroll_ - 3 : 0;
+      // Where the pointer was when the wheel turned (the wheel elsewhere changes the held item).
+      if (!panel(f.screen()).contains(units(e.wheel.mouseX, e.wheel.mouseY, e.wheel.windowID)))
+        return false;
+      const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      scroll_by(f, -static_cast<long>(notches) * static_cast<long>(kWheelRows));
       return true;
     }
     default:

@@ -6,7 +6,9 @@
 // edits its value as text (the value as a scene file writes it: 2.5, true, "text", [1, 0, 0]);
 // Enter writes it into the scene file that placed the object, in canonical form (an object of a
 // template instance into the instance's "set"), and live editing then reloads the scene with it.
-// Escape drops the edit. While the inspector is open, clicks pick instead of playing.
+// Escape drops the edit. While the inspector is open, clicks pick instead of playing. A list
+// longer than the panel scrolls with the wheel over the panel, Page Up, Page Down, Home and End;
+// the title then says which rows show, and a bar at the right edge shows where they stand.
 #include <cstddef>
 #include <glm/glm.hpp>
 #include <optional>
@@ -47,6 +49,9 @@ class Inspector {
   void commit(Frontend& frontend);
   void cancel() { edit_.reset(); }
   const std::string& status() const { return status_; }
+  // Scrolls the list by `rows` (down when positive), kept between the top and the last row.
+  void scroll_by(Frontend& frontend, long rows);
+  std::size_t scroll() const { return scroll_; }
   bool status_is_problem() const { return status_problem_; }
 
  private:
@@ -67,6 +72,8 @@ class Inspector {
   std::vector<Row> rows(Frontend& frontend);
   static Rect panel(glm::vec2 screen);
   std::size_t visible_rows(glm::vec2 screen) const;
+  // The furthest the list scrolls: `rows` in all, `shown` of them on the panel.
+  static std::size_t last_scroll(std::size_t rows, std::size_t shown);
   void set_status(std::string text, bool problem);
 
   bool open_ = false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "apps/cafe/frontend.hpp"
 #include "apps/cafe/inspector.hpp"
 #include "apps/cafe/live_content.hpp"
+#include "platform/engine/components/physics.hpp"
 #include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/data/scene_format.hpp"
@@ -245,6 +247,131 @@ TEST_F(LiveEditingTest, TheInspectorWritesAPickedFieldIntoTheSceneFileWhichReloa
   EXPECT_NE(inspector.status().find("Text.fontSize"), std::string::npos) << inspector.status();
   EXPECT_EQ(cafe_test::file_text(scene_file()), written);
   EXPECT_TRUE(live().problems().empty());
+}
+
+TEST_F(LiveEditingTest, TheInspectorScrollsALongListAndShowsWhereItStands) {
+  cafe_app::Inspector& inspector = frontend_->inspector();
+  cafe_test::push_key(SDLK_F1, true);
+  cafe_test::push_key(SDLK_F1, false);
+  play(*frontend_, 1.0 / 60.0);
+  ASSERT_TRUE(inspector.open());
+  // An object with more fields than the panel has rows.
+  engine::SceneObject& crowded = frontend_->engine().create_object("Crowded");
+  for (int i = 0; i < 12; ++i) crowded.add_component<engine::BoxCollider>();
+  inspector.select(&crowded);
+
+  // What the panel shows: its title, the text rows below it, and the scroll bar's two quads
+  // (the track, then the thumb), the narrow quads at its right edge.
+  struct Shown {
+    std::string title;
+    std::vector<std::string> rows;
+    std::vector<cafe_app::Rect> bar;
+  };
+  const glm::vec2 s = frontend_->screen();
+  auto shown = [&] {
+    Shown out;
+    for (const cafe_app::UiItem& item : inspector.items(*frontend_)) {
+      if (item.kind == cafe_app::UiItem::Kind::Text && out.title.empty())
+        out.title = item.text;
+      else if (item.kind == cafe_app::UiItem::Kind::Text)
+        out.rows.push_back(item.text);
+      else if (item.rect.w < 8.0f && item.rect.x > s.x * 0.9f)
+        out.bar.push_back(item.rect);
+    }
+    return out;
+  };
+  const Shown top = shown();
+  ASSERT_EQ(top.title.rfind("Inspector (F1)  rows 2-", 0), 0u)
+      << "twelve colliders make a list longer than the panel: " << top.title;
+  const std::size_t page = top.rows.size();  // the rows below the title
+  const std::size_t total = std::stoul(top.title.substr(top.title.find(" of ") + 4));
+  ASSERT_GT(total, page + 1);
+  const std::size_t last = total - 1 - page;
+  EXPECT_EQ(top.title, "Inspector (F1)  rows 2-" + std::to_string(page + 1) + " of " +
+                           std::to_string(total) + "  PgUp PgDn");
+  ASSERT_EQ(top.bar.size(), 2u);
+  EXPECT_FLOAT_EQ(top.bar[1].y, top.bar[0].y) << "the thumb starts at the top";
+
+  // The panel's middle, in window pixels, for the wheel's pointer.
+  const float k = frontend_->ui_scale();
+  const cafe_app::Rect list{top.bar[0].x - s.x * 0.3f, top.bar[0].y, s.x * 0.3f, top.bar[0].h};
+  const Uint32 window = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+  auto wheel = [&](int notches, glm::vec2 at, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = window;
+    e.wheel.y = notches;
+    e.wheel.direction = direction;
+    e.wheel.mouseX = static_cast<int>(at.x * k);
+    e.wheel.mouseY = static_cast<int>(at.y * k);
+    return inspector.handle_event(e, *frontend_);
+  };
+  auto key = [&](SDL_Keycode code) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = code;
+    return inspector.handle_event(e, *frontend_);
+  };
+  const glm::vec2 over_panel = list.center();
+
+  // Each step and where the list stands after it.
+  struct Step {
+    const char* what;
+    std::function<bool()> act;
+    bool taken;
+    std::size_t scroll;
+  };
+  const Step steps[] = {
+      {"wheel down over the panel", [&] { return wheel(-1, over_panel); }, true, 3},
+      {"wheel over the view",
+       [&] {
+         return wheel(-1, {s.x * 0.2f, s.y * 0.5f});
+       },
+       false, 3},
+      {"flipped wheel", [&] { return wheel(1, over_panel, SDL_MOUSEWHEEL_FLIPPED); }, true, 6},
+      {"wheel up past the top", [&] { return wheel(5, over_panel); }, true, 0},
+      {"page down", [&] { return key(SDLK_PAGEDOWN); }, true, std::min(page - 1, last)},
+      {"end", [&] { return key(SDLK_END); }, true, last},
+      {"page down at the end", [&] { return key(SDLK_PAGEDOWN); }, true, last},
+      {"wheel down at the end", [&] { return wheel(-2, over_panel); }, true, last},
+      {"home", [&] { return key(SDLK_HOME); }, true, 0},
+      {"page up at the top", [&] { return key(SDLK_PAGEUP); }, true, 0},
+      {"a key of the game", [&] { return key(SDLK_w); }, false, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_EQ(step.act(), step.taken);
+    EXPECT_EQ(inspector.scroll(), step.scroll);
+    const Shown now = shown();
+    EXPECT_NE(now.title.find("rows " + std::to_string(step.scroll + 2) + "-" +
+                             std::to_string(step.scroll + page + 1) + " of "),
+              std::string::npos)
+        << now.title;
+  }
+
+  // At the end the last field is on the bottom row and the thumb reaches the track's end.
+  key(SDLK_END);
+  const Shown end = shown();
+  ASSERT_EQ(end.rows.size(), page);
+  ASSERT_EQ(end.bar.size(), 2u);
+  EXPECT_NEAR(end.bar[1].y + end.bar[1].h, end.bar[0].y + end.bar[0].h, 0.5f);
+  EXPECT_GT(end.bar[1].y, top.bar[1].y);
+
+  // A click on a scrolled row edits the field drawn there.
+  const float row_height = end.bar[0].h / static_cast<float>(page);
+  const std::string bottom = end.rows.back();
+  ASSERT_NE(bottom.find(": "), std::string::npos) << bottom;
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.windowID = window;
+  click.button.x = static_cast<int>(list.center().x * k);
+  click.button.y = static_cast<int>((end.bar[0].y + end.bar[0].h - row_height * 0.5f) * k);
+  ASSERT_TRUE(inspector.handle_event(click, *frontend_));
+  ASSERT_TRUE(inspector.editing()) << "the bottom row is a field";
+  EXPECT_EQ(shown().rows.back().rfind(bottom.substr(0, bottom.find(": ") + 2), 0), 0u)
+      << "the field edited is the one the click was on";
+  EXPECT_EQ(shown().rows.back().back(), '_') << shown().rows.back();
 }
 
 // The shipped scenes in a copy of the content folder: a level reloaded by an edit keeps its
