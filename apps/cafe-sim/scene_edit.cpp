@@ -205,6 +205,8 @@ std::variant<Located, std::string> locate(SceneParts& parts, const FieldAddress&
       "instance '" + instance->path + "' of template '" + template_name + "'";
   const json* at = parts.template_root(template_name);
   if (!at) return "the template '" + template_name + "' of " + origin + " cannot be read";
+  const std::string root_name = parts.name_of(use);
+  std::string written_path;  // the part's path as the template writes it ("{name} Label")
   for (std::size_t start = 0; start < part_path.size();) {
     const std::size_t slash = part_path.find('/', start);
     const std::string name =
@@ -212,8 +214,9 @@ std::variant<Located, std::string> locate(SceneParts& parts, const FieldAddress&
     const json* next = nullptr;
     if (at->contains("children") && (*at)["children"].is_array())
       for (const auto& child : (*at)["children"])
-        if (parts.name_of(child) == name) {
+        if (engine::SceneTemplates::part_name(parts.name_of(child), root_name) == name) {
           next = &child;
+          written_path += (written_path.empty() ? "" : "/") + parts.name_of(child);
           break;
         }
     if (!next) return "the template '" + template_name + "' has no part '" + part_path + "'";
@@ -240,7 +243,12 @@ std::variant<Located, std::string> locate(SceneParts& parts, const FieldAddress&
   l.part = instance->part;
   l.holder = &use["set"];
   l.source.file = parts.files[instance->part];
-  l.source.key = (part_path.empty() ? "" : part_path + "/") + a.component + "." + a.field;
+  // Written as the template names the part, unless the instance already sets the field under
+  // the name the part is built with: then that key is replaced, never doubled.
+  const std::string field_key = a.component + "." + a.field;
+  const std::string built_key = (part_path.empty() ? "" : part_path + "/") + field_key;
+  l.source.key = (written_path.empty() ? "" : written_path + "/") + field_key;
+  if (use["set"].contains(built_key)) l.source.key = built_key;
   l.source.description = "set \"" + l.source.key + "\" of " + origin;
   if (l.holder->contains(l.source.key)) {
     l.source.written = (*l.holder)[l.source.key];

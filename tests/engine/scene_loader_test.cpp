@@ -419,6 +419,54 @@ TEST_F(SceneTemplateTest, TemplatesNestAndTheirReferencesStayInsideTheirInstance
   EXPECT_EQ(named("D2/Top")->origin(), "instance 'D2' of template 'Desk'");
 }
 
+// A button's label is found by name ("PlayButton Label"), so a template's part names may follow
+// the instance's name; "set" reaches such a part by either name, and an instance placed on a
+// layer puts the parts without a layer of their own there too.
+TEST_F(SceneTemplateTest, PartNamesFollowTheInstanceAndPartsTakeItsLayer) {
+  write_template("Key", {{"name", "Key"},
+                         {"layer", 2},
+                         {"components", {{{"type", "LoaderProbe"}, {"fields", {{"count", 1}}}}}},
+                         {"children",
+                          {{{"name", "{name} Label"},
+                            {"components", {{{"type", "Text"}, {"fields", {{"text", "?"}}}}}}},
+                           {{"name", "Cap {name}{name}"}, {"layer", 7}},
+                           {{"template", "Lamp"}, {"name", "{name} Lamp"}}}}});
+  auto problems = build_objects(json::array(
+      {{{"template", "Key"},
+        {"name", "Ok"},
+        {"layer", 5},
+        {"set", {{"{name} Label/Text.text", "OK"}}}},
+       {{"template", "Key"}, {"id", "K2"}, {"name", "No"}, {"set", {{"No Label/Text.text", "NO"}}}},
+       {{"template", "Key"}, {"id", "K3"}},
+       {{"name", "User"},
+        {"components", {{{"type", "LoaderProbe"}, {"fields", {{"target", "K2/No Label"}}}}}}}}));
+  ASSERT_TRUE(problems.empty()) << joined(problems);
+  ASSERT_TRUE(named("Ok/Ok Label") && named("No/No Label") && named("Key/Key Label"));
+  EXPECT_EQ(named("Ok/Ok Label")->get_component<engine::Text>()->text, "OK");
+  EXPECT_EQ(named("No/No Label")->get_component<engine::Text>()->text, "NO");
+  EXPECT_EQ(named("Key/Key Label")->get_component<engine::Text>()->text, "?");
+  EXPECT_EQ(probe("User")->target.get(), named("No/No Label")) << "ids follow the built names";
+  EXPECT_NE(named("Ok/Cap OkOk"), nullptr) << "every {name} is replaced";
+  // An instance's layer reaches down, through templates inside it; a part's own layer stays.
+  EXPECT_EQ(named("Ok")->layer(), 5);
+  EXPECT_EQ(named("Ok/Ok Label")->layer(), 5);
+  EXPECT_EQ(named("Ok/Cap OkOk")->layer(), 7);
+  ASSERT_NE(named("Ok/Ok Lamp/Bulb"), nullptr);
+  EXPECT_EQ(named("Ok/Ok Lamp/Bulb")->layer(), 5);
+  // Without a layer of its own the instance keeps the template's: on the root only.
+  EXPECT_EQ(named("Key")->layer(), 2);
+  EXPECT_EQ(named("Key/Key Label")->layer(), 0);
+  auto wrong = build_objects(
+      json::array({{{"template", "Key"}, {"name", "Ok"}, {"set", {{"No Label/Text.text", "x"}}}}}));
+  EXPECT_THAT(joined(wrong), HasSubstr("the template has no part 'No Label'"));
+  auto twice = build_objects(
+      json::array({{{"template", "Key"},
+                    {"name", "Ok"},
+                    {"set", {{"Ok Label/Text.text", "a"}, {"{name} Label/Text.text", "b"}}}}}));
+  EXPECT_THAT(joined(twice),
+              HasSubstr("set '{name} Label/Text.text': the same field as 'Ok Label/Text.text'"));
+}
+
 TEST_F(SceneTemplateTest, ProblemsNameTheInstanceAndTheTemplate) {
   write_template("Loop",
                  {{"name", "Loop"}, {"children", {{{"template", "Loop"}, {"id", "Again"}}}}});

@@ -45,13 +45,15 @@ class SceneEditTest : public ::testing::Test {
         {"id": "List", "name": "List", "children": [
           {"id": "Row1", "name": "Row", "components": [{"type": "Text"}]},
           {"id": "Row2", "name": "Row", "components": [{"type": "Text"}]}]},
-        {"template": "Lamp", "id": "Lamp 1", "position": [1, 0, 0], "set": {"Light.intensity": 1.5}}]})");
+        {"template": "Lamp", "id": "Lamp 1", "position": [1, 0, 0], "set": {"Light.intensity": 1.5, "Lamp Tag/Text.text": "old"}}]})");
     write("scenes/Main/more.json", R"({"objects": [
         {"name": "Sign", "parent": "Panel", "components": [{"type": "Text", "fields": {"text": "Open"}}]}]})");
     write("templates/Lamp.json", R"({"name": "a lamp with a switch", "object": {"name": "Lamp",
         "components": [{"type": "Light", "fields": {"type": "Point", "intensity": 1}}],
         "children": [
           {"name": "Bulb", "components": [{"type": "MeshRenderer", "fields": {"mesh": "sphere", "material": "Glass"}}]},
+          {"name": "{name} Tag", "components": [{"type": "Text", "fields": {"text": "lamp"}}]},
+          {"name": "{name} Cap", "components": [{"type": "Text", "fields": {"text": "cap"}}]},
           {"template": "Switch", "name": "Switch"}]}})");
     write("templates/Switch.json", R"({"object": {"name": "Switch", "children": [
         {"name": "Knob", "components": [{"type": "Text", "fields": {"text": "on"}}]}]}})");
@@ -109,6 +111,10 @@ TEST_F(SceneEditTest, AFieldIsWrittenWhereItsObjectIsWrittenAndLoadsWithTheNewVa
        json::array({0.5, 0.5, 0.5}),
        "scenes/Main.json",
        "Bulb/MeshRenderer.size"},
+      // A part named after its instance ("{name} Cap"): under the name the template writes,
+      // or under the built name where the instance already sets the field so.
+      {{"Lamp/Lamp Cap", "Text", 0, "text"}, "brass", "scenes/Main.json", "{name} Cap/Text.text"},
+      {{"Lamp/Lamp Tag", "Text", 0, "text"}, "desk lamp", "scenes/Main.json", "Lamp Tag/Text.text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address.object_path + " " + c.address.component + "." + c.address.field);
@@ -126,7 +132,7 @@ TEST_F(SceneEditTest, AFieldIsWrittenWhereItsObjectIsWrittenAndLoadsWithTheNewVa
   }
   // The instance's own override was replaced, not added beside.
   const json main = json::parse(cafe_test::file_text(scene()));
-  EXPECT_EQ(main["objects"][3]["set"].size(), 2u) << main["objects"][3].dump();
+  EXPECT_EQ(main["objects"][3]["set"].size(), 4u) << main["objects"][3].dump();
 }
 
 TEST_F(SceneEditTest, AFieldThatCannotBeWrittenLeavesEveryFileAsItWas) {

@@ -1,6 +1,7 @@
 #include "platform/engine/data/scene_templates.hpp"
 
 #include <cctype>
+#include <map>
 
 #include "platform/engine/data/json_limits.hpp"
 
@@ -52,15 +53,39 @@ json* first_with(json& o, const char* list, const char* key, const std::string& 
   return nullptr;
 }
 
-// The object at `path` ("" for the root, "Frame/Leaf" below it), by names of children.
-json* find_part(json& root, const std::string& path) {
+// Names every part below the root as built in an instance named `root_name` ("{name}" in a
+// part's name is the instance's name), and gives the parts without a layer of their own the
+// instance's layer when it sets one, so a button placed on the interface layer is wholly there.
+void name_parts(json& o, const std::string& root_name, const json* layer) {
+  if (!o.contains("children") || !o["children"].is_array()) return;
+  for (auto& child : o["children"]) {
+    if (!child.is_object()) continue;
+    if (child.contains("name") && child["name"].is_string())
+      child["name"] = SceneTemplates::part_name(child["name"].get<std::string>(), root_name);
+    if (layer && !child.contains("layer")) child["layer"] = *layer;
+    if (!SceneTemplates::is_instance(child)) name_parts(child, root_name, layer);
+  }
+}
+
+// The object at `path` ("" for the root, "Frame/Leaf" below it), by names of children: a part's
+// name as the template writes it ("{name} Label") or as the instance `root_name` builds it.
+json* find_part(json& root, const std::string& path, const std::string& root_name) {
   json* at = &root;
   std::size_t start = 0;
   while (start < path.size()) {
     const std::size_t slash = path.find('/', start);
     const std::string name =
         path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    json* next = first_with(*at, "children", "name", name);
+    json* next = nullptr;
+    if (at->contains("children") && (*at)["children"].is_array())
+      for (auto& child : (*at)["children"]) {
+        if (!child.is_object() || !child.contains("name") || !child["name"].is_string()) continue;
+        const auto& written = child["name"].get_ref<const std::string&>();
+        if (written == name || SceneTemplates::part_name(written, root_name) == name) {
+          next = &child;
+          break;
+        }
+      }
     if (!next) return nullptr;
     at = next;
     if (slash == std::string::npos) break;
@@ -73,6 +98,15 @@ json* find_part(json& root, const std::string& path) {
 
 std::string TemplateOrigin::describe() const {
   return "instance '" + instance + "' of template '" + template_name + "'";
+}
+
+std::string SceneTemplates::part_name(const std::string& written, const std::string& root_name) {
+  static const std::string kPlaceholder = "{name}";
+  std::string name = written;
+  for (std::size_t at = name.find(kPlaceholder); at != std::string::npos;
+       at = name.find(kPlaceholder, at + root_name.size()))
+    name.replace(at, kPlaceholder.size(), root_name);
+  return name;
 }
 
 std::vector<std::string> SceneTemplates::scoped_ids(const std::string& scope,
@@ -170,16 +204,19 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
 
   json tree = (*templ)["object"];
   origin.root_alias = id + "/" + own_id(tree);
-  prefix_ids(tree, id);
-  tree["id"] = id;
   for (const char* key : {"name", "tag", "layer", "active", "parent", "position", "euler", "scale"})
     if (use.contains(key)) tree[key] = use[key];
+  const std::string root_name =
+      tree.contains("name") && tree["name"].is_string() ? tree["name"].get<std::string>() : id;
 
   // "set": {"[part path/]Type.field": value}: field values of the copy's components.
   if (use.contains("set")) {
     if (!use["set"].is_object())
       problems.push_back(where + ": \"set\" must map \"[part/]Type.field\" to values");
-    else
+    else {
+      // One field set twice, under the part's written and its built name, would leave which
+      // value wins to the order of the keys.
+      std::map<std::pair<const json*, std::string>, std::string> set_by;
       for (auto& [key, value] : use["set"].items()) {
         const std::size_t dot = key.rfind('.');
         const std::size_t slash = key.rfind('/', dot);
@@ -192,7 +229,7 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
         const std::string part = slash == std::string::npos ? std::string() : key.substr(0, slash);
         const std::string type = key.substr(slash == std::string::npos ? 0 : slash + 1,
                                             dot - (slash == std::string::npos ? 0 : slash + 1));
-        json* target = find_part(tree, part);
+        json* target = find_part(tree, part, root_name);
         if (!target) {
           problems.push_back(where + " set '" + key + "': the template has no part '" + part + "'");
           continue;
@@ -208,9 +245,19 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
                              " \"fields\" is not an object");
           continue;
         }
+        auto [earlier, first_time] = set_by.try_emplace({component, key.substr(dot + 1)}, key);
+        if (!first_time) {
+          problems.push_back(where + " set '" + key + "': the same field as '" + earlier->second +
+                             "'");
+          continue;
+        }
         (*component)["fields"][key.substr(dot + 1)] = value;
       }
+    }
   }
+  name_parts(tree, root_name, use.contains("layer") ? &use["layer"] : nullptr);
+  prefix_ids(tree, id);
+  tree["id"] = id;
   return tree;
 }
 

@@ -44,6 +44,11 @@ class SceneTemplates {
   nlohmann::json expand(const nlohmann::json& use, const TemplateOrigin& outer,
                         TemplateOrigin& origin, std::vector<std::string>& problems);
 
+  // The name a part written as `written` gets in an instance whose root is named `root_name`:
+  // every "{name}" in it becomes the root's name ("{name} Label" of "PlayButton" is
+  // "PlayButton Label"), so parts that the game or its tests find by name keep their names.
+  static std::string part_name(const std::string& written, const std::string& root_name);
+
   // The ids a reference text `id` may mean from inside `scope` (an instance id, possibly
   // "Outer/Inner"), innermost first, the scene-level id last.
   static std::vector<std::string> scoped_ids(const std::string& scope, const std::string& id);
