@@ -13,7 +13,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr double kWalkerFrameSeconds = 1.0 / 60.0;
 constexpr int kTickFrames = 2;           // the stick and the view are corrected this often
 constexpr float kCornerReached = 0.12f;  // a path corner this near counts as passed
 constexpr float kDoorNear = 1.3f;        // a closed door on the path is opened from this near
@@ -149,7 +149,7 @@ void Autoplay::track_walk(glm::vec3 feet) {
 }
 
 void Autoplay::look_at(glm::vec3 point, double timeout) {
-  const long limit = static_cast<long>(timeout / kFrameSeconds);
+  const long limit = static_cast<long>(timeout / kWalkerFrameSeconds);
   for (long frame = 0;; ++frame) {
     const Sight s = sight();
     const glm::vec3 d = point - s.eye;
@@ -165,7 +165,7 @@ void Autoplay::look_at(glm::vec3 point, double timeout) {
       throw AutoplayFailure("could not turn the view to (" + std::to_string(point.x) + ", " +
                             std::to_string(point.y) + ", " + std::to_string(point.z) + ")");
     // One frame of the look axes turns by axis × look speed × frame time.
-    const float per_frame = s.look_speed * static_cast<float>(kFrameSeconds);
+    const float per_frame = s.look_speed * static_cast<float>(kWalkerFrameSeconds);
     set_axis("Mouse X", std::clamp(yaw_error / per_frame, -1.0f, 1.0f));
     set_axis("Mouse Y", std::clamp(pitch_error / per_frame, -1.0f, 1.0f));
     frames(1);
@@ -188,7 +188,7 @@ void Autoplay::open_door(const Seen& door) {
 bool Autoplay::walk_to(const std::function<nav::Goal()>& goal_of, const std::function<bool()>& done,
                        const std::string& what, double timeout,
                        const std::vector<std::string>& passable) {
-  const long limit = static_cast<long>(timeout / kFrameSeconds);
+  const long limit = static_cast<long>(timeout / kWalkerFrameSeconds);
   long frame = 0;
   std::vector<glm::vec3> corners;
   std::vector<Seen> doors;
@@ -224,8 +224,9 @@ bool Autoplay::walk_to(const std::function<nav::Goal()>& goal_of, const std::fun
     }
     const Sight s = sight();
     track_walk(s.feet);
-    if (planned_at < 0 || (frame - planned_at) * kFrameSeconds >= kReplanSeconds) plan(s.feet);
-    if ((frame - anchor_frame) * kFrameSeconds >= kStuckSeconds) {
+    if (planned_at < 0 || (frame - planned_at) * kWalkerFrameSeconds >= kReplanSeconds)
+      plan(s.feet);
+    if ((frame - anchor_frame) * kWalkerFrameSeconds >= kStuckSeconds) {
       if (glm::distance(flat(anchor), flat(s.feet)) < kStuckMetres && planned_at < frame) {
         if (++stuck >= kStuckLimit) {
           stop_walking();
@@ -272,7 +273,7 @@ bool Autoplay::walk_to(const std::function<nav::Goal()>& goal_of, const std::fun
     if (distance < 1e-4f) continue;
     const glm::vec2 dir = to_next / distance;
     // Slow down for the last corner so the walk ends on it instead of beyond.
-    const float tick_metres = s.walk_speed * static_cast<float>(kTickFrames * kFrameSeconds);
+    const float tick_metres = s.walk_speed * static_cast<float>(kTickFrames * kWalkerFrameSeconds);
     const float speed = corners.size() > 2 ? 1.0f : std::min(1.0f, distance / tick_metres);
     // The stick in the player's own frame: forward along the view, right to its side.
     const float yaw = glm::radians(s.yaw);
@@ -280,7 +281,7 @@ bool Autoplay::walk_to(const std::function<nav::Goal()>& goal_of, const std::fun
     set_axis("Horizontal", glm::dot(dir, right) * speed);
     set_axis("Vertical", glm::dot(dir, forward) * speed);
     // Look where it walks, level.
-    const float per_tick = s.look_speed * static_cast<float>(kTickFrames * kFrameSeconds);
+    const float per_tick = s.look_speed * static_cast<float>(kTickFrames * kWalkerFrameSeconds);
     set_axis("Mouse X", std::clamp(wrap_degrees(yaw_towards(dir) - s.yaw) / per_tick, -1.0f, 1.0f));
     set_axis("Mouse Y", std::clamp(s.pitch / per_tick, -1.0f, 1.0f));
     frames(kTickFrames);

@@ -49,12 +49,6 @@ std::string distance_text(float metres) {
   return std::to_string(static_cast<int>(std::lround(metres))) + " m";
 }
 
-bool in_subtree(const engine::SceneObject* o, const engine::SceneObject* root) {
-  for (; o; o = o->parent())
-    if (o == root) return true;
-  return false;
-}
-
 }  // namespace
 
 Rect crosshair_clear_zone(glm::vec2 screen) {

@@ -68,12 +68,6 @@ std::string fitted(const std::string& text, std::size_t chars) {
   return text.substr(0, cut) + "...";
 }
 
-bool in_subtree(const engine::SceneObject* o, const engine::SceneObject* root) {
-  for (; o; o = o->parent())
-    if (o == root) return true;
-  return false;
-}
-
 // Where a ray (origin + t * direction) enters the box [lo, hi], if ahead of the origin.
 std::optional<float> ray_box(glm::vec3 origin, glm::vec3 direction, glm::vec3 lo, glm::vec3 hi) {
   float near = 0.0f, far = std::numeric_limits<float>::infinity();

@@ -68,10 +68,6 @@ void main() {
 }
 )";
 
-glm::vec4 to_vec(engine::Color c) {
-  return {c.r, c.g, c.b, c.a};
-}
-
 }  // namespace
 
 glm::u8vec4 Picture::at(int x, int y) const {

@@ -228,10 +228,6 @@ Builder plane() {
   return b;
 }
 
-glm::vec4 to_vec(engine::Color c) {
-  return {c.r, c.g, c.b, c.a};
-}
-
 // The six planes of a view-projection's frustum, each (normal, distance), pointing inwards.
 std::array<glm::vec4, 6> frustum_planes(const glm::mat4& vp) {
   const glm::mat4 m = glm::transpose(vp);

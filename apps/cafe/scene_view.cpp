@@ -8,13 +8,13 @@
 #include "platform/fpskit/first_person_player.hpp"
 
 namespace cafe_app {
-namespace {
-
 bool in_subtree(const engine::SceneObject* o, const engine::SceneObject* root) {
   for (; o; o = o->parent())
     if (o == root) return true;
   return false;
 }
+
+namespace {
 
 glm::mat4 without_scale(const engine::Transform& t) {
   return glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());

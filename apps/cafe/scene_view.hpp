@@ -60,4 +60,10 @@ struct SceneView {
 // depth is on (a cutscene); without a player, the active camera with the highest depth.
 SceneView build_scene_view(const engine::Engine& engine, float aspect);
 
+// Whether `o` is `root` or lies under it.
+bool in_subtree(const engine::SceneObject* o, const engine::SceneObject* root);
+inline glm::vec4 to_vec(engine::Color c) {
+  return {c.r, c.g, c.b, c.a};
+}
+
 }  // namespace cafe_app

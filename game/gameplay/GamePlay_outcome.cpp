@@ -25,7 +25,7 @@ using saved_state::setting_on;
 namespace key = saved_state::key;
 
 namespace {
-constexpr int kVibrationMs = 300;
+constexpr int kOutcomeVibrationMs = 300;
 
 void show_interstitial() {
   if (auto* a = ad_manager()) a->ShowInterstitial();
@@ -98,7 +98,7 @@ engine::TimedSequence GamePlay::TimeDelay() {
   if (isGameOver) {
     engine::Log::info("Level Failed Called From Gameplay Script");
     Analytics::LogLevelFail(analytics_level_number());
-    if (setting_on(key::kVibrate)) services::Vibration::vibrate(kVibrationMs);
+    if (setting_on(key::kVibrate)) services::Vibration::vibrate(kOutcomeVibrationMs);
     engine::Listener::set_paused(true);
     set_active(TimerUI, false);
     engine::Time::set_time_scale(0.0f);
@@ -111,13 +111,13 @@ engine::TimedSequence GamePlay::TimeDelay() {
         s->Play();
       }
     }
-    if (setting_on(key::kVibrate)) services::Vibration::vibrate(kVibrationMs);
+    if (setting_on(key::kVibrate)) services::Vibration::vibrate(kOutcomeVibrationMs);
     set_active(GameOver, true);
   }
   if (isComplete) {
     engine::play(LevelCompleteSound);
     Analytics::LogLevelComplete(analytics_level_number());
-    if (setting_on(key::kVibrate)) services::Vibration::vibrate(kVibrationMs);
+    if (setting_on(key::kVibrate)) services::Vibration::vibrate(kOutcomeVibrationMs);
     if (setting_on(key::kSound)) {
       if (auto* s = LevelCompleteSound.get()) {
         s->ignoreListenerPause = true;

@@ -21,7 +21,7 @@ using engine::set_active;
 
 namespace {
 
-constexpr int kVibrationMs = 300;
+constexpr int kMenuVibrationMs = 300;
 
 // Fallbacks for a run without the release settings file (tests, tools).
 constexpr const char* kDefaultMoreGamesUrl =
@@ -152,7 +152,7 @@ void MainMenuGame::VibrationOff() {
   Prefs::set_int(key::kVibrate, 0);
   enable_image(VibrationOnImage, true);
   enable_image(VibrationOffImage, false);
-  services::Vibration::vibrate(kVibrationMs);
+  services::Vibration::vibrate(kMenuVibrationMs);
 }
 
 // Turns vibration off (stores 1).

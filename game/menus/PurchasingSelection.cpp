@@ -21,7 +21,7 @@ namespace {
 // Prices of vehicles 1 to 3; vehicle 0 is free.
 constexpr std::array<int, 3> kScreenPrices{800, 1500, 2500};
 constexpr int kCoinsForVideo = 100;
-constexpr int kVibrationMs = 300;
+constexpr int kPurchaseVibrationMs = 300;
 constexpr float kSkyDegreesPerSecond = 5.0f;
 }  // namespace
 
@@ -253,7 +253,7 @@ void PurchasingSelection::SoundOff() {
 void PurchasingSelection::VibrationOff() {
   engine::Log::info("Vibration On Func Called");
   Prefs::set_int(key::kVibrate, 0);
-  services::Vibration::vibrate(kVibrationMs);
+  services::Vibration::vibrate(kPurchaseVibrationMs);
 }
 
 void PurchasingSelection::VibrationOn() {

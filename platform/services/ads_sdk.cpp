@@ -6,7 +6,7 @@
 
 namespace services {
 namespace {
-AdsSdk* g_installed = nullptr;
+AdsSdk* g_installed_ads = nullptr;
 }  // namespace
 
 const char* to_string(AdFormat format) {
@@ -22,10 +22,10 @@ const char* to_string(AdFormat format) {
 }
 
 AdsSdk& ads_sdk() {
-  return g_installed ? *g_installed : SimulatedAdNetwork::instance();
+  return g_installed_ads ? *g_installed_ads : SimulatedAdNetwork::instance();
 }
 void set_ads_sdk(AdsSdk* sdk) {
-  g_installed = sdk;
+  g_installed_ads = sdk;
 }
 
 std::string describe_ad(const AdObject* ad) {

@@ -7,7 +7,7 @@
 
 namespace services {
 namespace {
-AnalyticsSdk* g_installed = nullptr;
+AnalyticsSdk* g_installed_analytics = nullptr;
 }  // namespace
 
 const char* to_string(ProgressionStatus status) {
@@ -41,10 +41,10 @@ const char* to_string(AnalyticsAdType type) {
 }
 
 AnalyticsSdk& analytics_sdk() {
-  return g_installed ? *g_installed : LocalAnalytics::instance();
+  return g_installed_analytics ? *g_installed_analytics : LocalAnalytics::instance();
 }
 void set_analytics_sdk(AnalyticsSdk* sdk) {
-  g_installed = sdk;
+  g_installed_analytics = sdk;
 }
 
 std::string decimal_text(float value) {
