@@ -153,6 +153,20 @@ struct Located {
   json* holder = nullptr;  // the component's "fields" or the instance's "set" (made when missing)
 };
 
+// A field of a component written in parts.files[part] itself, in its "fields" (made when missing).
+Located in_own_fields(json& component, SceneParts& parts, std::size_t part, const FieldAddress& a) {
+  if (!component.contains("fields") || !component["fields"].is_object())
+    component["fields"] = json::object();
+  Located l;
+  l.part = part;
+  l.holder = &component["fields"];
+  l.source.file = parts.files[part];
+  l.source.key = a.field;
+  l.source.description = a.component + "." + a.field + " of '" + a.object_path + "'";
+  if (l.holder->contains(a.field)) l.source.written = (*l.holder)[a.field];
+  return l;
+}
+
 std::variant<Located, std::string> locate(SceneParts& parts, const FieldAddress& a) {
   const std::vector<Written> objects = written_objects(parts);
   const Written* exact = nullptr;
@@ -182,15 +196,7 @@ std::variant<Located, std::string> locate(SceneParts& parts, const FieldAddress&
     json* c = nth_component(*exact->object, a.component, a.component_index);
     if (!c)
       return quoted + " has no " + a.component + " written in " + parts.files[exact->part].string();
-    if (!c->contains("fields") || !(*c)["fields"].is_object()) (*c)["fields"] = json::object();
-    Located l;
-    l.part = exact->part;
-    l.holder = &(*c)["fields"];
-    l.source.file = parts.files[exact->part];
-    l.source.key = a.field;
-    l.source.description = a.component + "." + a.field + " of " + quoted;
-    if (l.holder->contains(a.field)) l.source.written = (*l.holder)[a.field];
-    return l;
+    return in_own_fields(*c, parts, exact->part, a);
   }
   if (!instance)
     return quoted + " is not written in the scene files (the game made it while it ran)";
@@ -228,12 +234,14 @@ std::variant<Located, std::string> locate(SceneParts& parts, const FieldAddress&
   }
   // "set" reaches the first component of a type on a part.
   const json* first = nullptr;
+  std::size_t in_template = 0;
   if (at->contains("components") && (*at)["components"].is_array())
     for (const auto& c : (*at)["components"])
-      if (text_of(c, "type") == a.component) {
-        first = &c;
-        break;
-      }
+      if (text_of(c, "type") == a.component && in_template++ == 0) first = &c;
+  // A component the instance adds to the root is written in the instance itself.
+  if (part_path.empty() && a.component_index >= in_template)
+    if (json* added = nth_component(use, a.component, a.component_index - in_template))
+      return in_own_fields(*added, parts, instance->part, a);
   if (!first) return quoted + " has no " + a.component + " in template '" + template_name + "'";
   if (a.component_index > 0)
     return "an instance sets only the first " + a.component + " of a part; " + quoted + "'s " +

@@ -467,6 +467,54 @@ TEST_F(SceneTemplateTest, PartNamesFollowTheInstanceAndPartsTakeItsLayer) {
               HasSubstr("set '{name} Label/Text.text': the same field as 'Ok Label/Text.text'"));
 }
 
+// A hatch whose clip shuts its own lid: the lid takes the instance's name, and the clip's event
+// and the lid's probe point inside the instance.
+json hatch_template() {
+  return {
+      {"name", "Hatch"},
+      {"components",
+       {{{"type", "Animation"},
+         {"fields",
+          {{"playAutomatically", false},
+           {"clips",
+            {{{"name", "Open"},
+              {"length", 0.1},
+              {"events",
+               {{{"time", 0.1},
+                 {"calls", {{{"target", "Lid"}, {"op", "set_active"}, {"arg", false}}}}}}}}}}}}}}},
+      {"children",
+       {{{"id", "Lid"},
+         {"name", "{name} Lid"},
+         {"components", {{{"type", "LoaderProbe"}, {"fields", {{"target", "Hatch"}}}}}}}}}};
+}
+
+TEST_F(SceneTemplateTest, AnInstanceNamesItsPartsAddsComponentsAndSetsInsideAFieldsValue) {
+  write_template("Hatch", hatch_template());
+  auto problems = build_objects(json::array(
+      {{{"template", "Hatch"},
+        {"id", "H1"},
+        {"name", "Front"},
+        {"set", {{"Animation.clips[0].name", "Swing"}}},
+        {"components", {{{"type", "LoaderProbe"}, {"fields", {{"target", "Lid"}}}}}}},
+       {{"template", "Hatch"}, {"id", "H2"}, {"name", "Back"}},
+       {{"name", "User"},
+        {"components", {{{"type", "LoaderProbe"}, {"fields", {{"target", "H2/Lid"}}}}}}}}));
+  ASSERT_TRUE(problems.empty()) << joined(problems);
+  ASSERT_TRUE(named("Front/Front Lid") && named("Back/Back Lid")) << "{name} is the instance's";
+  EXPECT_EQ(probe("Front/Front Lid")->target.get(), named("Front"));
+  EXPECT_EQ(probe("Front")->target.get(), named("Front/Front Lid"))
+      << "an added component's references mean the instance's parts first";
+  EXPECT_EQ(probe("User")->target.get(), named("Back/Back Lid")) << "a part keeps its own id";
+  auto* front = named("Front")->get_component<engine::Animation>();
+  auto* back = named("Back")->get_component<engine::Animation>();
+  EXPECT_EQ(front->clips.at(0).name, "Swing");
+  EXPECT_EQ(back->clips.at(0).name, "Open") << "a set belongs to its instance only";
+  ASSERT_TRUE(back->Play("Open"));
+  frames(10);
+  EXPECT_FALSE(named("Back/Back Lid")->active_self()) << "the clip event shut its own lid";
+  EXPECT_TRUE(named("Front/Front Lid")->active_self());
+}
+
 TEST_F(SceneTemplateTest, ProblemsNameTheInstanceAndTheTemplate) {
   write_template("Loop",
                  {{"name", "Loop"}, {"children", {{{"template", "Loop"}, {"id", "Again"}}}}});
@@ -475,6 +523,8 @@ TEST_F(SceneTemplateTest, ProblemsNameTheInstanceAndTheTemplate) {
       {{"name", "Broken"},
        {"components",
         {{{"type", "LoaderProbe"}, {"fields", {{"target", "Nowhere"}, {"count", "many"}}}}}}});
+  write_template("Hatch", hatch_template());
+  write_template("Odd", {{"name", "Odd"}, {"children", {{{"name", "{nmae} Lid"}}}}});
   const struct {
     const char* name;
     json instance;
@@ -513,6 +563,22 @@ TEST_F(SceneTemplateTest, ProblemsNameTheInstanceAndTheTemplate) {
       {"a template inside itself",
        {{"template", "Loop"}, {"id", "X"}},
        "instance 'X/Again' of template 'Loop': template 'Loop' contains itself"},
+      {"an unknown placeholder in a part's name",
+       {{"template", "Odd"}, {"id", "O1"}},
+       "instance 'O1' of template 'Odd': part '{nmae} Lid': the only placeholder a part's name "
+       "may hold is {name}"},
+      {"a list element the template does not write",
+       {{"template", "Hatch"}, {"id", "H1"}, {"set", {{"Animation.clips[3].name", "X"}}}},
+       "set 'Animation.clips[3].name': the template writes no element [3]"},
+      {"a list element written without its number",
+       {{"template", "Hatch"}, {"id", "H1"}, {"set", {{"Animation.clips[x].name", "X"}}}},
+       "set 'Animation.clips[x].name': write a list element as [number]"},
+      {"inside a field the template does not write",
+       {{"template", "Lamp"}, {"id", "L1"}, {"set", {{"LoaderProbe.items[0]", "Label"}}}},
+       "set 'LoaderProbe.items[0]': the template writes no items to change"},
+      {"components that are no list",
+       {{"template", "Lamp"}, {"id", "L1"}, {"components", {{"type", "Text"}}}},
+       "instance 'L1' of template 'Lamp': \"components\" must be a list of components"},
       {"a dangling reference in the template",
        {{"template", "Broken"}, {"id", "B7"}},
        "object 'B7' (instance 'B7' of template 'Broken') LoaderProbe.target: dangling reference "

@@ -45,7 +45,8 @@ class SceneEditTest : public ::testing::Test {
         {"id": "List", "name": "List", "children": [
           {"id": "Row1", "name": "Row", "components": [{"type": "Text"}]},
           {"id": "Row2", "name": "Row", "components": [{"type": "Text"}]}]},
-        {"template": "Lamp", "id": "Lamp 1", "position": [1, 0, 0], "set": {"Light.intensity": 1.5, "Lamp Tag/Text.text": "old"}}]})");
+        {"template": "Lamp", "id": "Lamp 1", "position": [1, 0, 0], "set": {"Light.intensity": 1.5, "Lamp Tag/Text.text": "old"}},
+        {"template": "Hatch", "name": "Back", "components": [{"type": "Text", "fields": {"text": "x"}}]}]})");
     write("scenes/Main/more.json", R"({"objects": [
         {"name": "Sign", "parent": "Panel", "components": [{"type": "Text", "fields": {"text": "Open"}}]}]})");
     write("templates/Lamp.json", R"({"name": "a lamp with a switch", "object": {"name": "Lamp",
@@ -55,6 +56,8 @@ class SceneEditTest : public ::testing::Test {
           {"name": "{name} Tag", "components": [{"type": "Text", "fields": {"text": "lamp"}}]},
           {"name": "{name} Cap", "components": [{"type": "Text", "fields": {"text": "cap"}}]},
           {"template": "Switch", "name": "Switch"}]}})");
+    write("templates/Hatch.json", R"({"object": {"name": "Hatch", "children": [
+        {"name": "Leaf", "components": [{"type": "MeshRenderer", "fields": {"mesh": "box"}}]}]}})");
     write("templates/Switch.json", R"({"object": {"name": "Switch", "children": [
         {"name": "Knob", "components": [{"type": "Text", "fields": {"text": "on"}}]}]}})");
   }
@@ -115,6 +118,8 @@ TEST_F(SceneEditTest, AFieldIsWrittenWhereItsObjectIsWrittenAndLoadsWithTheNewVa
       // or under the built name where the instance already sets the field so.
       {{"Lamp/Lamp Cap", "Text", 0, "text"}, "brass", "scenes/Main.json", "{name} Cap/Text.text"},
       {{"Lamp/Lamp Tag", "Text", 0, "text"}, "desk lamp", "scenes/Main.json", "Lamp Tag/Text.text"},
+      // A component the instance adds to its root: written in the instance's own components.
+      {{"Back", "Text", 0, "text"}, "Shut", "scenes/Main.json", "text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address.object_path + " " + c.address.component + "." + c.address.field);
@@ -170,9 +175,9 @@ TEST_F(SceneEditTest, TheFilesOfASceneAreItsIncludesAndEveryTemplateItPlaces) {
   auto files = runner::scene_files_of(scene());
   for (auto& f : files) f = f.lexically_normal();
   std::sort(files.begin(), files.end());
-  std::vector<fs::path> expected = {scene(), content_ / "scenes/Main/more.json",
-                                    content_ / "templates/Lamp.json",
-                                    content_ / "templates/Switch.json"};
+  std::vector<fs::path> expected = {
+      scene(), content_ / "scenes/Main/more.json", content_ / "templates/Hatch.json",
+      content_ / "templates/Lamp.json", content_ / "templates/Switch.json"};
   for (auto& f : expected) f = f.lexically_normal();
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(files, expected);

@@ -14,7 +14,7 @@ namespace {
 // Keys an instance may carry besides "template": the root's own keys it replaces, and "set".
 constexpr const char* kInstanceKeys[] = {"template", "id",     "name",   "tag",
                                          "layer",    "active", "parent", "position",
-                                         "euler",    "scale",  "set"};
+                                         "euler",    "scale",  "set",    "components"};
 constexpr std::size_t kMaxDepth = 8;  // templates inside templates
 
 // A template name is a file name under the templates folder, never a path out of it.
@@ -65,6 +65,59 @@ void name_parts(json& o, const std::string& root_name, const json* layer) {
     if (layer && !child.contains("layer")) child["layer"] = *layer;
     if (!SceneTemplates::is_instance(child)) name_parts(child, root_name, layer);
   }
+}
+
+// A "{...}" in a part's name other than "{name}" is a placeholder the loader does not know (a
+// misspelt "{nmae}"): a problem, not a name.
+void check_placeholders(const json& o, const std::string& where,
+                        std::vector<std::string>& problems) {
+  if (!o.contains("children") || !o["children"].is_array()) return;
+  for (const auto& child : o["children"]) {
+    if (!child.is_object()) continue;
+    if (child.contains("name") && child["name"].is_string()) {
+      const std::string written = child["name"].get<std::string>();
+      if (SceneTemplates::part_name(written, "").find_first_of("{}") != std::string::npos)
+        problems.push_back(where + ": part '" + written +
+                           "': the only placeholder a part's name may hold is {name}");
+    }
+    if (!SceneTemplates::is_instance(child)) check_placeholders(child, where, problems);
+  }
+}
+
+// Follows "[2].name" (list elements and record fields) from `at`; null when the template does not
+// write that far, and `why` says where it stopped.
+json* follow(json* at, const std::string& path, std::string& why) {
+  for (std::size_t i = 0; i < path.size();) {
+    if (path[i] == '[') {
+      const std::size_t close = path.find(']', i);
+      const std::string digits = path.substr(i + 1, close == std::string::npos ? 0 : close - i - 1);
+      if (close == std::string::npos || digits.empty() || digits.size() > 6 ||
+          digits.find_first_not_of("0123456789") != std::string::npos) {
+        why = "write a list element as [number]";
+        return nullptr;
+      }
+      const std::size_t index = std::stoul(digits);
+      if (!at->is_array() || index >= at->size()) {
+        why = "the template writes no element " + path.substr(0, close + 1);
+        return nullptr;
+      }
+      at = &(*at)[index];
+      i = close + 1;
+    } else if (path[i] == '.') {
+      const std::size_t end = path.find_first_of(".[", i + 1);
+      const std::string key = path.substr(i + 1, end == std::string::npos ? end : end - i - 1);
+      if (key.empty() || !at->is_object()) {
+        why = "write a record's field as .field";
+        return nullptr;
+      }
+      at = &(*at)[key];
+      i = end == std::string::npos ? path.size() : end;
+    } else {
+      why = "write a list element as [number] and a record's field as .field";
+      return nullptr;
+    }
+  }
+  return at;
 }
 
 // The object at `path` ("" for the root, "Frame/Leaf" below it), by names of children: a part's
@@ -199,7 +252,8 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
     for (auto* key : kInstanceKeys) known |= k == key;
     if (!known)
       problems.push_back(where + ": unknown key '" + k + "' (an instance takes " +
-                         "id, name, tag, layer, active, parent, position, euler, scale and set)");
+                         "id, name, tag, layer, active, parent, position, euler, scale, set " +
+                         "and components)");
   }
 
   json tree = (*templ)["object"];
@@ -208,8 +262,19 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
     if (use.contains(key)) tree[key] = use[key];
   const std::string root_name =
       tree.contains("name") && tree["name"].is_string() ? tree["name"].get<std::string>() : id;
+  check_placeholders(tree, where, problems);
 
-  // "set": {"[part path/]Type.field": value}: field values of the copy's components.
+  // "components": more components for the root, after the template's own (a door's lock).
+  if (use.contains("components")) {
+    if (!use["components"].is_array())
+      problems.push_back(where + ": \"components\" must be a list of components");
+    else if (tree.contains("components") && !tree["components"].is_array())
+      problems.push_back(where + ": the template's \"components\" is not a list");
+    else
+      for (const auto& c : use["components"]) tree["components"].push_back(c);
+  }
+
+  // "set": {"[part path/]Type.field[element]": value}: field values of the copy's components.
   if (use.contains("set")) {
     if (!use["set"].is_object())
       problems.push_back(where + ": \"set\" must map \"[part/]Type.field\" to values");
@@ -218,10 +283,10 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
       // value wins to the order of the keys.
       std::map<std::pair<const json*, std::string>, std::string> set_by;
       for (auto& [key, value] : use["set"].items()) {
-        const std::size_t dot = key.rfind('.');
-        const std::size_t slash = key.rfind('/', dot);
-        if (dot == std::string::npos || dot + 1 == key.size() ||
-            (slash != std::string::npos && slash > dot)) {
+        // Part names hold no '/', so the last one ends the path; the type ends at the next '.'.
+        const std::size_t slash = key.rfind('/');
+        const std::size_t dot = key.find('.', slash == std::string::npos ? 0 : slash + 1);
+        if (dot == std::string::npos || dot + 1 == key.size()) {
           problems.push_back(where + " set '" + key +
                              "': write \"Type.field\" or \"Part/Type.field\"");
           continue;
@@ -251,7 +316,23 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
                              "'");
           continue;
         }
-        (*component)["fields"][key.substr(dot + 1)] = value;
+        // The field's name, then perhaps a way into its value: "clips[0].name".
+        const std::string field_path = key.substr(dot + 1);
+        const std::size_t into = field_path.find_first_of(".[");
+        const std::string field = field_path.substr(0, into);
+        json& fields = (*component)["fields"];
+        if (into == std::string::npos) {
+          fields[field] = value;
+          continue;
+        }
+        std::string why = "the template writes no " + field + " to change";
+        json* at =
+            fields.contains(field) ? follow(&fields[field], field_path.substr(into), why) : nullptr;
+        if (!at) {
+          problems.push_back(where + " set '" + key + "': " + why);
+          continue;
+        }
+        *at = value;
       }
     }
   }

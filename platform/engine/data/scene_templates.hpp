@@ -5,6 +5,9 @@
 //   {"template": "RoomDoor", "id": "Door1", "position": [2, 0, 4],
 //    "set": {"DoorScript.openAngle": 90, "Leaf/BoxCollider.size": [1, 2, 0.1]}}
 //
+// "set" may reach into a field's value ("Animation.clips[0].name"), and "components" adds
+// components to the root after the template's own.
+//
 // An instance expands to a copy of the template's tree before the scene is built. The copy's
 // root takes the instance's id; every object under it gets "<instance id>/<its id or name>", so
 // ids stay unique per instance and scenes can point at an instance's parts. References written
