@@ -82,6 +82,21 @@ const std::vector<std::pair<std::string, Shader>>& shaders() {
              0.85f + 0.2f * lattice(static_cast<int>(u * 4 + (row % 2) * 0.5f), row, 64);
          return mortar ? rgb(190, 184, 170) : rgb(150, 68, 48) * tone * (0.9f + 0.15f * n);
        }},
+      {"ceiling",
+       [](float u, float v) {  // 2x2 suspended ceiling panels in a thin metal grid, pitted
+         const float gu = std::fmod(u * 2, 1.0f), gv = std::fmod(v * 2, 1.0f);
+         if (gu < 0.025f || gv < 0.025f) return rgb(176, 178, 182);
+         const float pit = lattice(static_cast<int>(u * 96), static_cast<int>(v * 96), 96);
+         return rgb(236, 234, 228) * (0.95f + 0.05f * fbm(u, v, 8)) * (pit > 0.9f ? 0.9f : 1.0f);
+       }},
+      {"blocks",
+       [](float u, float v) {  // painted concrete blocks: 4 courses of 2, in running bond
+         const int row = static_cast<int>(v * 4);
+         const float bu = std::fmod(u * 2 + (row % 2) * 0.5f, 1.0f), bv = std::fmod(v * 4, 1.0f);
+         const bool joint = bu < 0.02f || bv < 0.04f;
+         const float n = fbm(u, v, 32);
+         return joint ? rgb(170, 170, 166) : rgb(214, 214, 208) * (0.9f + 0.12f * n);
+       }},
       {"carpet",
        [](float u, float v) {
          const float n = fbm(u, v, 64);

@@ -22,8 +22,8 @@ struct Material {
   std::string name;
   Color color;
   // A picture on the surface: a procedural texture of the window ("tiles", "planks", "plaster",
-  // "asphalt", "brick", "carpet", "screen", "keys"), repeated `tiling` times per metre on
-  // primitives; empty for a plain colour. The "_Emission" float makes a surface glow.
+  // "asphalt", "brick", "ceiling", "blocks", "carpet", "screen", "keys"), repeated `tiling` times
+  // per metre on primitives; empty for a plain colour. The "_Emission" float makes a surface glow.
   std::string texture;
   float tiling = 1.0f;
   std::map<std::string, float> floats;
