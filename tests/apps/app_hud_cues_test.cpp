@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr glm::vec2 kScreen{960.0f, 540.0f};
+constexpr glm::vec2 kCueScreen{960.0f, 540.0f};
 constexpr glm::vec3 kEye{0.0f, 1.6f, 0.0f};
 constexpr engine::Color kGoal{1.0f, 0.25f, 0.85f, 1.0f};
 
@@ -18,7 +18,7 @@ cafe_app::SceneView view_ahead() {
   // The engine's cameras look along +z with x to the right; OpenGL's look along -z.
   v.view =
       glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::translate(glm::mat4(1.0f), -kEye);
-  v.projection = glm::perspective(glm::radians(60.0f), kScreen.x / kScreen.y, 0.05f, 500.0f);
+  v.projection = glm::perspective(glm::radians(60.0f), kCueScreen.x / kCueScreen.y, 0.05f, 500.0f);
   v.player_view = true;
   return v;
 }
@@ -47,25 +47,25 @@ TEST(GoalMarker, PointsAtTheGoalOrTowardItFromTheEdgeAndNeverCoversTheCrosshair)
       {"behind, to the right", {3, 1.6f, -5}, decltype(cases[0].expect)::RightEdge, "\u25B6"},
       {"behind, to the left", {-3, 1.6f, -5}, decltype(cases[0].expect)::LeftEdge, "\u25C0"},
   };
-  const cafe_app::Rect zone = cafe_app::crosshair_clear_zone(kScreen);
+  const cafe_app::Rect zone = cafe_app::crosshair_clear_zone(kCueScreen);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
-    const auto items = cafe_app::goal_marker_items(view_ahead(), kScreen, c.goal, kEye, kGoal);
+    const auto items = cafe_app::goal_marker_items(view_ahead(), kCueScreen, c.goal, kEye, kGoal);
     const auto* d = disc(items);
     ASSERT_NE(d, nullptr);
     const glm::vec2 at = d->rect.center();
-    EXPECT_TRUE(at.x >= 0 && at.x <= kScreen.x && at.y >= 0 && at.y <= kScreen.y);
+    EXPECT_TRUE(at.x >= 0 && at.x <= kCueScreen.x && at.y >= 0 && at.y <= kCueScreen.y);
     switch (c.expect) {
       case decltype(c.expect)::Middle:
-        EXPECT_NEAR(at.x, kScreen.x / 2, 2.0f);
-        EXPECT_LT(at.y, kScreen.y / 2) << "above the crosshair, not on it";
+        EXPECT_NEAR(at.x, kCueScreen.x / 2, 2.0f);
+        EXPECT_LT(at.y, kCueScreen.y / 2) << "above the crosshair, not on it";
         break;
       case decltype(c.expect)::RightOfMiddle:
-        EXPECT_GT(at.x, kScreen.x / 2 + 40);
-        EXPECT_LT(at.x, kScreen.x - 60);
+        EXPECT_GT(at.x, kCueScreen.x / 2 + 40);
+        EXPECT_LT(at.x, kCueScreen.x - 60);
         break;
       case decltype(c.expect)::RightEdge:
-        EXPECT_GT(at.x, kScreen.x - 60);
+        EXPECT_GT(at.x, kCueScreen.x - 60);
         break;
       case decltype(c.expect)::LeftEdge:
         EXPECT_LT(at.x, 60);
@@ -81,7 +81,7 @@ TEST(GoalMarker, PointsAtTheGoalOrTowardItFromTheEdgeAndNeverCoversTheCrosshair)
   // The distance is written by the marker.
   bool distance = false;
   for (const auto& i :
-       cafe_app::goal_marker_items(view_ahead(), kScreen, {0, 1.6f, 7}, kEye, kGoal))
+       cafe_app::goal_marker_items(view_ahead(), kCueScreen, {0, 1.6f, 7}, kEye, kGoal))
     distance = distance || i.text == "7 m";
   EXPECT_TRUE(distance);
 }

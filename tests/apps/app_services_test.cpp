@@ -22,7 +22,7 @@ namespace {
 
 using input::TouchInput;
 using nlohmann::json;
-constexpr glm::vec2 kScreen{960.0f, 540.0f};
+constexpr glm::vec2 kServicesScreen{960.0f, 540.0f};
 
 class PlayerInputTest : public ::testing::Test {
  protected:
@@ -103,21 +103,21 @@ TEST_F(PlayerInputTest, BackKeyWheelAndLookLastOneFrame) {
 }
 
 TEST_F(PlayerInputTest, FingersOnTheControlsMoveUseFireAndLook) {
-  const auto l = cafe_app::PlayerInput::layout(kScreen);
+  const auto l = cafe_app::PlayerInput::layout(kServicesScreen);
   // The stick centres under the finger; dragging right and up walks that way, capped at 1.
   const glm::vec2 start = l.stick.center();
-  ASSERT_TRUE(in.pointer_down(1, start, kScreen, true, false));
+  ASSERT_TRUE(in.pointer_down(1, start, kServicesScreen, true, false));
   in.pointer_move(1, start + glm::vec2(l.stick_radius * 0.5f, -l.stick_radius * 3.0f), {});
-  ASSERT_TRUE(in.pointer_down(2, l.use.center(), kScreen, true, false));
+  ASSERT_TRUE(in.pointer_down(2, l.use.center(), kServicesScreen, true, false));
   in.apply(1.0f / 60.0f, 120.0f);
   EXPECT_FLOAT_EQ(TouchInput::get_axis("Horizontal"), 0.5f);
   EXPECT_FLOAT_EQ(TouchInput::get_axis("Vertical"), 1.0f);
   EXPECT_EQ(TouchInput::get_axis("Use"), 1.0f);
   EXPECT_EQ(TouchInput::get_axis("Fire"), 0.0f);
   in.pointer_up(2);
-  ASSERT_TRUE(in.pointer_down(3, l.fire.center(), kScreen, true, false));
+  ASSERT_TRUE(in.pointer_down(3, l.fire.center(), kServicesScreen, true, false));
   // A finger on the open view drags the look.
-  ASSERT_TRUE(in.pointer_down(4, {700, 150}, kScreen, true, false));
+  ASSERT_TRUE(in.pointer_down(4, {700, 150}, kServicesScreen, true, false));
   in.pointer_move(4, {720, 150}, {20, 0});
   in.apply(0.05f, 80.0f);
   EXPECT_EQ(TouchInput::get_axis("Use"), 0.0f);
@@ -129,11 +129,11 @@ TEST_F(PlayerInputTest, FingersOnTheControlsMoveUseFireAndLook) {
   EXPECT_EQ(TouchInput::get_axis("Horizontal"), 0.0f);
   EXPECT_EQ(TouchInput::get_axis("Fire"), 0.0f);
   // Without a player on screen the controls take nothing.
-  EXPECT_FALSE(in.pointer_down(5, l.use.center(), kScreen, false, false));
+  EXPECT_FALSE(in.pointer_down(5, l.use.center(), kServicesScreen, false, false));
 }
 
 TEST_F(PlayerInputTest, OnlyTheControlsASceneLacksAreDrawnAndTakeFingers) {
-  const auto l = cafe_app::PlayerInput::layout(kScreen);
+  const auto l = cafe_app::PlayerInput::layout(kServicesScreen);
   struct Case {
     const char* name;
     cafe_app::SceneControls scene;
@@ -146,7 +146,7 @@ TEST_F(PlayerInputTest, OnlyTheControlsASceneLacksAreDrawnAndTakeFingers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     bool stick_drawn = false, use_drawn = false, fire_drawn = false;
-    for (const auto& item : in.controls(kScreen, c.scene)) {
+    for (const auto& item : in.controls(kServicesScreen, c.scene)) {
       stick_drawn =
           stick_drawn || (item.round && item.rect.x == l.stick.x && item.rect.w == l.stick.w);
       use_drawn = use_drawn || item.text == "Use";
@@ -157,10 +157,10 @@ TEST_F(PlayerInputTest, OnlyTheControlsASceneLacksAreDrawnAndTakeFingers) {
     EXPECT_EQ(fire_drawn, !c.scene.fire);
 
     // Where a stand-in is not drawn, a finger there drags the look like anywhere in the view.
-    ASSERT_TRUE(in.pointer_down(1, l.stick.center(), kScreen, true, false, c.scene));
+    ASSERT_TRUE(in.pointer_down(1, l.stick.center(), kServicesScreen, true, false, c.scene));
     in.pointer_move(1, l.stick.center() + glm::vec2(0, -l.stick_radius), {0, -l.stick_radius});
-    ASSERT_TRUE(in.pointer_down(2, l.use.center(), kScreen, true, false, c.scene));
-    ASSERT_TRUE(in.pointer_down(3, l.fire.center(), kScreen, true, false, c.scene));
+    ASSERT_TRUE(in.pointer_down(2, l.use.center(), kServicesScreen, true, false, c.scene));
+    ASSERT_TRUE(in.pointer_down(3, l.fire.center(), kServicesScreen, true, false, c.scene));
     in.apply(0.05f, 80.0f);
     EXPECT_EQ(TouchInput::get_axis("Vertical"), c.scene.stick ? 0.0f : 1.0f);
     EXPECT_EQ(TouchInput::get_axis("Use"), c.scene.use ? 0.0f : 1.0f);
@@ -220,7 +220,7 @@ TEST_F(SceneControlsInputTest, APointerOnASceneControlHoldsItUntilReleased) {
   in.apply(1.0f / 60.0f, 120.0f);
   EXPECT_FLOAT_EQ(TouchInput::get_axis("Vertical"), 1.0f);
   EXPECT_NEAR(TouchInput::get_axis("Horizontal"), 0.0f, 1e-6f);
-  const auto items = in.controls(kScreen, {true, true, true});
+  const auto items = in.controls(kServicesScreen, {true, true, true});
   ASSERT_EQ(items.size(), 1u) << "only the knob over the scene's stick";
   EXPECT_TRUE(items[0].round);
   EXPECT_NEAR(items[0].rect.center().x, 120.0f, 1e-3f);
@@ -235,7 +235,7 @@ TEST_F(SceneControlsInputTest, APointerOnASceneControlHoldsItUntilReleased) {
   stick.object().set_active(false);
   in.apply(1.0f / 60.0f, 120.0f);
   EXPECT_EQ(TouchInput::get_axis("Vertical"), 0.0f);
-  EXPECT_TRUE(in.controls(kScreen, {true, true, true}).empty());
+  EXPECT_TRUE(in.controls(kServicesScreen, {true, true, true}).empty());
   stick.object().set_active(true);
   in.pointer_down_on(3, base.center() + glm::vec2(0, 40), stick, base);
   in.release_all();

@@ -10,7 +10,7 @@
 namespace {
 
 using nlohmann::json;
-constexpr glm::vec2 kScreen{960.0f, 540.0f};
+constexpr glm::vec2 kLayoutScreen{960.0f, 540.0f};
 
 class UiLayoutTest : public cafe_test::EngineTest {
  protected:
@@ -70,14 +70,14 @@ TEST_F(UiLayoutTest, RectanglesFollowAnchorsPivotAndParent) {
     engine_.reset();
     engine_ = std::make_unique<engine::Engine>();
     build({canvas(), element("E", "Canvas", c.rect, json::array({image({1, 0, 0, 1})}))});
-    auto r = cafe_app::screen_rect(named("E"), kScreen);
+    auto r = cafe_app::screen_rect(named("E"), kLayoutScreen);
     ASSERT_TRUE(r);
     EXPECT_FLOAT_EQ(r->x, c.expected.x);
     EXPECT_FLOAT_EQ(r->y, c.expected.y);
     EXPECT_FLOAT_EQ(r->w, c.expected.w);
     EXPECT_FLOAT_EQ(r->h, c.expected.h);
     // The draw list puts the image where the rectangle says.
-    auto ui = cafe_app::build_ui(engine(), kScreen);
+    auto ui = cafe_app::build_ui(engine(), kLayoutScreen);
     ASSERT_EQ(ui.items.size(), 1u);
     EXPECT_FLOAT_EQ(ui.items[0].rect.x, c.expected.x);
     EXPECT_FLOAT_EQ(ui.items[0].rect.y, c.expected.y);
@@ -94,13 +94,13 @@ TEST_F(UiLayoutTest, ChildrenAreLaidOutInTheirParentAndScaledWithIt) {
                 {"pivot", {0, 0}},
                 {"sizeDelta", {50, 40}}},
                json::array({image({1, 1, 1, 1})}))});
-  auto corner = cafe_app::screen_rect(named("Corner"), kScreen);
+  auto corner = cafe_app::screen_rect(named("Corner"), kLayoutScreen);
   ASSERT_TRUE(corner);
   EXPECT_FLOAT_EQ(corner->x, 280);  // panel spans x 280..680, y 170..370
   EXPECT_FLOAT_EQ(corner->y, 330);
   // A pop-up growing from its centre takes its children along.
   named("Panel").transform().set_local_scale({0.5f, 0.5f, 1.0f});
-  corner = cafe_app::screen_rect(named("Corner"), kScreen);
+  corner = cafe_app::screen_rect(named("Corner"), kLayoutScreen);
   EXPECT_FLOAT_EQ(corner->x, 380);
   EXPECT_FLOAT_EQ(corner->y, 300);
   EXPECT_FLOAT_EQ(corner->w, 25);
@@ -121,7 +121,7 @@ TEST_F(UiLayoutTest, WhatIsDrawnFollowsActiveEnabledAlphaAndFill) {
                  json::array(
                      {{{"type", "Text"}, {"fields", {{"text", "Level 1"}, {"fontSize", 20}}}}}))});
   named("Hidden").set_active(false);
-  auto ui = cafe_app::build_ui(engine(), kScreen);
+  auto ui = cafe_app::build_ui(engine(), kLayoutScreen);
   std::vector<std::string> drawn;
   for (auto& i : ui.items) drawn.push_back(i.object->name());
   EXPECT_EQ(drawn, (std::vector<std::string>{"Shown", "Faded", "Bar", "Label"}));
@@ -132,7 +132,7 @@ TEST_F(UiLayoutTest, WhatIsDrawnFollowsActiveEnabledAlphaAndFill) {
   EXPECT_EQ(ui.items[3].text, "Level 1");
 
   named("Canvas").get_component<engine::Canvas>()->set_enabled(false);
-  EXPECT_TRUE(cafe_app::build_ui(engine(), kScreen).items.empty());
+  EXPECT_TRUE(cafe_app::build_ui(engine(), kLayoutScreen).items.empty());
 }
 
 TEST_F(UiLayoutTest, PressesReachTheTopmostElementOnly) {
@@ -156,12 +156,12 @@ TEST_F(UiLayoutTest, PressesReachTheTopmostElementOnly) {
   const glm::vec2 play_centre{480, 270}, locked_centre{780, 270};
 
   // A panel over the screen takes the press; the button under it does not run.
-  auto ui = cafe_app::build_ui(engine(), kScreen);
+  auto ui = cafe_app::build_ui(engine(), kLayoutScreen);
   EXPECT_TRUE(cafe_app::press_at(ui, play_centre));
   EXPECT_TRUE(named("Title").active_self());
 
   named("Cover").set_active(false);
-  ui = cafe_app::build_ui(engine(), kScreen);
+  ui = cafe_app::build_ui(engine(), kLayoutScreen);
   // Not interactable: drawn grey (its blue gone) and dead.
   const cafe_app::UiItem* locked = nullptr;
   for (auto& i : ui.items)
@@ -189,7 +189,7 @@ TEST_F(UiLayoutTest, AnInvisibleGroupTakesNoPresses) {
                  {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
                  json::array({{{"type", "CanvasGroup"}, {"fields", {{"alpha", 0}}}},
                               image({0, 0, 0, 1})}))});
-  auto ui = cafe_app::build_ui(engine(), kScreen);
+  auto ui = cafe_app::build_ui(engine(), kLayoutScreen);
   EXPECT_TRUE(cafe_app::press_at(ui, {480, 270}));
   EXPECT_FALSE(named("Play").active_self());
 }
@@ -198,7 +198,7 @@ TEST_F(UiLayoutTest, ASliderTakesTheValueUnderThePress) {
   build({canvas(), element("Volume", "Canvas", {{"sizeDelta", {200, 20}}},
                            json::array({{{"type", "Slider"},
                                          {"fields", {{"minValue", 0}, {"maxValue", 10}}}}}))});
-  auto ui = cafe_app::build_ui(engine(), kScreen);
+  auto ui = cafe_app::build_ui(engine(), kLayoutScreen);
   EXPECT_TRUE(cafe_app::press_at(ui, {380 + 150, 270}));
   EXPECT_FLOAT_EQ(named("Volume").get_component<engine::Slider>()->value(), 7.5f);
 }
