@@ -419,6 +419,25 @@ TEST_F(SceneTemplateTest, TemplatesNestAndTheirReferencesStayInsideTheirInstance
   EXPECT_EQ(named("D2/Top")->origin(), "instance 'D2' of template 'Desk'");
 }
 
+// An instance sets the parts of a template inside its template too (a pop-up's close button):
+// the value goes on to the inner instance, whose template checks it.
+TEST_F(SceneTemplateTest, AnInstanceSetsThePartsOfTheTemplatesInsideIt) {
+  auto problems = build_objects(json::array(
+      {{{"template", "Desk"},
+        {"name", "D1"},
+        {"set", {{"Lamp/LoaderProbe.count", 9}, {"Lamp/Bulb/LoaderProbe.label", "deep"}}}},
+       {{"template", "Desk"}, {"name", "D2"}}}));
+  ASSERT_TRUE(problems.empty()) << joined(problems);
+  EXPECT_EQ(probe("D1/Lamp")->count, 9);
+  EXPECT_EQ(probe("D1/Lamp/Bulb")->label, "deep");
+  EXPECT_EQ(probe("D2/Lamp")->count, 1) << "the other desk's lamp keeps the template's";
+  EXPECT_EQ(probe("D1/Lamp/Bulb")->target.get(), named("D1/Lamp")) << "references as before";
+  auto wrong = build_objects(json::array(
+      {{{"template", "Desk"}, {"name", "D3"}, {"set", {{"Lamp/Shade/LoaderProbe.count", 2}}}}}));
+  EXPECT_THAT(joined(wrong), HasSubstr("instance 'D3/Light' of template 'Lamp' set "
+                                       "'Shade/LoaderProbe.count': the template has no part"));
+}
+
 // A button's label is found by name ("PlayButton Label"), so a template's part names may follow
 // the instance's name; "set" reaches such a part by either name, and an instance placed on a
 // layer puts the parts without a layer of their own there too.

@@ -1,6 +1,7 @@
 #include "platform/engine/data/scene_templates.hpp"
 
 #include <cctype>
+#include <functional>
 #include <map>
 
 #include "platform/engine/data/json_limits.hpp"
@@ -121,8 +122,11 @@ json* follow(json* at, const std::string& path, std::string& why) {
 }
 
 // The object at `path` ("" for the root, "Frame/Leaf" below it), by names of children: a part's
-// name as the template writes it ("{name} Label") or as the instance `root_name` builds it.
-json* find_part(json& root, const std::string& path, const std::string& root_name) {
+// name as the template writes it ("{name} Label") or as the instance `root_name` builds it. A
+// path that reaches a template instance inside the template stops there: `rest` is what is left
+// of the path below it ("" for its root).
+json* find_part(json& root, const std::string& path, const std::string& root_name,
+                const std::function<std::string(const json&)>& name_of, std::string& rest) {
   json* at = &root;
   std::size_t start = 0;
   while (start < path.size()) {
@@ -132,8 +136,8 @@ json* find_part(json& root, const std::string& path, const std::string& root_nam
     json* next = nullptr;
     if (at->contains("children") && (*at)["children"].is_array())
       for (auto& child : (*at)["children"]) {
-        if (!child.is_object() || !child.contains("name") || !child["name"].is_string()) continue;
-        const auto& written = child["name"].get_ref<const std::string&>();
+        if (!child.is_object()) continue;
+        const std::string written = name_of(child);
         if (written == name || SceneTemplates::part_name(written, root_name) == name) {
           next = &child;
           break;
@@ -143,6 +147,10 @@ json* find_part(json& root, const std::string& path, const std::string& root_nam
     at = next;
     if (slash == std::string::npos) break;
     start = slash + 1;
+    if (SceneTemplates::is_instance(*at)) {
+      rest = path.substr(start);
+      return at;
+    }
   }
   return at;
 }
@@ -282,6 +290,18 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
       // One field set twice, under the part's written and its built name, would leave which
       // value wins to the order of the keys.
       std::map<std::pair<const json*, std::string>, std::string> set_by;
+      // A part's name; an instance inside the template without one is named as its template.
+      const std::function<std::string(const json&)> name_of = [&](const json& o) -> std::string {
+        if (o.contains("name") && o["name"].is_string()) return o["name"].get<std::string>();
+        std::string ignored;
+        if (is_instance(o) && o["template"].is_string() && plain_name(o["template"])) {
+          const json* inner = load(o["template"].get<std::string>(), ignored);
+          if (inner && (*inner)["object"].contains("name") &&
+              (*inner)["object"]["name"].is_string())
+            return (*inner)["object"]["name"].get<std::string>();
+        }
+        return {};
+      };
       for (auto& [key, value] : use["set"].items()) {
         // Part names hold no '/', so the last one ends the path; the type ends at the next '.'.
         const std::size_t slash = key.rfind('/');
@@ -294,9 +314,23 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
         const std::string part = slash == std::string::npos ? std::string() : key.substr(0, slash);
         const std::string type = key.substr(slash == std::string::npos ? 0 : slash + 1,
                                             dot - (slash == std::string::npos ? 0 : slash + 1));
-        json* target = find_part(tree, part, root_name);
+        std::string rest;
+        json* target = find_part(tree, part, root_name, name_of, rest);
         if (!target) {
           problems.push_back(where + " set '" + key + "': the template has no part '" + part + "'");
+          continue;
+        }
+        if (target != &tree && SceneTemplates::is_instance(*target)) {
+          // A part of a template inside this one: the value joins that instance's own "set",
+          // where the inner template checks it ("{name}" there is the inner instance's name).
+          json& inner = (*target)["set"];
+          if (inner.is_null()) inner = json::object();
+          if (!inner.is_object()) {
+            problems.push_back(where + " set '" + key + "': the template's \"set\" of '" + part +
+                               "' is not an object");
+            continue;
+          }
+          inner[(rest.empty() ? "" : rest + "/") + key.substr(slash + 1)] = value;
           continue;
         }
         json* component = first_with(*target, "components", "type", type);
