@@ -92,7 +92,8 @@ glm::ivec2 Frontend::pixels() const {
 }
 
 float Frontend::ui_scale() const {
-  return static_cast<float>(pixels().y) / kReferenceHeight;
+  const glm::vec2 p(pixels());
+  return std::min(p.y / kReferenceHeight, p.x / kReferenceWidth);
 }
 
 glm::vec2 Frontend::screen() const {

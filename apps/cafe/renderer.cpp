@@ -181,12 +181,13 @@ void Renderer::draw_ui(const std::vector<UiItem>& items, glm::vec2 screen) {
       }
       continue;
     }
-    const int px = std::max(1, static_cast<int>(std::lround(item.font_size * k.y * ui_scale_)));
-    const int wrap = std::max(1, static_cast<int>(std::lround(r.w * ui_scale_)));
+    const float text_scale = text_pixels_per_unit();
+    const int px = std::max(1, static_cast<int>(std::lround(item.font_size * k.y * text_scale)));
+    const int wrap = std::max(1, static_cast<int>(std::lround(r.w * text_scale)));
     const TextTexture* t =
         text_texture(item.text, px, wrap, item.font, item.align == UiItem::Align::Left);
     if (!t) continue;
-    const float w = t->width / ui_scale_, h = t->height / ui_scale_;
+    const float w = t->width / text_scale, h = t->height / text_scale;
     const float x = item.align == UiItem::Align::Left ? r.x : r.x + (r.w - w) * 0.5f;
     const float y = r.y + (r.h - h) * 0.5f;
     draw_quad(Rect{x, y, w, h}, color, 1, t->texture);
@@ -252,12 +253,17 @@ const Renderer::TextTexture* Renderer::text_texture(const std::string& text, int
   return &(texts_[key] = t);
 }
 
+float Renderer::text_pixels_per_unit() const {
+  return std::max(ui_scale_, 1.0f);
+}
+
 glm::vec2 Renderer::measure_text(const std::string& text, int font_size, float wrap_width) {
-  const int px = std::max(1, static_cast<int>(std::lround(font_size * ui_scale_)));
+  const float text_scale = text_pixels_per_unit();
+  const int px = std::max(1, static_cast<int>(std::lround(font_size * text_scale)));
   const TextTexture* t =
-      text_texture(text, px, std::max(1, static_cast<int>(std::lround(wrap_width * ui_scale_))));
+      text_texture(text, px, std::max(1, static_cast<int>(std::lround(wrap_width * text_scale))));
   if (!t) return glm::vec2(0.0f);
-  return glm::vec2(t->width, t->height) / ui_scale_;
+  return glm::vec2(t->width, t->height) / text_scale;
 }
 
 GLuint Renderer::sprite_texture(const std::shared_ptr<engine::Texture>& texture) {

@@ -57,6 +57,10 @@ class Renderer {
   std::vector<std::string> load_faces(const std::filesystem::path& content);
 
  private:
+  // Texts are set at this many pixels per interface unit: the screen's scale, but never below
+  // the reference screen's, so a small screen (a phone held upright) shows a text wrapped as on
+  // the reference screen, drawn smaller, instead of breaking words that fit there.
+  float text_pixels_per_unit() const;
   struct TextTexture {
     GLuint texture = 0;
     int width = 0, height = 0;  // pixels
