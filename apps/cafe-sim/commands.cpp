@@ -11,6 +11,7 @@
 #include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/run_values.hpp"
 #include "platform/engine/core/statics.hpp"
 #include "platform/engine/data/codec.hpp"
 #include "platform/engine/data/json_limits.hpp"
@@ -415,14 +416,24 @@ json Session::cmd_field(const json& r) {
 }
 
 json Session::cmd_static(const json& r) {
-  engine();
+  engine::Engine& e = engine();
   const std::string& name = text(r, "name");
-  const engine::StaticEntry* entry = engine::StaticRegistry::find(name);
-  if (!entry) throw Refusal(RefusalCode::NotFound, "unknown static '" + name + "'");
-  if (r.contains("value") && !entry->write(r["value"].dump()))
+  // The game's statics first, then the values the run keeps for its layers (same JSON text).
+  std::function<std::string()> read;
+  std::function<bool(std::string_view)> write;
+  if (const engine::StaticEntry* entry = engine::StaticRegistry::find(name)) {
+    read = entry->read;
+    write = entry->write;
+  } else if (const engine::RunValueEntry* value = engine::RunValues::find(name)) {
+    read = [&e, value] { return value->read(e); };
+    write = [&e, value](std::string_view json_text) { return value->write(e, json_text); };
+  } else {
+    throw Refusal(RefusalCode::NotFound, "unknown static '" + name + "'");
+  }
+  if (r.contains("value") && !write(r["value"].dump()))
     throw Refusal("'" + name + "' cannot be set to " + r["value"].dump());
-  json value = json::parse(entry->read(), nullptr, false);
-  if (value.is_discarded()) value = entry->read();
+  json value = json::parse(read(), nullptr, false);
+  if (value.is_discarded()) value = read();
   tidy_numbers(value);
   return {{"ok", true}, {"name", name}, {"value", value}};
 }

@@ -13,7 +13,6 @@
 #include "game/saved_state/keys.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/log.hpp"
-#include "platform/engine/core/random.hpp"
 #include "platform/engine/core/statics.hpp"
 #include "platform/engine/core/trace.hpp"
 #include "platform/engine/data/json_limits.hpp"
@@ -113,7 +112,6 @@ Session::Session(Options options)
 
   install_log_sink();
   engine::StaticRegistry::reset_all();
-  engine::Random::seed(options_.seed);
   try {
     start_run();
   } catch (...) {
@@ -167,6 +165,7 @@ void Session::start_run() {
     library->build(e, scene);
   };
   config.prefs = run->store.get();
+  config.random_seed = options_.seed;
   run->engine = std::make_unique<engine::Engine>(std::move(config));
   run->engine->set_reachability(engine::Reachability::LocalArea);
   run->engine->network().set_game_clock(options_.net_latency_seconds);
@@ -361,8 +360,9 @@ json Session::cmd_events(const json& r) {
 json Session::cmd_restart_app(const json&) {
   engine();  // refuses when the run has ended
   end_run();
-  // A new run starts from the initial value of every static (the ad network's behaviour and the
-  // held input among them) and from what the store saved.
+  // A new run starts from the initial value of every static, from a new engine's own state (the
+  // ad network's behaviour, the held input and the random sequence from the seed among them) and
+  // from what the store saved.
   engine::StaticRegistry::reset_all();
   start_run();
   return frame_state();

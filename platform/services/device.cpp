@@ -1,7 +1,7 @@
 #include "platform/services/device.hpp"
 
 #include "platform/engine/core/engine.hpp"
-#include "platform/engine/core/statics.hpp"
+#include "platform/engine/core/run_values.hpp"
 #include "platform/engine/core/trace.hpp"
 #include "platform/engine/persistence/prefs.hpp"
 
@@ -13,9 +13,26 @@ struct VibrationState {
 };
 
 constexpr int kEventsPerPrompt = 3;
-engine::Static<int> g_rate_events{"RatePopup.counted", 0};
-engine::Static<bool> g_rate_showing{"RatePopup.showing", false};
-engine::Static<engine::ObjectRef> g_minimap_target{"Minimap.target"};
+
+// What the rate pop-up and the minimap keep for one run; with no engine running there is no run
+// to count in, show in or follow in.
+struct DeviceRun {
+  int rate_events = 0;
+  bool rate_showing = false;
+  engine::ObjectRef minimap_target;
+};
+
+DeviceRun* device_run() {
+  auto* e = engine::Engine::current_or_null();
+  return e ? &e->run_state<DeviceRun>() : nullptr;
+}
+
+const bool kRegistered = [] {
+  engine::RunValues::add(engine::run_value("RatePopup.counted", &DeviceRun::rate_events));
+  engine::RunValues::add(engine::run_value("RatePopup.showing", &DeviceRun::rate_showing));
+  engine::RunValues::add(engine::run_value("Minimap.target", &DeviceRun::minimap_target));
+  return true;
+}();
 
 void trace(const char* kind, nlohmann::json data) {
   if (auto* e = engine::Engine::current_or_null()) e->trace().emit(kind, std::move(data));
@@ -34,8 +51,11 @@ engine::Signal<int>& Vibration::felt() {
 }
 
 void RatePopup::count_custom_event() {
-  ++g_rate_events.get();
-  trace("rate", {{"op", "count"}, {"count", g_rate_events.get()}});
+  (void)kRegistered;
+  DeviceRun* run = device_run();
+  if (!run) return;
+  ++run->rate_events;
+  trace("rate", {{"op", "count"}, {"count", run->rate_events}});
 }
 
 void RatePopup::ask_to_show() {
@@ -43,21 +63,24 @@ void RatePopup::ask_to_show() {
     trace("rate", {{"op", "skip"}, {"rated", true}});
     return;
   }
-  bool show = g_rate_events.get() > 0 && g_rate_events.get() % kEventsPerPrompt == 0 &&
-              !g_rate_showing.get();
-  if (show) g_rate_showing = true;
+  DeviceRun* run = device_run();
+  if (!run) return;
+  bool show =
+      run->rate_events > 0 && run->rate_events % kEventsPerPrompt == 0 && !run->rate_showing;
+  if (show) run->rate_showing = true;
   trace("rate", {{"op", show ? "show" : "skip"}});
 }
 
 bool RatePopup::showing() {
-  return g_rate_showing.get();
+  DeviceRun* run = device_run();
+  return run && run->rate_showing;
 }
 void RatePopup::dismiss() {
-  g_rate_showing = false;
+  if (DeviceRun* run = device_run()) run->rate_showing = false;
 }
 
 void RatePopup::rated() {
-  g_rate_showing = false;
+  dismiss();
   if (auto* e = engine::Engine::current_or_null()) e->prefs().set_int(kRatedKey, 1);
   trace("rate", {{"op", "rated"}});
 }
@@ -68,10 +91,11 @@ bool RatePopup::has_rated() {
 }
 
 void Minimap::set_target(engine::ObjectRef target) {
-  g_minimap_target = target;
+  if (DeviceRun* run = device_run()) run->minimap_target = target;
 }
 engine::ObjectRef Minimap::target() {
-  return g_minimap_target.get();
+  DeviceRun* run = device_run();
+  return run ? run->minimap_target : engine::ObjectRef();
 }
 
 }  // namespace services

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/core/engine.hpp"
-#include "platform/engine/core/statics.hpp"
+#include "platform/engine/core/run_values.hpp"
 #include "platform/engine/core/trace.hpp"
 
 namespace services {
@@ -46,6 +46,8 @@ void trace_sdk(json data) {
 
 struct SimulatedAdNetwork::Access {
   static SimulatedAdNetwork& net() { return instance(); }
+  // Ad objects that outlive their run (held past its end) call into no network at all.
+  static bool running() { return engine::Engine::current_or_null() != nullptr; }
 
   // Posts `fn` to the main-thread queue; it is dropped if the network is reset before it is due.
   static void post(double real_seconds, std::function<void()> fn) {
@@ -66,6 +68,7 @@ struct SimulatedAdNetwork::Access {
     trace_ad("load", ad.format(), s);
     if (s.destroyed) return;
     s.loaded = false;
+    if (!running()) return;
     std::uint64_t generation = ++s.load_generation;
     bool fill = net().behaviour_.fill;
     auto self = std::static_pointer_cast<Ad>(ad.shared_from_this());
@@ -115,7 +118,7 @@ struct SimulatedAdNetwork::Access {
   static void show_full_screen(Ad& ad) {
     SimState& s = ad.state;
     trace_ad("show", ad.format(), s);
-    if (s.destroyed) return;
+    if (s.destroyed || !running()) return;
     auto self = std::static_pointer_cast<Ad>(ad.shared_from_this());
     SimulatedAdNetwork& n = net();
     if (!s.loaded || n.on_screen_) {
@@ -224,16 +227,19 @@ json behaviour_json(const AdBehaviour& b) {
   return {{"fill", b.fill}, {"load_seconds", b.load_seconds}, {"show", to_string(b.show)}};
 }
 
-// The network's state starts from the defaults in every new run, like the game's statics.
+// What the runner's `ads` command and the protocol's "SimulatedAdNetwork.behaviour" set; the
+// behaviour is the running engine's network's, so every run starts from the defaults.
 const bool kRegistered = [] {
-  engine::StaticEntry entry;
+  engine::RunValueEntry entry;
   entry.name = "SimulatedAdNetwork.behaviour";
-  entry.reset = [] { SimulatedAdNetwork::instance().reset(); };
-  entry.read = [] { return behaviour_json(SimulatedAdNetwork::instance().behaviour()).dump(); };
-  entry.write = [](std::string_view text) {
+  entry.read = [](engine::Engine& e) {
+    return behaviour_json(e.run_state<SimulatedAdNetwork>().behaviour()).dump();
+  };
+  entry.write = [](engine::Engine& e, std::string_view text) {
     auto j = json::parse(text, nullptr, false);
     if (!j.is_object()) return false;
-    AdBehaviour b = SimulatedAdNetwork::instance().behaviour();
+    SimulatedAdNetwork& network = e.run_state<SimulatedAdNetwork>();
+    AdBehaviour b = network.behaviour();
     if (auto it = j.find("fill"); it != j.end()) {
       if (!it->is_boolean()) return false;
       b.fill = it->get<bool>();
@@ -245,10 +251,10 @@ const bool kRegistered = [] {
     if (auto it = j.find("show"); it != j.end()) {
       if (!it->is_string() || !parse_show(it->get<std::string>(), b.show)) return false;
     }
-    SimulatedAdNetwork::instance().set_behaviour(b);
+    network.set_behaviour(b);
     return true;
   };
-  engine::StaticRegistry::add(std::move(entry));
+  engine::RunValues::add(std::move(entry));
   return true;
 }();
 
@@ -288,9 +294,8 @@ bool parse_show(std::string_view text, AdBehaviour::Show& show) {
 }
 
 SimulatedAdNetwork& SimulatedAdNetwork::instance() {
-  static SimulatedAdNetwork network;
   (void)kRegistered;
-  return network;
+  return engine::Engine::current().run_state<SimulatedAdNetwork>();
 }
 
 void SimulatedAdNetwork::set_behaviour(const AdBehaviour& behaviour) {

@@ -10,8 +10,9 @@
 //
 // Every callback is posted to the engine's main-thread queue, so none runs inside the call that
 // caused it. Every SDK call and every callback is traced as kind "ad" with op, format, unit,
-// keywords and extras (those of the ad's last load request). The behaviour and whatever is on
-// screen are registered with the engine's statics, so a new run starts from the defaults.
+// keywords and extras (those of the ad's last load request). The network, its behaviour and
+// whatever is on screen belong to the engine run, so a new run starts from the defaults; the
+// automation protocol reaches the behaviour by the name "SimulatedAdNetwork.behaviour".
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,8 +36,10 @@ bool parse_show(std::string_view text, AdBehaviour::Show& show);
 
 class SimulatedAdNetwork : public AdsSdk {
  public:
-  // The process's network; reset to defaults by engine::StaticRegistry::reset_all().
+  // The running engine's network (made on first use, ended with the run); needs a running engine.
   static SimulatedAdNetwork& instance();
+  // Made by the engine run as its state; the game, tests and the protocol use instance().
+  SimulatedAdNetwork() = default;
 
   void set_behaviour(const AdBehaviour& behaviour);
   AdBehaviour behaviour() const;
@@ -70,8 +73,6 @@ class SimulatedAdNetwork : public AdsSdk {
   struct Access;
 
  private:
-  SimulatedAdNetwork() = default;
-
   AdBehaviour behaviour_;
   std::uint64_t generation_ = 1;
   std::shared_ptr<AdObject> on_screen_;  // held until it closes, even if the game drops it

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -15,7 +16,8 @@ namespace game_test {
 
 class FreshSession {
  public:
-  explicit FreshSession(const std::string& label) {
+  // `seed` is the run's random seed, as cafe-sim --seed gives it.
+  explicit FreshSession(const std::string& label, std::uint64_t seed = 1) {
     static std::atomic<int> counter{0};
     data_ = std::filesystem::temp_directory_path() /
             ("cafe-" + label + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
@@ -23,6 +25,7 @@ class FreshSession {
     runner::Options options;
     options.data = data_;
     options.echo_log = false;
+    options.seed = seed;
     session_ = std::make_unique<runner::Session>(options);
   }
   ~FreshSession() {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/core/statics.hpp"
 #include "platform/engine/core/trace.hpp"
 #include "platform/engine/persistence/prefs.hpp"
 #include "tests/support/test_engine.hpp"
@@ -58,7 +57,8 @@ TEST_F(DeviceTest, TheRateDialogShowsAtEveryThirdCountAndNeverTwiceAtOnce) {
   EXPECT_EQ(std::count(ops.begin(), ops.end(), "count"), 10);
 
   // A new run starts with nothing counted and no dialog.
-  engine::StaticRegistry::reset_all();
+  engine_.reset();
+  engine_ = std::make_unique<engine::Engine>();
   EXPECT_FALSE(RatePopup::showing());
   RatePopup::count_custom_event();
   RatePopup::count_custom_event();
@@ -102,7 +102,6 @@ TEST_F(DeviceTest, AfterThePlayerRatedTheDialogNeverAsksAgainInThisRunOrTheNext)
   }
   {
     // A later run over the same data folder: the store remembers the rating.
-    engine::StaticRegistry::reset_all();
     engine::PreferenceStore store(folder);
     engine::EngineConfig config;
     config.prefs = &store;
@@ -113,7 +112,6 @@ TEST_F(DeviceTest, AfterThePlayerRatedTheDialogNeverAsksAgainInThisRunOrTheNext)
     engine_.reset();
   }
   // A fresh folder (a new player) is asked again.
-  engine::StaticRegistry::reset_all();
   engine_.reset();
   engine_ = std::make_unique<engine::Engine>();
   EXPECT_EQ(counted_asks(3), 1);

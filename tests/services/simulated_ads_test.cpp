@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/core/statics.hpp"
+#include "platform/engine/core/run_values.hpp"
 #include "platform/engine/core/trace.hpp"
 #include "tests/support/test_engine.hpp"
 
@@ -266,23 +266,44 @@ TEST_F(SimulatedAds, ANewRunStartsFromTheDefaultsAndDropsWhatWasPending) {
   ad->load(request());
   net().set_mediation_consent(true);
 
-  engine::StaticRegistry::reset_all();
+  engine_.reset();  // the run ends; the game still holds its ad
+  engine_ = std::make_unique<engine::Engine>();
   AdBehaviour b = net().behaviour();
   EXPECT_TRUE(b.fill);
   EXPECT_DOUBLE_EQ(b.load_seconds, 0.5);
   EXPECT_EQ(b.show, AdBehaviour::Show::Reward);
   EXPECT_FALSE(net().mediation_consent().has_value());
+  EXPECT_EQ(net().initialize_calls(), 0);
   seconds(4);
   EXPECT_TRUE(log.empty()) << "a callback from the earlier run arrived";
 
-  const engine::StaticEntry* entry = engine::StaticRegistry::find("SimulatedAdNetwork.behaviour");
+  // Resetting the network within a run drops what it had pending too.
+  ad->load(request());
+  net().reset();
+  seconds(1);
+  EXPECT_TRUE(log.empty()) << "a callback from before the reset arrived";
+}
+
+TEST_F(SimulatedAds, TheBehaviourIsReadAndWrittenByNameAsJson) {
+  const engine::RunValueEntry* entry = engine::RunValues::find("SimulatedAdNetwork.behaviour");
   ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(json::parse(entry->read()),
+  EXPECT_EQ(json::parse(entry->read(*engine_)),
             json({{"fill", true}, {"load_seconds", 0.5}, {"show", "reward"}}));
-  EXPECT_TRUE(entry->write(R"({"show":"close"})"));
+  EXPECT_TRUE(entry->write(*engine_, R"({"show":"close"})"));
   EXPECT_EQ(net().behaviour().show, AdBehaviour::Show::Close);
-  EXPECT_FALSE(entry->write(R"({"show":"sometimes"})"));
-  EXPECT_FALSE(entry->write(R"({"load_seconds":-1})"));
+  EXPECT_TRUE(entry->write(*engine_, R"({"fill":false,"load_seconds":2})"));
+  EXPECT_EQ(json::parse(entry->read(*engine_)),
+            json({{"fill", false}, {"load_seconds", 2.0}, {"show", "close"}}))
+      << "settings a write does not name are kept";
+  for (const char* refused :
+       {R"({"show":"sometimes"})", R"({"load_seconds":-1})", R"({"fill":"yes"})",
+        R"({"fill":true,"show":"sometimes"})", R"("reward")", "not json"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_FALSE(entry->write(*engine_, refused));
+  }
+  EXPECT_EQ(json::parse(entry->read(*engine_)),
+            json({{"fill", false}, {"load_seconds", 2.0}, {"show", "close"}}))
+      << "a refused write changes nothing";
 }
 
 TEST_F(SimulatedAds, AThrowingHandlerIsLoggedAndLaterCallbacksStillArrive) {

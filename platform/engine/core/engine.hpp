@@ -35,6 +35,7 @@ struct EngineConfig {
   std::vector<std::string> build_scenes;  // build index -> scene name
   SceneBuilder builder;
   PreferenceStore* prefs = nullptr;  // not owned; an in-memory store is used when null
+  std::uint64_t random_seed = 1;     // where the run's random sequence starts (Random)
 };
 
 class Engine {
@@ -120,6 +121,7 @@ class Engine {
   const std::string& active_scene_name() const { return active_scene_; }
   int active_scene_index() const;
   const std::vector<std::string>& build_scenes() const { return config_.build_scenes; }
+  std::uint64_t random_seed() const { return config_.random_seed; }
 
   // ---- application ----
   void quit();  // runs every quit step once

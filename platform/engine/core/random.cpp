@@ -1,32 +1,46 @@
 #include "platform/engine/core/random.hpp"
 
 #include <random>
+#include <string>
 
-#include "platform/engine/core/statics.hpp"
+#include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/run_values.hpp"
 
 namespace engine {
 namespace {
+struct RandomRun {
+  bool started = false;
+  std::uint64_t seed = 0;
+  std::mt19937_64 generator;
+};
+
+RandomRun& run_of(Engine& e) {
+  RandomRun& run = e.run_state<RandomRun>();
+  if (!run.started) {
+    run.started = true;
+    run.seed = e.random_seed();
+    run.generator.seed(run.seed);
+  }
+  return run;
+}
+
 std::mt19937_64& generator() {
-  static std::mt19937_64 g(1);
-  return g;
+  return run_of(Engine::current()).generator;
 }
-std::uint64_t& seed_value() {
-  static std::uint64_t s = 1;
-  return s;
-}
-// A new run starts the sequence again from its seed.
+
+// The protocol reads the run's seed as "Random"; the seed is chosen when the run starts.
 const bool registered = [] {
-  StaticRegistry::add({"Random", [] { generator().seed(seed_value()); },
-                       [] { return std::to_string(seed_value()); },
-                       [](std::string_view) { return false; }});
+  RunValues::add({"Random", [](Engine& e) { return std::to_string(run_of(e).seed); },
+                  [](Engine&, std::string_view) { return false; }});
   return true;
 }();
 }  // namespace
 
 void Random::seed(std::uint64_t s) {
   (void)registered;
-  seed_value() = s;
-  generator().seed(s);
+  RandomRun& run = run_of(Engine::current());
+  run.seed = s;
+  run.generator.seed(s);
 }
 
 int Random::range(int lo, int hi) {

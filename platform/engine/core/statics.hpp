@@ -42,6 +42,33 @@ struct is_static_handle : std::false_type {};
 template <class T>
 struct is_static_handle<Handle<T>> : std::true_type {};
 
+// A value as the protocol reads it (JSON text) and writes it (false for a wrong type). Handles
+// read as their object's path, or null, and cannot be written.
+inline const SceneObject* static_object_of(const SceneObject& o) {
+  return &o;
+}
+template <class C>
+const SceneObject* static_object_of(const C& c) {
+  return resolve_object(id_of(c));
+}
+template <class T>
+std::string static_read(const T& value) {
+  if constexpr (is_static_handle<T>::value) {
+    auto* target = value.get();
+    return static_json_text_object(target ? static_object_of(*target) : nullptr);
+  } else {
+    return static_json_text(value);
+  }
+}
+template <class T>
+bool static_write(std::string_view text, T& value) {
+  if constexpr (is_static_handle<T>::value) {
+    return false;
+  } else {
+    return static_parse(text, value);
+  }
+}
+
 template <class T>
 class Static {
  public:
@@ -49,16 +76,8 @@ class Static {
     StaticEntry e;
     e.name = std::move(name);
     e.reset = [this, initial] { value_ = initial; };
-    if constexpr (is_static_handle<T>::value) {
-      e.read = [this] {
-        auto* target = value_.get();
-        return static_json_text_object(target ? object_of(*target) : nullptr);
-      };
-      e.write = [](std::string_view) { return false; };
-    } else {
-      e.read = [this] { return static_json_text(value_); };
-      e.write = [this](std::string_view text) { return static_parse(text, value_); };
-    }
+    e.read = [this] { return static_read(value_); };
+    e.write = [this](std::string_view text) { return static_write(text, value_); };
     StaticRegistry::add(std::move(e));
   }
   Static(const Static&) = delete;
@@ -76,11 +95,6 @@ class Static {
   T& operator*() { return value_; }
 
  private:
-  static const SceneObject* object_of(const SceneObject& o) { return &o; }
-  template <class C>
-  static const SceneObject* object_of(const C& c) {
-    return resolve_object(id_of(c));
-  }
   T value_;
 };
 
