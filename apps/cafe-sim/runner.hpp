@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/cafe-sim/command_line.hpp"
 #include "apps/cafe-sim/request_line.hpp"
 #include "platform/engine/core/log.hpp"
 #include "platform/engine/core/signal.hpp"
@@ -184,12 +185,8 @@ class Session {
 // --net-latency), read and checked the same way everywhere. When args[i] is one of them, reads
 // it and its value into `options`, leaves `i` on the last argument used and returns true; any
 // other argument gives false. Throws std::invalid_argument with a message for the user.
+// option_value and parse_whole_number (command_line.hpp) read their own options.
 bool parse_run_option(const std::vector<std::string>& args, std::size_t& i, Options& options);
-// The value that follows the option at args[i] (i moves onto it); throws when there is none.
-const std::string& option_value(const std::vector<std::string>& args, std::size_t& i);
-// A whole number from lo to hi; throws std::invalid_argument naming the flag.
-long long parse_whole_number(const std::string& flag, const std::string& text, long long lo,
-                             long long hi);
 
 // The command line of cafe-sim.
 

@@ -241,15 +241,7 @@ const Renderer::TextTexture* Renderer::text_texture(const std::string& text, int
                 static_cast<std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
                 static_cast<std::size_t>(t.width) * 4);
   SDL_FreeSurface(rgba);
-  glGenTextures(1, &t.texture);
-  glBindTexture(GL_TEXTURE_2D, t.texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               pixels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  t.texture = interface_texture(t.width, t.height, pixels.data());
   return &(texts_[key] = t);
 }
 
@@ -272,19 +264,25 @@ GLuint Renderer::sprite_texture(const std::shared_ptr<engine::Texture>& texture)
   if (it != sprites_.end()) glDeleteTextures(1, &it->second.texture);
   SpriteTexture s;
   s.source = texture;
-  glGenTextures(1, &s.texture);
-  glBindTexture(GL_TEXTURE_2D, s.texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const bool complete =
       texture->pixels.size() >= static_cast<std::size_t>(texture->width) * texture->height * 4;
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, complete ? texture->pixels.data() : nullptr);
+  s.texture = interface_texture(texture->width, texture->height,
+                                complete ? texture->pixels.data() : nullptr);
+  sprites_[texture.get()] = s;
+  return s.texture;
+}
+
+GLuint Renderer::interface_texture(int width, int height, const void* rgba) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // rows of any width are packed tight
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  sprites_[texture.get()] = s;
-  return s.texture;
+  return texture;
 }
 
 void Renderer::drop_stale_textures() {

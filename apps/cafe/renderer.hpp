@@ -80,6 +80,9 @@ class Renderer {
   // A model turning on its own little stage inside `rect` (ui_model_inset.cpp).
   void draw_model_inset(const UiItem& item, const Rect& rect);
   GLuint sprite_texture(const std::shared_ptr<engine::Texture>& texture);
+  // A new texture of the interface (a text, a sprite, the model inset's picture): RGBA rows of
+  // `rgba` (none: left undefined), smooth when scaled, clamped at its edges; left bound.
+  static GLuint interface_texture(int width, int height, const void* rgba);
   void draw_quad(const Rect& rect, glm::vec4 color, int mode, GLuint texture = 0,
                  glm::vec2 uv0 = glm::vec2(0.0f), glm::vec2 uv1 = glm::vec2(1.0f),
                  glm::vec4 color2 = glm::vec4(0.0f));

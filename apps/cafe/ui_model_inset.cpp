@@ -47,13 +47,7 @@ void Renderer::draw_model_inset(const UiItem& item, const Rect& rect) {
       glDeleteTextures(1, &inset_texture_);
     }
     inset_size_ = size;
-    glGenTextures(1, &inset_texture_);
-    glBindTexture(GL_TEXTURE_2D, inset_texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    inset_texture_ = interface_texture(size.x, size.y, nullptr);
     glGenFramebuffers(1, &inset_fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, inset_fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, inset_texture_, 0);

@@ -30,7 +30,8 @@ TEST(RunnerRunValues, StaticReadsAndWritesTheRunsValuesAndANewRunStartsThemAgain
       {"RatePopup.counted", 0, 4},
       {"RatePopup.showing", false, true},
       {"Minimap.target", nullptr, nullptr},
-      {"SimulatedAdNetwork.behaviour", kDefaultAds,
+      {"SimulatedAdNetwork.behaviour",
+       kDefaultAds,
        {{"fill", false}, {"load_seconds", 2.0}, {"show", "manual"}}},
       {"Random", 7, nullptr},
   };

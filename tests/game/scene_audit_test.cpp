@@ -23,6 +23,11 @@ std::string joined(const runner::SceneAudit& report) {
   return out;
 }
 
+// A level's start marker and its position as the canonical scene layout writes them.
+std::string start_marker(const std::string& name, const std::string& position) {
+  return "\"name\": \"" + name + "\",\n      \"position\": " + position;
+}
+
 TEST(SceneAuditTest, TheShippedScenesPass) {
   const runner::SceneAudit report = runner::audit_scenes(runner::default_content_folder());
   EXPECT_EQ(report.scenes, 3);
@@ -52,24 +57,18 @@ TEST(SceneAuditTest, EachFaultOfAnEditedSceneIsReported) {
       {"a compared tag that no object carries", "Cafe.json", R"("tag": "Body",)", "",
        "no object of any scene is tagged \"Body\""},
       {"a level start inside the closed cafe door", "Cafe.json",
-       R"("name": "LevelSpawnPosition2",
-      "position": [0, 0, -8])",
-       R"("name": "LevelSpawnPosition2",
-      "position": [0.2, 0, -4.4])",
+       start_marker("LevelSpawnPosition2", "[0, 0, -8]"),
+       start_marker("LevelSpawnPosition2", "[0.2, 0, -4.4]"),
        "level index 2 starts at 'LevelSpawnPosition2' (0.20, 0.00, -4.40), inside the solid "
        "collider of 'Levels_Container[2]/CafeDoor'"},
       {"a level start inside a desk placed from a template", "Cafe.json",
-       R"("name": "LevelSpawnPosition7",
-      "position": [0, 0, 0])",
-       R"("name": "LevelSpawnPosition7",
-      "position": [2, 0, 3.6])",
+       start_marker("LevelSpawnPosition7", "[0, 0, 0]"),
+       start_marker("LevelSpawnPosition7", "[2, 0, 3.6]"),
        "inside the solid collider of 'Story_World/Cafe_Building/PC Desk 3' (instance 'PC Desk 3' "
        "of template 'PcDesk')"},
       {"a level start with no floor under it", "Cafe.json",
-       R"("name": "LevelSpawnPosition1",
-      "position": [0, 0, -18])",
-       R"("name": "LevelSpawnPosition1",
-      "position": [0, 0, -48])",
+       start_marker("LevelSpawnPosition1", "[0, 0, -18]"),
+       start_marker("LevelSpawnPosition1", "[0, 0, -48]"),
        "level index 1 starts at 'LevelSpawnPosition1' (0.00, 0.00, -48.00), with no floor under "
        "it"},
       {"a story level without its task", "Cafe/level-table.json",

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/cafe-sim/command_line.hpp"
 #include "tools/feed-server/feed_server.hpp"
 
 namespace {
@@ -20,20 +21,6 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void on_signal(int) {
   g_stop = 1;
-}
-
-long whole(const std::string& flag, const std::string& text, long lo, long hi) {
-  std::size_t used = 0;
-  long n = 0;
-  try {
-    n = std::stol(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (text.empty() || used != text.size() || n < lo || n > hi)
-    throw std::invalid_argument(flag + " needs a whole number from " + std::to_string(lo) + " to " +
-                                std::to_string(hi) + ", got '" + text + "'");
-  return n;
 }
 
 const char* kUsage =
@@ -53,18 +40,18 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
       const std::string& a = args[i];
-      auto value = [&]() -> const std::string& {
-        if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
-        return args[++i];
+      auto value = [&]() -> const std::string& { return runner::option_value(args, i); };
+      auto whole = [&](long long lo, long long hi) {
+        return static_cast<int>(runner::parse_whole_number(a, value(), lo, hi));
       };
       if (a == "--folder") {
         options.folder = value();
       } else if (a == "--port") {
-        options.port = static_cast<int>(whole(a, value(), 0, 65535));
+        options.port = whole(0, 65535);
       } else if (a == "--delay") {
-        options.delay_ms = static_cast<int>(whole(a, value(), 0, 600000));
+        options.delay_ms = whole(0, 600000);
       } else if (a == "--status") {
-        options.status = static_cast<int>(whole(a, value(), 100, 599));
+        options.status = whole(100, 599);
       } else if (a == "--broken") {
         options.broken = true;
       } else if (a == "--help" || a == "-h") {

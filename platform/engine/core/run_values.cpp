@@ -1,5 +1,7 @@
 #include "platform/engine/core/run_values.hpp"
 
+#include <vector>
+
 namespace engine {
 namespace {
 // The names and how to reach them; the values are each engine's own.
@@ -13,12 +15,7 @@ void RunValues::add(RunValueEntry entry) {
   entries().push_back(std::move(entry));
 }
 const RunValueEntry* RunValues::find(std::string_view name) {
-  for (auto& e : entries())
-    if (e.name == name) return &e;
-  return nullptr;
-}
-const std::vector<RunValueEntry>& RunValues::all() {
-  return entries();
+  return find_named(entries(), name);
 }
 
 }  // namespace engine

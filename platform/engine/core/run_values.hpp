@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/statics.hpp"
@@ -25,7 +24,6 @@ class RunValues {
  public:
   static void add(RunValueEntry entry);
   static const RunValueEntry* find(std::string_view name);
-  static const std::vector<RunValueEntry>& all();
 };
 
 // A member of a run state, read and written as a static of its type is (a handle reads as its

@@ -44,9 +44,7 @@ void StaticRegistry::reset_all() {
   for (auto& e : entries()) e.reset();
 }
 const StaticEntry* StaticRegistry::find(std::string_view name) {
-  for (auto& e : entries())
-    if (e.name == name) return &e;
-  return nullptr;
+  return find_named(entries(), name);
 }
 const std::vector<StaticEntry>& StaticRegistry::all() {
   return entries();

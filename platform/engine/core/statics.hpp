@@ -19,6 +19,14 @@ struct StaticEntry {
   std::function<bool(std::string_view)> write;  // JSON text; false for a wrong type
 };
 
+// The entry called `name` in a list of named entries (the statics, the run's values), or nullptr.
+template <class Entry>
+const Entry* find_named(const std::vector<Entry>& entries, std::string_view name) {
+  for (const Entry& e : entries)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
 class StaticRegistry {
  public:
   static void add(StaticEntry entry);
