@@ -27,7 +27,7 @@ DeviceRun* device_run() {
   return e ? &e->run_state<DeviceRun>() : nullptr;
 }
 
-const bool kRegistered = [] {
+const bool kDeviceRunValues = [] {
   engine::RunValues::add(engine::run_value("RatePopup.counted", &DeviceRun::rate_events));
   engine::RunValues::add(engine::run_value("RatePopup.showing", &DeviceRun::rate_showing));
   engine::RunValues::add(engine::run_value("Minimap.target", &DeviceRun::minimap_target));
@@ -51,7 +51,7 @@ engine::Signal<int>& Vibration::felt() {
 }
 
 void RatePopup::count_custom_event() {
-  (void)kRegistered;
+  (void)kDeviceRunValues;
   DeviceRun* run = device_run();
   if (!run) return;
   ++run->rate_events;

@@ -20,12 +20,12 @@ namespace {
 
 using nlohmann::json;
 
-std::string read(engine::Engine& e, const std::string& name) {
+std::string read_value(engine::Engine& e, const std::string& name) {
   const engine::RunValueEntry* entry = engine::RunValues::find(name);
   if (!entry) throw std::runtime_error("no run value " + name);
   return entry->read(e);
 }
-bool write(engine::Engine& e, const std::string& name, const std::string& text) {
+bool write_value(engine::Engine& e, const std::string& name, const std::string& text) {
   return engine::RunValues::find(name)->write(e, text);
 }
 
@@ -58,16 +58,16 @@ TEST_F(RunValuesTest, EachNameReadsAndWritesItsRunsValueAsJsonText) {
   for (const NamedValue& v : kNamed) {
     SCOPED_TRACE(v.name);
     ASSERT_NE(engine::RunValues::find(v.name), nullptr);
-    EXPECT_EQ(json::parse(read(*engine_, v.name)), json::parse(v.initial));
+    EXPECT_EQ(json::parse(read_value(*engine_, v.name)), json::parse(v.initial));
     if (v.written) {
-      EXPECT_TRUE(write(*engine_, v.name, v.written));
-      EXPECT_EQ(json::parse(read(*engine_, v.name)), json::parse(v.written));
+      EXPECT_TRUE(write_value(*engine_, v.name, v.written));
+      EXPECT_EQ(json::parse(read_value(*engine_, v.name)), json::parse(v.written));
     }
-    const std::string kept = read(*engine_, v.name);
+    const std::string kept = read_value(*engine_, v.name);
     for (const char* text : v.refused) {
       SCOPED_TRACE(text);
-      EXPECT_FALSE(write(*engine_, v.name, text));
-      EXPECT_EQ(read(*engine_, v.name), kept) << "a refused write changes nothing";
+      EXPECT_FALSE(write_value(*engine_, v.name, text));
+      EXPECT_EQ(read_value(*engine_, v.name), kept) << "a refused write changes nothing";
     }
   }
   EXPECT_EQ(engine::RunValues::find("RatePopup.Counted"), nullptr) << "names match exactly";
@@ -75,22 +75,22 @@ TEST_F(RunValuesTest, EachNameReadsAndWritesItsRunsValueAsJsonText) {
 
 TEST_F(RunValuesTest, TheServicesActOnWhatIsWrittenAndReportWhatTheyDid) {
   // Two events counted by the protocol, one by the game: the third asks for the dialog.
-  ASSERT_TRUE(write(*engine_, "RatePopup.counted", "2"));
+  ASSERT_TRUE(write_value(*engine_, "RatePopup.counted", "2"));
   services::RatePopup::count_custom_event();
   services::RatePopup::ask_to_show();
   EXPECT_TRUE(services::RatePopup::showing());
-  EXPECT_EQ(read(*engine_, "RatePopup.counted"), "3");
-  ASSERT_TRUE(write(*engine_, "RatePopup.showing", "false"));
+  EXPECT_EQ(read_value(*engine_, "RatePopup.counted"), "3");
+  ASSERT_TRUE(write_value(*engine_, "RatePopup.showing", "false"));
   EXPECT_FALSE(services::RatePopup::showing());
 
   auto& player = engine_->create_object("Player");
   services::Minimap::set_target(player.handle());
-  EXPECT_EQ(read(*engine_, "Minimap.target"), "\"Player\"");
+  EXPECT_EQ(read_value(*engine_, "Minimap.target"), "\"Player\"");
   engine_->destroy(player);
   frames(1);
-  EXPECT_EQ(read(*engine_, "Minimap.target"), "null") << "a destroyed target reads empty";
+  EXPECT_EQ(read_value(*engine_, "Minimap.target"), "null") << "a destroyed target reads empty";
 
-  ASSERT_TRUE(write(*engine_, "SimulatedAdNetwork.behaviour", R"({"fill":false})"));
+  ASSERT_TRUE(write_value(*engine_, "SimulatedAdNetwork.behaviour", R"({"fill":false})"));
   EXPECT_FALSE(services::SimulatedAdNetwork::instance().behaviour().fill);
 
   // The seed a run starts from, and a seed chosen during the run, read back and replay alike.
@@ -99,11 +99,11 @@ TEST_F(RunValuesTest, TheServicesActOnWhatIsWrittenAndReportWhatTheyDid) {
   std::vector<int> from_config;
   {
     engine::Engine run(seeded);
-    EXPECT_EQ(read(run, "Random"), "5");
+    EXPECT_EQ(read_value(run, "Random"), "5");
     from_config = draws(4);
   }
   engine::Random::seed(5);
-  EXPECT_EQ(read(*engine_, "Random"), "5");
+  EXPECT_EQ(read_value(*engine_, "Random"), "5");
   EXPECT_EQ(draws(4), from_config);
 }
 
@@ -111,7 +111,7 @@ TEST_F(RunValuesTest, TwoEnginesAliveAtOnceKeepTheirOwnValues) {
   engine::Engine& game = *engine_;
   for (const NamedValue& v : kNamed) {
     if (v.written) {
-      ASSERT_TRUE(write(game, v.name, v.written)) << v.name;
+      ASSERT_TRUE(write_value(game, v.name, v.written)) << v.name;
     }
   }
   auto& player = game.create_object("Player");
@@ -123,7 +123,7 @@ TEST_F(RunValuesTest, TwoEnginesAliveAtOnceKeepTheirOwnValues) {
     engine::Engine check;  // a scene check while the game runs: the current engine until it ends
     for (const NamedValue& v : kNamed) {
       SCOPED_TRACE(v.name);
-      EXPECT_EQ(json::parse(read(check, v.name)), json::parse(v.initial));
+      EXPECT_EQ(json::parse(read_value(check, v.name)), json::parse(v.initial));
     }
     EXPECT_FALSE(services::RatePopup::showing());
     EXPECT_FALSE(services::Minimap::target());
@@ -135,7 +135,7 @@ TEST_F(RunValuesTest, TwoEnginesAliveAtOnceKeepTheirOwnValues) {
   for (const NamedValue& v : kNamed) {
     SCOPED_TRACE(v.name);
     if (v.written) {
-      EXPECT_EQ(json::parse(read(game, v.name)), json::parse(v.written));
+      EXPECT_EQ(json::parse(read_value(game, v.name)), json::parse(v.written));
     }
   }
   EXPECT_EQ(services::Minimap::target().get(), &player);

@@ -14,7 +14,7 @@ struct RandomRun {
   std::mt19937_64 generator;
 };
 
-RandomRun& run_of(Engine& e) {
+RandomRun& random_run(Engine& e) {
   RandomRun& run = e.run_state<RandomRun>();
   if (!run.started) {
     run.started = true;
@@ -25,12 +25,12 @@ RandomRun& run_of(Engine& e) {
 }
 
 std::mt19937_64& generator() {
-  return run_of(Engine::current()).generator;
+  return random_run(Engine::current()).generator;
 }
 
 // The protocol reads the run's seed as "Random"; the seed is chosen when the run starts.
 const bool registered = [] {
-  RunValues::add({"Random", [](Engine& e) { return std::to_string(run_of(e).seed); },
+  RunValues::add({"Random", [](Engine& e) { return std::to_string(random_run(e).seed); },
                   [](Engine&, std::string_view) { return false; }});
   return true;
 }();
@@ -38,7 +38,7 @@ const bool registered = [] {
 
 void Random::seed(std::uint64_t s) {
   (void)registered;
-  RandomRun& run = run_of(Engine::current());
+  RandomRun& run = random_run(Engine::current());
   run.seed = s;
   run.generator.seed(s);
 }
