@@ -219,12 +219,21 @@ std::variant<Located, std::string> locate(SceneParts& parts, const FieldAddress&
         part_path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     const json* next = nullptr;
     if (at->contains("children") && (*at)["children"].is_array())
-      for (const auto& child : (*at)["children"])
-        if (engine::SceneTemplates::part_name(parts.name_of(child), root_name) == name) {
+      for (const auto& child : (*at)["children"]) {
+        // The name the part is built with: the instance's "names" for it, else the template's.
+        const std::string path =
+            (written_path.empty() ? "" : written_path + "/") + parts.name_of(child);
+        std::string built = engine::SceneTemplates::part_name(parts.name_of(child), root_name);
+        if (use.contains("names") && use["names"].is_object())
+          for (const std::string& key : {path, engine::SceneTemplates::part_name(path, root_name)})
+            if (use["names"].contains(key) && use["names"][key].is_string())
+              built = engine::SceneTemplates::part_name(use["names"][key], root_name);
+        if (built == name) {
           next = &child;
-          written_path += (written_path.empty() ? "" : "/") + parts.name_of(child);
+          written_path = path;
           break;
         }
+      }
     if (!next) return "the template '" + template_name + "' has no part '" + part_path + "'";
     if (engine::SceneTemplates::is_instance(*next))
       return quoted + " lies in a template placed inside template '" + template_name +

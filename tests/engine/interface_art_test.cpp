@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -39,9 +40,30 @@ ShippedSprites shipped_sprites() {
     for (const auto& sp : doc.value("sprites", json::array()))
       s.defined[top_scene(entry.path().string())][sp["id"]] = sp;
   }
-  cafe_test::for_each_scene_object("content/scenes", [&](const json& o, const std::string& file) {
+  // The sprites an object names: an Image's own, an instance's "set", and what the instance's
+  // template (and the templates inside it) writes, which is the scene's sprite too.
+  std::function<void(const json&, const std::string&, int)> visit;
+  visit = [&](const json& o, const std::string& scene, int depth) {
     if (o.value("type", "") == "Image" && o.contains("fields") && o["fields"].contains("sprite"))
-      s.named.emplace_back(top_scene(file), o["fields"]["sprite"].get<std::string>());
+      s.named.emplace_back(scene, o["fields"]["sprite"].get<std::string>());
+    if (o.contains("set") && o["set"].is_object())
+      for (const auto& [key, value] : o["set"].items())
+        if (key.ends_with("Image.sprite") && value.is_string())
+          s.named.emplace_back(scene, value.get<std::string>());
+    if (o.contains("template") && o["template"].is_string() && depth < 8) {
+      std::ifstream in(fs::path("content/templates") /
+                       (o["template"].get<std::string>() + ".json"));
+      const json templ = json::parse(in, nullptr, false);
+      std::function<void(const json&)> each = [&](const json& j) {
+        if (j.is_object()) visit(j, scene, depth + 1);
+        if (j.is_structured())
+          for (const auto& child : j) each(child);
+      };
+      if (templ.is_object()) each(templ["object"]);
+    }
+  };
+  cafe_test::for_each_scene_object("content/scenes", [&](const json& o, const std::string& file) {
+    visit(o, top_scene(file), 0);
   });
   return s;
 }

@@ -419,6 +419,51 @@ TEST_F(SceneTemplateTest, TemplatesNestAndTheirReferencesStayInsideTheirInstance
   EXPECT_EQ(named("D2/Top")->origin(), "instance 'D2' of template 'Desk'");
 }
 
+// Parts the game finds by names that follow no rule ("HealthQuestion" in the pop-up
+// "DoYouReallyWannaWatchAd") are named by the instance; "set" and references use the new name,
+// "set" also the template's.
+TEST_F(SceneTemplateTest, AnInstanceNamesItsPartsAndTheirIdsFollow) {
+  write_template("Ask", {{"name", "Ask"},
+                         {"children",
+                          {{{"name", "{name}Text"},
+                            {"components", {{{"type", "Text"}, {"fields", {{"text", "?"}}}}}}},
+                           {{"template", "Lamp"}, {"name", "{name}Yes"}}}}});
+  auto problems = build_objects(json::array(
+      {{{"template", "Ask"},
+        {"name", "Health"},
+        {"names", {{"{name}Text", "HealthQuestion"}, {"HealthYes", "HealthWatch"}}},
+        {"set", {{"HealthQuestion/Text.text", "Watch?"}, {"{name}Yes/LoaderProbe.count", 3}}}},
+       {{"template", "Ask"}, {"name", "Plain"}},
+       {{"name", "User"},
+        {"components",
+         {{{"type", "LoaderProbe"}, {"fields", {{"target", "Health/HealthQuestion"}}}}}}}}));
+  ASSERT_TRUE(problems.empty()) << joined(problems);
+  ASSERT_NE(named("Health/HealthQuestion"), nullptr);
+  EXPECT_EQ(named("Health/HealthQuestion")->get_component<engine::Text>()->text, "Watch?");
+  EXPECT_EQ(probe("User")->target.get(), named("Health/HealthQuestion"));
+  ASSERT_NE(probe("Health/HealthWatch"), nullptr) << "an inner instance is renamed as a whole";
+  EXPECT_EQ(probe("Health/HealthWatch")->count, 3);
+  EXPECT_EQ(probe("Health/HealthWatch")->target.get(), named("Health/HealthWatch/Bulb"));
+  EXPECT_NE(named("Plain/PlainText"), nullptr) << "the other instance keeps the template's names";
+  const struct {
+    const char* name;
+    json names;
+    std::string expected;
+  } cases[] = {
+      {"a part the template lacks", {{"Nope", "X"}}, "names 'Nope': the template has no part"},
+      {"a part of a template inside", {{"{name}Yes/Bulb", "X"}}, "of its own"},
+      {"the root", {{"", "X"}}, "names '': the template has no part"},
+      {"a name with a slash", {{"{name}Text", "A/B"}}, "a part's name is a text without '/'"},
+      {"not a map", json::array({"x"}), "\"names\" must map part paths to names"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto wrong =
+        build_objects(json::array({{{"template", "Ask"}, {"name", "W"}, {"names", c.names}}}));
+    EXPECT_THAT(joined(wrong), HasSubstr(c.expected));
+  }
+}
+
 // An instance sets the parts of a template inside its template too (a pop-up's close button):
 // the value goes on to the inner instance, whose template checks it.
 TEST_F(SceneTemplateTest, AnInstanceSetsThePartsOfTheTemplatesInsideIt) {

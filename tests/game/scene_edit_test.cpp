@@ -45,7 +45,8 @@ class SceneEditTest : public ::testing::Test {
         {"id": "List", "name": "List", "children": [
           {"id": "Row1", "name": "Row", "components": [{"type": "Text"}]},
           {"id": "Row2", "name": "Row", "components": [{"type": "Text"}]}]},
-        {"template": "Lamp", "id": "Lamp 1", "position": [1, 0, 0], "set": {"Light.intensity": 1.5, "Lamp Tag/Text.text": "old"}},
+        {"template": "Lamp", "id": "Lamp 1", "position": [1, 0, 0], "names": {"Bulb": "Globe"},
+         "set": {"Light.intensity": 1.5, "Lamp Tag/Text.text": "old"}},
         {"template": "Hatch", "name": "Back", "components": [{"type": "Text", "fields": {"text": "x"}}]}]})");
     write("scenes/Main/more.json", R"({"objects": [
         {"name": "Sign", "parent": "Panel", "components": [{"type": "Text", "fields": {"text": "Open"}}]}]})");
@@ -110,7 +111,8 @@ TEST_F(SceneEditTest, AFieldIsWrittenWhereItsObjectIsWrittenAndLoadsWithTheNewVa
       {{"Panel/Sign", "Text", 0, "text"}, "Closed", "scenes/Main/more.json", "text"},
       // A template instance's root and its part: the instance's "set".
       {{"Lamp", "Light", 0, "intensity"}, 2.25, "scenes/Main.json", "Light.intensity"},
-      {{"Lamp/Bulb", "MeshRenderer", 0, "size"},
+      // A part the instance names: under the template's name.
+      {{"Lamp/Globe", "MeshRenderer", 0, "size"},
        json::array({0.5, 0.5, 0.5}),
        "scenes/Main.json",
        "Bulb/MeshRenderer.size"},
@@ -154,7 +156,7 @@ TEST_F(SceneEditTest, AFieldThatCannotBeWrittenLeavesEveryFileAsItWas) {
       // Values the scene would refuse: the file is put back.
       {{"Main Camera", "Camera", 0, "fieldOfView"}, "wide", "Camera.fieldOfView"},
       {{"Panel/Label", "Text", 0, "fontSize"}, 1e12, "Text.fontSize"},
-      {{"Lamp/Bulb", "MeshRenderer", 0, "material"}, "Steel", "unknown material 'Steel'"},
+      {{"Lamp/Globe", "MeshRenderer", 0, "material"}, "Steel", "unknown material 'Steel'"},
   };
   const std::string main_before = cafe_test::file_text(scene()),
                     more_before = cafe_test::file_text(content_ / "scenes/Main/more.json");

@@ -18,9 +18,9 @@ enum class Role { Document, SceneObject, Component, Other };
 
 constexpr std::array<std::string_view, 8> kDocumentKeys = {
     "name", "include", "skybox", "materials", "sprites", "documents", "object", "objects"};
-constexpr std::array<std::string_view, 13> kObjectKeys = {
-    "template", "id",    "name",  "tag", "layer",      "active",  "parent",
-    "position", "euler", "scale", "set", "components", "children"};
+constexpr std::array<std::string_view, 14> kObjectKeys = {
+    "template", "id",    "name",  "tag",   "layer", "active",     "parent",
+    "position", "euler", "scale", "names", "set",   "components", "children"};
 constexpr std::array<std::string_view, 3> kComponentKeys = {"type", "enabled", "fields"};
 
 template <std::size_t N>

@@ -13,9 +13,9 @@ using nlohmann::json;
 namespace {
 
 // Keys an instance may carry besides "template": the root's own keys it replaces, and "set".
-constexpr const char* kInstanceKeys[] = {"template", "id",     "name",   "tag",
-                                         "layer",    "active", "parent", "position",
-                                         "euler",    "scale",  "set",    "components"};
+constexpr const char* kInstanceKeys[] = {"template", "id",     "name",      "tag",   "layer",
+                                         "active",   "parent", "position",  "euler", "scale",
+                                         "names",    "set",    "components"};
 constexpr std::size_t kMaxDepth = 8;  // templates inside templates
 
 // A template name is a file name under the templates folder, never a path out of it.
@@ -126,7 +126,8 @@ json* follow(json* at, const std::string& path, std::string& why) {
 // path that reaches a template instance inside the template stops there: `rest` is what is left
 // of the path below it ("" for its root).
 json* find_part(json& root, const std::string& path, const std::string& root_name,
-                const std::function<std::string(const json&)>& name_of, std::string& rest) {
+                const std::function<std::vector<std::string>(const json&)>& names_of,
+                std::string& rest) {
   json* at = &root;
   std::size_t start = 0;
   while (start < path.size()) {
@@ -137,11 +138,10 @@ json* find_part(json& root, const std::string& path, const std::string& root_nam
     if (at->contains("children") && (*at)["children"].is_array())
       for (auto& child : (*at)["children"]) {
         if (!child.is_object()) continue;
-        const std::string written = name_of(child);
-        if (written == name || SceneTemplates::part_name(written, root_name) == name) {
-          next = &child;
-          break;
-        }
+        for (const std::string& written : names_of(child))
+          if (written == name || SceneTemplates::part_name(written, root_name) == name)
+            next = &child;
+        if (next) break;
       }
     if (!next) return nullptr;
     at = next;
@@ -260,8 +260,8 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
     for (auto* key : kInstanceKeys) known |= k == key;
     if (!known)
       problems.push_back(where + ": unknown key '" + k + "' (an instance takes " +
-                         "id, name, tag, layer, active, parent, position, euler, scale, set " +
-                         "and components)");
+                         "id, name, tag, layer, active, parent, position, euler, scale, names, " +
+                         "set and components)");
   }
 
   json tree = (*templ)["object"];
@@ -282,6 +282,50 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
       for (const auto& c : use["components"]) tree["components"].push_back(c);
   }
 
+  // The names a part answers to in "names" and "set": its name (an instance inside the
+  // template without one is named as its template) and, once renamed, the template's name too.
+  std::map<const json*, std::string> template_names;
+  const std::function<std::vector<std::string>(const json&)> names_of =
+      [&](const json& o) -> std::vector<std::string> {
+    std::vector<std::string> names;
+    if (o.contains("name") && o["name"].is_string()) {
+      names.push_back(o["name"].get<std::string>());
+    } else if (is_instance(o) && o["template"].is_string() && plain_name(o["template"])) {
+      std::string ignored;
+      const json* inner = load(o["template"].get<std::string>(), ignored);
+      if (inner && (*inner)["object"].contains("name") && (*inner)["object"]["name"].is_string())
+        names.push_back((*inner)["object"]["name"].get<std::string>());
+    }
+    if (auto it = template_names.find(&o); it != template_names.end()) names.push_back(it->second);
+    return names;
+  };
+
+  // "names": {"part path": "its name here"}: parts named for this instance (a pop-up whose
+  // question the game finds as "HealthQuestion"), their ids following.
+  if (use.contains("names")) {
+    if (!use["names"].is_object())
+      problems.push_back(where + ": \"names\" must map part paths to names");
+    else
+      for (auto& [path, value] : use["names"].items()) {
+        std::string rest;
+        json* part = path.empty() ? nullptr : find_part(tree, path, root_name, names_of, rest);
+        const std::string label = where + " names '" + path + "'";
+        if (!part || part == &tree || !rest.empty()) {
+          problems.push_back(label + ": the template has no part '" + path + "'" +
+                             (rest.empty() ? "" : " of its own (it lies in a template inside)"));
+          continue;
+        }
+        if (!value.is_string() || value.get_ref<const std::string&>().empty() ||
+            value.get_ref<const std::string&>().find('/') != std::string::npos) {
+          problems.push_back(label + ": a part's name is a text without '/'");
+          continue;
+        }
+        const std::vector<std::string> before = names_of(*part);
+        if (!before.empty() && !template_names.count(part)) template_names[part] = before.front();
+        (*part)["name"] = value;
+      }
+  }
+
   // "set": {"[part path/]Type.field[element]": value}: field values of the copy's components.
   if (use.contains("set")) {
     if (!use["set"].is_object())
@@ -290,18 +334,6 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
       // One field set twice, under the part's written and its built name, would leave which
       // value wins to the order of the keys.
       std::map<std::pair<const json*, std::string>, std::string> set_by;
-      // A part's name; an instance inside the template without one is named as its template.
-      const std::function<std::string(const json&)> name_of = [&](const json& o) -> std::string {
-        if (o.contains("name") && o["name"].is_string()) return o["name"].get<std::string>();
-        std::string ignored;
-        if (is_instance(o) && o["template"].is_string() && plain_name(o["template"])) {
-          const json* inner = load(o["template"].get<std::string>(), ignored);
-          if (inner && (*inner)["object"].contains("name") &&
-              (*inner)["object"]["name"].is_string())
-            return (*inner)["object"]["name"].get<std::string>();
-        }
-        return {};
-      };
       for (auto& [key, value] : use["set"].items()) {
         // Part names hold no '/', so the last one ends the path; the type ends at the next '.'.
         const std::size_t slash = key.rfind('/');
@@ -315,7 +347,7 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
         const std::string type = key.substr(slash == std::string::npos ? 0 : slash + 1,
                                             dot - (slash == std::string::npos ? 0 : slash + 1));
         std::string rest;
-        json* target = find_part(tree, part, root_name, name_of, rest);
+        json* target = find_part(tree, part, root_name, names_of, rest);
         if (!target) {
           problems.push_back(where + " set '" + key + "': the template has no part '" + part + "'");
           continue;
