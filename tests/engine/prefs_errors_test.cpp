@@ -22,6 +22,7 @@
 
 #include "platform/engine/core/log.hpp"
 #include "platform/engine/persistence/prefs.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace engine {
 namespace {
@@ -140,12 +141,7 @@ constexpr int kNoPrivilegeDrop = 77;
 // Opens the store in a fresh process (as an ordinary user when we are root, since root reads
 // and writes past any permission), sets Coins to 501 and flushes.
 Outcome run_game(const fs::path& folder, bool unprivileged, Fault fault) {
-  int out[2];
-  if (pipe(out) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
-    alarm(20);
+  const cafe_test::ChildReport child = cafe_test::run_in_child(20, [&] {
     if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
       _exit(kNoPrivilegeDrop);
     }
@@ -167,25 +163,14 @@ Outcome run_game(const fs::path& folder, bool unprivileged, Fault fault) {
       report = std::to_string(coins) + " " + std::to_string(saving) + " " +
                std::to_string(flushed) + " " + std::to_string(flushed_after) + "\n";
     }
-    report += errors;
-    if (write(out[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) {
-      _exit(3);
-    }
-    _exit(0);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+    return report + errors;
+  });
   Outcome outcome;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == kNoPrivilegeDrop) {
+  if (child.exited_with(kNoPrivilegeDrop)) {
     outcome.errors = "no privilege drop";
     return outcome;
   }
-  std::istringstream in(text);
+  std::istringstream in(child.text);
   in >> outcome.coins >> outcome.saving >> outcome.flushed >> outcome.flushed_after_fault;
   in.ignore(1);
   outcome.errors.assign(std::istreambuf_iterator<char>(in), {});

@@ -20,6 +20,7 @@
 
 #include "platform/engine/core/log.hpp"
 #include "platform/services/local_analytics.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace {
 
@@ -37,12 +38,8 @@ struct Seen {
 // Opens the analytics file in a child process, records two batches of events and closes it.
 // `prepare` runs in the child first (dropping privileges, limiting the file size).
 Seen run_game(const fs::path& folder, const std::function<void()>& prepare) {
-  int out[2];
-  if (pipe(out) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
-    alarm(10);  // a blocked writer shows as a child that did not exit by itself
+  // A blocked writer shows as a child that did not exit by itself.
+  const cafe_test::ChildReport child = cafe_test::run_in_child(10, [&] {
     int errors = 0;
     std::string first;
     engine::Log::set_sink([&](engine::LogLevel level, std::string_view text) {
@@ -57,22 +54,11 @@ Seen run_game(const fs::path& folder, const std::function<void()>& prepare) {
     LocalAnalytics::flush();
     for (int i = 0; i < 20; ++i) sdk.design_event("Level:Retry:" + std::to_string(i));
     const bool ok = LocalAnalytics::close();
-    const std::string report = std::to_string(ok) + " " + std::to_string(errors) + "\n" + first;
-    if (write(out[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) {
-      _exit(3);
-    }
-    _exit(0);
-  }
-  close(out[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+    return std::to_string(ok) + " " + std::to_string(errors) + "\n" + first;
+  });
   Seen seen;
-  seen.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  std::istringstream in(text);
+  seen.exited = child.exited_with(0);
+  std::istringstream in(child.text);
   in >> seen.closed_ok >> seen.errors;
   in.ignore(1);
   seen.first_error.assign(std::istreambuf_iterator<char>(in), {});
