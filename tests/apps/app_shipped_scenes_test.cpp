@@ -380,8 +380,9 @@ TEST_F(ShippedScenesTest, TheOffscreenStoryLeavesAPictureOfEachLevelsStartAndCom
     auto start = load(pictures / ("level-" + std::to_string(level) + "-start.png"));
     auto complete = load(pictures / ("level-" + std::to_string(level) + "-complete.png"));
     if (!start || !complete) continue;
-    // The task bar's letters: near-white pixels in the top band of the start picture.
-    EXPECT_GT(share_near(*start, 0.0f, 0.12f, {255, 255, 255}), 0.01);
+    // The task bar's letters: near-white pixels in the band under the level number, where the
+    // task bar sits.
+    EXPECT_GT(share_near(*start, 0.11f, 0.22f, {255, 255, 255}), 0.01);
     // The complete banner ("Well Done" in dark gold after the last level, green otherwise) fills
     // much of the band below the top.
     const glm::vec3 banner = level == 10 ? glm::vec3{176, 125, 0} : glm::vec3{34, 135, 34};

@@ -1,0 +1,112 @@
+// The level's on-screen information and touch controls hold to the screen's corners, so a phone
+// held upright shows and answers them as a wide screen does: every element lies whole on the
+// screen, the stick and the buttons do not cover each other, and a press on the drawn button
+// holds its axis.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/cafe/frontend.hpp"
+#include "apps/cafe/ui_layout.hpp"
+#include "platform/input/touch_input.hpp"
+#include "tests/apps/app_content.hpp"
+
+namespace {
+
+struct HudFitsScreenSize {
+  const char* name;
+  int width, height;
+};
+
+// Wide, upright, and an upright phone narrower still.
+const HudFitsScreenSize kHudFitsScreenSizes[] = {
+    {"wide", 960, 540}, {"upright", 540, 960}, {"tall", 720, 1600}};
+
+class HudFitsScreenTest : public cafe_test::ShippedWindowTest,
+                          public ::testing::WithParamInterface<HudFitsScreenSize> {
+ protected:
+  void SetUp() override {
+    open_window(std::string("hud-fits-") + GetParam().name, GetParam().width, GetParam().height);
+  }
+
+  // Plays the level with this index up to its first moments of play.
+  void start_level(int index) {
+    ask({{"cmd", "static"}, {"name", "MainMenuGame.WhichLevelLoad"}, {"value", index}});
+    ask({{"cmd", "load"}, {"scene", "Cafe"}});
+    ask({{"cmd", "until"}, {"object", "TouchControlPanel"}, {"active", true}, {"timeout", 10}});
+    ask({{"cmd", "seconds"}, {"s", 1.5}});
+  }
+
+  cafe_app::Rect rect_of(const std::string& address) {
+    auto& object = frontend_->session().object_at(address);
+    EXPECT_TRUE(object.active_in_hierarchy()) << address;
+    auto rect = cafe_app::screen_rect(object, frontend_->screen());
+    EXPECT_TRUE(rect) << address;
+    return rect.value_or(cafe_app::Rect{});
+  }
+
+  void expect_on_screen(const std::string& address) {
+    const cafe_app::Rect r = rect_of(address);
+    const glm::vec2 screen = frontend_->screen();
+    EXPECT_GE(r.x, 0.0f) << address;
+    EXPECT_GE(r.y, 0.0f) << address;
+    EXPECT_LE(r.x + r.w, screen.x + 0.5f) << address << " ends past the right edge";
+    EXPECT_LE(r.y + r.h, screen.y + 0.5f) << address << " ends past the bottom";
+  }
+
+  static bool overlap(const cafe_app::Rect& a, const cafe_app::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  }
+
+  // A press at the centre of the drawn control holds `axis` until it is let go.
+  void expect_press_holds(const std::string& address, const std::string& axis) {
+    const cafe_app::Rect r = rect_of(address);
+    const float units_per_pixel =
+        frontend_->screen().x / static_cast<float>(frontend_->pixels().x);
+    auto mouse = [&](Uint32 type) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = static_cast<int>(r.center().x / units_per_pixel);
+      e.button.y = static_cast<int>(r.center().y / units_per_pixel);
+      frontend_->handle_event(e);
+      frontend_->frame(1.0 / 60.0);
+    };
+    mouse(SDL_MOUSEBUTTONDOWN);
+    EXPECT_EQ(input::TouchInput::get_axis(axis), 1.0f) << address;
+    mouse(SDL_MOUSEBUTTONUP);
+    EXPECT_EQ(input::TouchInput::get_axis(axis), 0.0f) << address;
+  }
+};
+
+// Level 3: a walk to the cafe door with the Use button.
+TEST_P(HudFitsScreenTest, TheWalkingLevelsInformationAndControlsAreWholeOnScreen) {
+  start_level(2);
+  for (const char* address : {"LevelNumber", "LevelNumberUI", "PauseButton", "Task_Levels_UI",
+                              "playerHealthBar", "LivesDisplay", "KeyDisplayImage",
+                              "Joystick", "UseButton"})
+    expect_on_screen(address);
+  EXPECT_FALSE(overlap(rect_of("Joystick"), rect_of("UseButton")));
+  EXPECT_FALSE(overlap(rect_of("Task_Levels_UI"), rect_of("PauseButton")))
+      << "the task text stays clear of the pause button";
+  expect_press_holds("UseButton", "Use");
+}
+
+// Level 5: the timed clean-up with its Clean button and the clock.
+TEST_P(HudFitsScreenTest, TheTimedLevelsClockAndCleanButtonAreWholeOnScreen) {
+  start_level(4);
+  for (const char* address : {"Task_Levels_UI", "Task_Descriptions_Text", "Timer", "Joystick",
+                              "AttackButtonLevel5"})
+    expect_on_screen(address);
+  EXPECT_FALSE(overlap(rect_of("Joystick"), rect_of("AttackButtonLevel5")));
+  EXPECT_FALSE(overlap(rect_of("Timer"), rect_of("Task_Levels_UI")))
+      << "the clock does not cover the task text";
+  expect_press_holds("AttackButtonLevel5", "Fire");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HudFitsScreenTest, ::testing::ValuesIn(kHudFitsScreenSizes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
