@@ -63,8 +63,7 @@ class HudFitsScreenTest : public cafe_test::ShippedWindowTest,
   // A press at the centre of the drawn control holds `axis` until it is let go.
   void expect_press_holds(const std::string& address, const std::string& axis) {
     const cafe_app::Rect r = rect_of(address);
-    const float units_per_pixel =
-        frontend_->screen().x / static_cast<float>(frontend_->pixels().x);
+    const float units_per_pixel = frontend_->screen().x / static_cast<float>(frontend_->pixels().x);
     auto mouse = [&](Uint32 type) {
       SDL_Event e{};
       e.type = type;
@@ -84,9 +83,9 @@ class HudFitsScreenTest : public cafe_test::ShippedWindowTest,
 // Level 3: a walk to the cafe door with the Use button.
 TEST_P(HudFitsScreenTest, TheWalkingLevelsInformationAndControlsAreWholeOnScreen) {
   start_level(2);
-  for (const char* address : {"LevelNumber", "LevelNumberUI", "PauseButton", "Task_Levels_UI",
-                              "playerHealthBar", "LivesDisplay", "KeyDisplayImage",
-                              "Joystick", "UseButton"})
+  for (const char* address :
+       {"LevelNumber", "LevelNumberUI", "PauseButton", "Task_Levels_UI", "playerHealthBar",
+        "LivesDisplay", "KeyDisplayImage", "Joystick", "UseButton"})
     expect_on_screen(address);
   EXPECT_FALSE(overlap(rect_of("Joystick"), rect_of("UseButton")));
   EXPECT_FALSE(overlap(rect_of("Task_Levels_UI"), rect_of("PauseButton")))
@@ -97,8 +96,8 @@ TEST_P(HudFitsScreenTest, TheWalkingLevelsInformationAndControlsAreWholeOnScreen
 // Level 5: the timed clean-up with its Clean button and the clock.
 TEST_P(HudFitsScreenTest, TheTimedLevelsClockAndCleanButtonAreWholeOnScreen) {
   start_level(4);
-  for (const char* address : {"Task_Levels_UI", "Task_Descriptions_Text", "Timer", "Joystick",
-                              "AttackButtonLevel5"})
+  for (const char* address :
+       {"Task_Levels_UI", "Task_Descriptions_Text", "Timer", "Joystick", "AttackButtonLevel5"})
     expect_on_screen(address);
   EXPECT_FALSE(overlap(rect_of("Joystick"), rect_of("AttackButtonLevel5")));
   EXPECT_FALSE(overlap(rect_of("Timer"), rect_of("Task_Levels_UI")))
