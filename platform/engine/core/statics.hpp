@@ -1,7 +1,9 @@
 #pragma once
 // Static members of game classes. Each registers its name and initial value, so a new run (the
 // runner's restart_app, every test) starts from the initial values, and the automation protocol
-// can read and write them by name ("MainMenuGame.WhichLevelLoad") as JSON text.
+// can read and write them by name ("MainMenuGame.WhichLevelLoad") as JSON text. Only the game's
+// own classes keep statics; what the engine and its services keep for a run lives in the run
+// (Engine::run_state) and is named through run_values.hpp.
 #include <functional>
 #include <string>
 #include <string_view>
