@@ -62,12 +62,22 @@ async function spot(where) {
   return { x: (x + w / 2) * viewport.width / sw, y: (y + h / 2) * viewport.height / sh,
            w: w * viewport.width / sw, h: h * viewport.height / sh };
 }
+// Resolves after the browser has drawn at least one more frame (the game steps once a frame).
+const nextFrame = () => page.evaluate(() => new Promise((done) =>
+  requestAnimationFrame(() => requestAnimationFrame(done))));
 async function touch(where) {
   // A full-screen ad takes every touch: a player closes it first (once its X can be pressed).
   if (!where.ad_close) await closeShownAd();
+  // The element must be drawn and at rest: a panel that slides in carries its buttons along, for
+  // longer on a busy machine, and a tap where a button was a frame ago misses it.
   let p;
-  await until(JSON.stringify(where) + ' to be drawn', async () => {
-    try { p = await spot(where); return true; } catch { return false; }
+  await until(JSON.stringify(where) + ' to be drawn and at rest', async () => {
+    try {
+      const before = await spot(where);
+      await nextFrame();
+      p = await spot(where);
+      return p.x === before.x && p.y === before.y;
+    } catch { return false; }
   });
   await page.touchscreen.tap(p.x, p.y);
 }
