@@ -3,24 +3,43 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/core/engine.hpp"
 #include "platform/input/touch_input.hpp"
 
 namespace input {
 
 void TouchAxisButton::press() {
   held_ = true;
+  ++presses_;
+  pressed_in_frame_ = engine::Engine::current().frame();
   if (!axis.empty()) TouchInput::set_axis(axis, 1.0f);
 }
 
 void TouchAxisButton::release() {
   // Only a held button writes on release: an idle one leaves alone what others set the axis to.
   if (!held_) return;
+  // Let go before any frame saw the press (a quick tap, or down and up in one batch of events):
+  // the axis stays held through the next frame's calls, else the tap would do nothing.
+  if (engine::Engine::current().frame() == pressed_in_frame_ && is_active_and_enabled()) {
+    start_sequence(ReleaseAfterTheNextFrame_Co(presses_));
+    return;
+  }
+  let_go();
+}
+
+engine::TimedSequence TouchAxisButton::ReleaseAfterTheNextFrame_Co(std::uint64_t press) {
+  co_await engine::NextFrame{};
+  if (presses_ == press) let_go();  // a newer press holds on
+}
+
+void TouchAxisButton::let_go() {
+  if (!held_) return;
   held_ = false;
   if (!axis.empty()) TouchInput::set_axis(axis, 0.0f);
 }
 
 void TouchAxisButton::on_disable() {
-  release();
+  let_go();
 }
 
 void TouchAxisButton::describe(engine::TypeBuilder<TouchAxisButton>& t) {

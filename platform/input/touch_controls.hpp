@@ -4,16 +4,19 @@
 // the virtual axes; whoever reads the pointers (the phone's touch screen, the desktop window)
 // finds the element under a finger from its RectTransform and calls press / hold / release. A
 // headless run loads them like any other component and simply never presses them.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/sequence.hpp"
 
 namespace input {
 
 // Holds a virtual axis ("Use", "Fire", ...) at 1 while a pointer is down on the object's
-// rectangle; 0 again when it is released.
+// rectangle; 0 again when it is released. A tap quicker than a frame (down and up before the game
+// ran a frame with it) still holds the axis through the next frame, so the game sees the press.
 class TouchAxisButton : public engine::Component {
  public:
   static constexpr const char* kTypeName = "TouchAxisButton";
@@ -34,7 +37,12 @@ class TouchAxisButton : public engine::Component {
   static void describe(engine::TypeBuilder<TouchAxisButton>& t);
 
  private:
+  void let_go();
+  engine::TimedSequence ReleaseAfterTheNextFrame_Co(std::uint64_t press);
+
   bool held_ = false;
+  std::uint64_t pressed_in_frame_ = 0;
+  std::uint64_t presses_ = 0;
 };
 
 // The move stick: a pointer held inside its rectangle drives "Horizontal" and "Vertical" by its

@@ -282,6 +282,7 @@ TEST_F(SceneControlsInputTest, APointerOnASceneControlHoldsItUntilReleased) {
   EXPECT_NEAR(items[0].rect.center().x, 120.0f, 1e-3f);
   EXPECT_NEAR(items[0].rect.center().y, 340.0f, 1e-3f);
 
+  frames(1);  // the game runs a frame with the button held (a tap quicker than that lasts one)
   in.pointer_up(1);
   in.apply(1.0f / 60.0f, 120.0f);
   EXPECT_FALSE(use.held());

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "platform/engine/data/scene_loader.hpp"
 #include "platform/input/register.hpp"
@@ -37,9 +39,55 @@ TEST_F(TouchControlsTest, AButtonHoldsItsAxisWhilePressed) {
   EXPECT_TRUE(use.held());
   EXPECT_EQ(TouchInput::get_axis("Use"), 1.0f);
   EXPECT_EQ(TouchInput::get_axis("Fire"), 0.0f);
+  frames(1);
   use.release();
   EXPECT_FALSE(use.held());
   EXPECT_EQ(TouchInput::get_axis("Use"), 0.0f);
+}
+
+// What the game reads each frame: the axis as a component's per-frame call sees it.
+class AxisReader : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "AxisReader";
+  std::string axis;
+  std::vector<float> seen;
+  void on_frame() override { seen.push_back(TouchInput::get_axis(axis)); }
+  static void describe(engine::TypeBuilder<AxisReader>&) {}
+};
+
+// A finger down and up before a frame ran (a quick tap, or both events in one batch) is still a
+// press the game sees, for exactly one frame; a press that outlives a frame lets go at once.
+TEST_F(TouchControlsTest, ATapQuickerThanAFrameIsSeenForOneFrame) {
+  auto& use = control<input::TouchAxisButton>("UseButton");
+  use.axis = "Use";
+  auto& reader = *engine().create_object("Player").add_component<AxisReader>();
+  reader.axis = "Use";
+  frames(1);
+
+  use.press();
+  use.release();
+  EXPECT_EQ(TouchInput::get_axis("Use"), 1.0f) << "held until a frame has seen it";
+  frames(3);
+  EXPECT_EQ(reader.seen, (std::vector<float>{0.0f, 1.0f, 0.0f, 0.0f}));
+  EXPECT_FALSE(use.held());
+
+  // Tapped again while the first tap waits: the second press holds until its own release.
+  reader.seen.clear();
+  use.press();
+  use.release();
+  use.press();
+  frames(2);
+  EXPECT_TRUE(use.held());
+  use.release();
+  frames(1);
+  EXPECT_EQ(reader.seen, (std::vector<float>{1.0f, 1.0f, 0.0f}));
+
+  // Hidden while a tap waits: it lets go with the button.
+  use.press();
+  use.release();
+  use.object().set_active(false);
+  EXPECT_EQ(TouchInput::get_axis("Use"), 0.0f);
+  EXPECT_FALSE(use.held());
 }
 
 TEST_F(TouchControlsTest, AnIdleControlLeavesTheAxesAlone) {
