@@ -94,6 +94,12 @@ class LiveEditingTest : public ::testing::Test {
     std::ofstream(scene_file(), std::ios::binary) << text;
   }
   cafe_app::LiveContent& live() { return *frontend_->live_content(); }
+  // F1 pressed and released, and a frame for the window to take it.
+  void open_inspector() {
+    cafe_test::push_key(SDLK_F1, true);
+    cafe_test::push_key(SDLK_F1, false);
+    play(*frontend_, 1.0 / 60.0);
+  }
   // Log lines of the run from `seq` on that contain `part`.
   int log_lines_with(std::uint64_t seq, const std::string& part) {
     int n = 0;
@@ -214,9 +220,7 @@ TEST_F(LiveEditingTest, ABrokenEditIsShownAndLoggedWhileTheGameGoesOnUntilItIsMe
 
 TEST_F(LiveEditingTest, TheInspectorWritesAPickedFieldIntoTheSceneFileWhichReloadsWithIt) {
   cafe_app::Inspector& inspector = frontend_->inspector();
-  cafe_test::push_key(SDLK_F1, true);
-  cafe_test::push_key(SDLK_F1, false);
-  play(*frontend_, 1.0 / 60.0);
+  open_inspector();
   ASSERT_TRUE(inspector.open());
 
   // The ray from the camera through the middle of the view meets the box; the title is an
@@ -251,9 +255,7 @@ TEST_F(LiveEditingTest, TheInspectorWritesAPickedFieldIntoTheSceneFileWhichReloa
 
 TEST_F(LiveEditingTest, TheInspectorScrollsALongListAndShowsWhereItStands) {
   cafe_app::Inspector& inspector = frontend_->inspector();
-  cafe_test::push_key(SDLK_F1, true);
-  cafe_test::push_key(SDLK_F1, false);
-  play(*frontend_, 1.0 / 60.0);
+  open_inspector();
   ASSERT_TRUE(inspector.open());
   // An object with more fields than the panel has rows.
   engine::SceneObject& crowded = frontend_->engine().create_object("Crowded");
