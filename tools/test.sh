@@ -5,13 +5,28 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # The layout check takes a second, so it comes first: a file out of layout fails at once.
 bash "$root/tools/deps.sh"
 bash "$root/tools/format.sh" --check
+web=0
+if [ "${1:-}" = "--web" ] || { command -v emcc >/dev/null && command -v chromium >/dev/null; }; then
+  web=1
+fi
+# The web page's libraries, where they are not cached yet, build beside the native build: most of
+# their minutes are SDL2's configure step, one check after another, which leaves a core free.
+web_deps_log="$(mktemp)"
+web_deps=""
+if ((web)) && command -v emcc >/dev/null; then
+  bash "$root/tools/web/deps.sh" >"$web_deps_log" 2>&1 &
+  web_deps=$!
+fi
 bash "$root/tools/build.sh" -DCAFE_WERROR=ON
-cd "$root/build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+(cd "$root/build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
 
 # The web page and its browser test, where the web toolchain is installed (tools/test.sh --web
-# installs it): tools/web.sh builds build-web/ (about a minute on 15 cores, four on 2, once the
-# WebAssembly libraries are cached) and plays the opening in headless Chromium.
-if [ "${1:-}" = "--web" ] || { command -v emcc >/dev/null && command -v chromium >/dev/null; }; then
+# installs it): tools/web.sh builds build-web/ and plays the opening in headless Chromium.
+if ((web)); then
+  if [ -n "$web_deps" ] && ! wait "$web_deps"; then
+    cat "$web_deps_log"
+    echo "test: building the web page's libraries failed"
+    exit 1
+  fi
   CAFE_WERROR=ON bash "$root/tools/web.sh" --test
 fi
