@@ -1,7 +1,7 @@
 // The level's on-screen information and touch controls hold to the screen's corners, so a phone
 // held upright shows and answers them as a wide screen does: every element lies whole on the
-// screen, the stick and the buttons do not cover each other, and a press on the drawn button
-// holds its axis.
+// screen, the information keeps to the top and the stick and buttons to the bottom, the stick and
+// the buttons do not cover each other, and a press on the drawn button holds its axis.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -90,6 +90,14 @@ TEST_P(HudFitsScreenTest, TheWalkingLevelsInformationAndControlsAreWholeOnScreen
   EXPECT_FALSE(overlap(rect_of("Joystick"), rect_of("UseButton")));
   EXPECT_FALSE(overlap(rect_of("Task_Levels_UI"), rect_of("PauseButton")))
       << "the task text stays clear of the pause button";
+  // On any shape the information keeps to the top edge and the controls to the bottom, under
+  // the thumbs, leaving the view between them clear.
+  const float height = frontend_->screen().y;
+  const cafe_app::Rect pause = rect_of("PauseButton"), stick = rect_of("Joystick"),
+                       use = rect_of("UseButton");
+  EXPECT_LT(pause.y, height * 0.1f);
+  EXPECT_GT(stick.y + stick.h, height * 0.9f);
+  EXPECT_GT(use.y + use.h, height * 0.6f);
   expect_press_holds("UseButton", "Use");
 }
 
