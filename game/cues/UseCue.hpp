@@ -1,8 +1,8 @@
 #pragma once
 // The crosshair as a cue: while the view rests on something usable within reach it grows and
-// changes colour, and a short prompt under it names the action ("Use: open door", "Fire:
-// clean"). The prompts are scene data, by the target's tag; a door that stands open is offered
-// its closing text.
+// changes colour, and a short prompt under it names the on-screen button and the action ("Use:
+// open door", "Attack: hit"). The prompts are scene data, by the target's tag; a door that stands
+// open is offered its closing text.
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>

@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,36 @@ TEST_P(HudFitsScreenTest, TheTimedLevelsClockAndCleanButtonAreWholeOnScreen) {
   EXPECT_FALSE(overlap(rect_of("Timer"), rect_of("Task_Levels_UI")))
       << "the clock does not cover the task text";
   expect_press_holds("AttackButtonLevel5", "Fire");
+}
+
+class HudPromptTest : public cafe_test::ShippedWindowTest {
+ protected:
+  void SetUp() override {
+    open_window("hud-prompts");
+    ask({{"cmd", "load"}, {"scene", "Cafe"}});
+    ask({{"cmd", "until"}, {"scene", "Cafe"}, {"timeout", 10}});
+  }
+};
+
+// The prompt under the crosshair names the on-screen button that does it ("Attack: hit" over a
+// bully, "Clean: ..." over garbage), so a newcomer on a phone knows which one to press: its
+// first word is the label of one of the level's touch buttons.
+TEST_F(HudPromptTest, EveryPromptNamesAButtonTheLevelShows) {
+  std::set<std::string> labels;
+  for (const char* button : {"UseButton", "AttackButton", "AttackButtonLevel5"})
+    labels.insert(ask({{"cmd", "get"}, {"object", std::string(button) + " Label"}})["text"]);
+  const nlohmann::json prompts = ask({{"cmd", "field"},
+                                      {"object", "CrossHair_Handler"},
+                                      {"component", "UseCue"},
+                                      {"name", "prompts"}})["value"];
+  ASSERT_FALSE(prompts.empty());
+  for (const auto& prompt : prompts)
+    for (const char* key : {"text", "whenOpen"}) {
+      const std::string text = prompt.value(key, "");
+      if (text.empty()) continue;
+      const std::string button = text.substr(0, text.find(':'));
+      EXPECT_TRUE(labels.count(button)) << prompt.dump() << ": no button reads '" << button << "'";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HudFitsScreenTest, ::testing::ValuesIn(kHudFitsScreenSizes),
