@@ -1,6 +1,7 @@
 #include "game/cues/UseCue.hpp"
 
 #include "game/level_objects/DoorScript.hpp"
+#include "game/level_objects/LevelScripting.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 
 void UseCue::TagPrompt::describe(engine::StructBuilder<TagPrompt>& s) {
@@ -10,6 +11,11 @@ void UseCue::TagPrompt::describe(engine::StructBuilder<TagPrompt>& s) {
 }
 
 std::string UseCue::prompt_for(const engine::SceneObject& target) const {
+  // An object that says what using it does (a drawer, a trash can) is named by that, before
+  // the wording its tag shares with every other object of the tag.
+  for (const engine::SceneObject* o = &target; o; o = o->parent())
+    if (const auto* actions = o->get_component<UseActions>())
+      if (!actions->prompt.empty()) return actions->prompt;
   for (const TagPrompt& p : prompts) {
     if (!target.compare_tag(p.tag)) continue;
     const auto* door = target.get_component<DoorScript>();

@@ -74,7 +74,7 @@ void UseActions::on_frame() {
 }
 
 void UseActions::describe(engine::TypeBuilder<UseActions>& t) {
-  t.field("onUse", &UseActions::onUse);
+  t.field("onUse", &UseActions::onUse).field("prompt", &UseActions::prompt);
 }
 
 // ---- ZoneTrigger ----

@@ -37,6 +37,8 @@ class UseActions : public engine::Component {
  public:
   static constexpr const char* kTypeName = "UseActions";
   engine::BoundCalls onUse;
+  // What the use prompt says over this object ("Use: open drawer"); empty: the prompt of its tag.
+  std::string prompt;
 
   // Whether the player's reach ray rests on this object or one of its children.
   bool aimed_at() const;

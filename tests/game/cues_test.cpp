@@ -5,6 +5,7 @@
 #include "game/cues/LevelGoals.hpp"
 #include "game/cues/UseCue.hpp"
 #include "game/level_objects/DoorScript.hpp"
+#include "game/level_objects/LevelScripting.hpp"
 #include "game/level_objects/PlayerInteraction.hpp"
 #include "platform/engine/components/ui.hpp"
 #include "tests/game/level_objects_fixture.hpp"
@@ -41,6 +42,7 @@ TEST_F(UseCueTest, ThePromptNamesTheActionOfWhatIsInReach) {
     float distance;
     bool door_open;
     const char* prompt;
+    const char* own = nullptr;  // the UseActions' own prompt, when it has one
   } cases[] = {
       {"Door", 1.0f, false, "Use: open door"},
       {"Door", 1.0f, true, "Use: close door"},
@@ -48,11 +50,17 @@ TEST_F(UseCueTest, ThePromptNamesTheActionOfWhatIsInReach) {
       {"WayPoint", 1.0f, false, "Use"},  // usable, but no text of its own
       {"Untagged", 1.0f, false, ""},     // nothing to do with it
       {"Door", 3.0f, false, ""},         // beyond the 2 m reach
+      {"WayPoint", 1.0f, false, "Use: open drawer", "Use: open drawer"},
+      {"Door", 1.0f, true, "Use: ring", "Use: ring"},  // before its tag's, open or not
+      {"Door", 1.0f, false, "Use: open door", ""},     // an empty one keeps the tag's
+      {"WayPoint", 3.0f, false, "", "Use: open drawer"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.tag) + " at " + std::to_string(c.distance) + " m");
+    SCOPED_TRACE(std::string(c.tag) + " at " + std::to_string(c.distance) + " m" +
+                 (c.own ? std::string(", own prompt '") + c.own + "'" : std::string()));
     engine::SceneObject& thing = box_ahead("Thing", c.tag, c.distance);
     if (c.door_open) thing.add_component<DoorScript>()->DoorStatus = true;
+    if (c.own) thing.add_component<UseActions>()->prompt = c.own;
     frames(2);
     EXPECT_EQ(prompt(), c.prompt);
     const bool usable = *c.prompt != '\0';
