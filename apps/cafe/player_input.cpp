@@ -196,45 +196,27 @@ void PlayerInput::apply(float dt, float look_speed, const SceneControls& scene) 
   fire = (scene.fire_shown && (fire || keys_.count(SDLK_f) > 0)) ||
          scene_button_holds(input::axis::kFire);
   const bool moves = scene.stick_shown;
-  write_axis(input::axis::kHorizontal, moves ? horizontal() : 0.0f);
-  write_axis(input::axis::kVertical, moves ? vertical() : 0.0f);
-  write_axis(input::axis::kUse, use ? 1.0f : 0.0f);
-  write_axis(input::axis::kFire, fire ? 1.0f : 0.0f);
+  TouchInput::set_axis(input::axis::kHorizontal, moves ? horizontal() : 0.0f);
+  TouchInput::set_axis(input::axis::kVertical, moves ? vertical() : 0.0f);
+  TouchInput::set_axis(input::axis::kUse, use ? 1.0f : 0.0f);
+  TouchInput::set_axis(input::axis::kFire, fire ? 1.0f : 0.0f);
   if (!moves) look_ = glm::vec2(0.0f);
-  write_axis(input::axis::kScrollWheel, wheel_);
+  TouchInput::set_axis(input::axis::kScrollWheel, wheel_);
   // The kit turns by axis x lookSpeed x dt degrees; this frame's drag asks for look_ degrees.
   const float per_axis = std::max(look_speed * std::max(dt, 1e-4f), 1e-4f);
-  write_axis(input::axis::kLookX, look_.x / per_axis);
-  write_axis(input::axis::kLookY, -look_.y / per_axis);
-  write_key(input::key::kEscape, escape_pressed_);
+  TouchInput::set_axis(input::axis::kLookX, look_.x / per_axis);
+  TouchInput::set_axis(input::axis::kLookY, -look_.y / per_axis);
+  TouchInput::set_key(input::key::kEscape, escape_pressed_);
 }
 
 void PlayerInput::end_frame() {
   look_ = glm::vec2(0.0f);
   wheel_ = 0.0f;
   escape_pressed_ = false;
-  write_key(input::key::kEscape, false);
-  write_axis(input::axis::kScrollWheel, 0.0f);
-  write_axis(input::axis::kLookX, 0.0f);
-  write_axis(input::axis::kLookY, 0.0f);
-}
-
-// Another writer of the touch input (the automation port's "axis" and "key") holds what it set
-// until it lets go: the person's input replaces a value while the person uses it, or while the
-// input still holds what this wrote last.
-void PlayerInput::write_axis(const char* name, float value) {
-  auto it = written_axes_.find(name);
-  if (value == 0.0f && it != written_axes_.end() && input::TouchInput::get_axis(name) != it->second)
-    return;
-  input::TouchInput::set_axis(name, value);
-  written_axes_[name] = value;
-}
-
-void PlayerInput::write_key(const char* name, bool held) {
-  auto it = written_keys_.find(name);
-  if (!held && it != written_keys_.end() && input::TouchInput::get_key(name) != it->second) return;
-  input::TouchInput::set_key(name, held);
-  written_keys_[name] = held;
+  input::TouchInput::set_key(input::key::kEscape, false);
+  input::TouchInput::set_axis(input::axis::kScrollWheel, 0.0f);
+  input::TouchInput::set_axis(input::axis::kLookX, 0.0f);
+  input::TouchInput::set_axis(input::axis::kLookY, 0.0f);
 }
 
 std::vector<UiItem> PlayerInput::controls(glm::vec2 screen, SceneControls scene) const {

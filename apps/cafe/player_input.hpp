@@ -3,7 +3,7 @@
 // buttons and a look drag over the rest of the view; on a desktop also W A S D, mouse look
 // (right button held, or Tab to capture the mouse), E for Use, left click or F for Fire, the
 // wheel for "Mouse Scroll Wheel" and Escape for the back key. It writes input::TouchInput's axes
-// once per frame, leaving alone an axis or key that another writer (the automation port) holds.
+// once per frame.
 //
 // The stick and the buttons are the scene's own elements where the scene has them (objects
 // with an input::TouchStick or input::TouchAxisButton, drawn by the scene's interface): a
@@ -14,7 +14,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <string>
 #include <vector>
 
 #include "apps/cafe/ui_layout.hpp"
@@ -89,16 +88,12 @@ class PlayerInput {
   bool scene_button_holds(const char* axis) const;
   glm::vec2 scene_stick_deflection() const;
   static void release(Pointer& p);
-  void write_axis(const char* name, float value);
-  void write_key(const char* name, bool held);
   std::set<int> keys_;
   std::map<int, Pointer> pointers_;
   glm::vec2 look_{0.0f};  // degrees this frame
   float wheel_ = 0.0f;
   bool escape_pressed_ = false;
   float stick_radius_ = 60.0f;
-  std::map<std::string, float> written_axes_;  // what this wrote last, by axis
-  std::map<std::string, bool> written_keys_;
 };
 
 // Whether the on-screen touch controls are drawn. A desktop player on keyboard and mouse does not

@@ -102,62 +102,6 @@ TEST_F(PlayerInputTest, BackKeyWheelAndLookLastOneFrame) {
   EXPECT_EQ(TouchInput::get_axis("Mouse X"), 0.0f);
 }
 
-// The automation port sets axes and keys between the window's frames: what it holds stays held
-// until it lets go, while the person's own input still acts and then hands the axis back.
-TEST_F(PlayerInputTest, WhatTheAutomationHoldsStaysHeldUntilItLetsGo) {
-  struct Case {
-    const char* axis;
-    int key;  // the person's key for that axis (0: none)
-    float person;
-  };
-  const Case cases[] = {{"Vertical", SDLK_s, -1},    {"Horizontal", SDLK_d, 1}, {"Use", SDLK_e, 1},
-                        {"Fire", SDLK_f, 1},         {"Mouse X", 0, 0},         {"Mouse Y", 0, 0},
-                        {"Mouse Scroll Wheel", 0, 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.axis);
-    in.apply(1.0f / 60.0f, 120.0f);
-    in.end_frame();
-    TouchInput::set_axis(c.axis, 0.5f);  // the port's "axis"
-    for (int frame = 0; frame < 3; ++frame) {
-      in.apply(1.0f / 60.0f, 120.0f);
-      EXPECT_EQ(TouchInput::get_axis(c.axis), 0.5f) << "frame " << frame;
-      in.end_frame();
-      EXPECT_EQ(TouchInput::get_axis(c.axis), 0.5f) << "after frame " << frame;
-    }
-    if (c.key) {
-      in.key(c.key, true);
-      in.apply(1.0f / 60.0f, 120.0f);
-      EXPECT_EQ(TouchInput::get_axis(c.axis), c.person) << "the person's key acts";
-      in.key(c.key, false);
-      in.apply(1.0f / 60.0f, 120.0f);
-      EXPECT_EQ(TouchInput::get_axis(c.axis), 0.0f) << "and lets go";
-    } else {
-      TouchInput::set_axis(c.axis, 0.0f);  // the port lets go
-      in.apply(1.0f / 60.0f, 120.0f);
-      EXPECT_EQ(TouchInput::get_axis(c.axis), 0.0f);
-    }
-    in.end_frame();
-  }
-  // Looking by mouse works again once the port let go.
-  in.mouse_look({30, 0});
-  in.apply(0.02f, 100.0f);
-  EXPECT_FLOAT_EQ(TouchInput::get_axis("Mouse X") * 100.0f * 0.02f, 6.0f);
-  in.end_frame();
-  EXPECT_EQ(TouchInput::get_axis("Mouse X"), 0.0f);
-
-  // The back key the port holds stays held; the person's Escape is still one frame long.
-  TouchInput::set_key("Escape", true);
-  in.apply(0.02f, 100.0f);
-  in.end_frame();
-  EXPECT_TRUE(TouchInput::get_key("Escape"));
-  TouchInput::set_key("Escape", false);
-  in.key(SDLK_ESCAPE, true);
-  in.apply(0.02f, 100.0f);
-  EXPECT_TRUE(TouchInput::get_key("Escape"));
-  in.end_frame();
-  EXPECT_FALSE(TouchInput::get_key("Escape"));
-}
-
 TEST_F(PlayerInputTest, FingersOnTheControlsMoveUseFireAndLook) {
   const auto l = cafe_app::PlayerInput::layout(kServicesScreen);
   // The stick centres under the finger; dragging right and up walks that way, capped at 1.
