@@ -65,7 +65,7 @@ async function spot(where) {
 // Resolves after the browser has drawn at least one more frame (the game steps once a frame).
 const nextFrame = () => page.evaluate(() => new Promise((done) =>
   requestAnimationFrame(() => requestAnimationFrame(done))));
-async function touch(where) {
+async function touch(where, seconds = 20) {
   // A full-screen ad takes every touch: a player closes it first (once its X can be pressed).
   if (!where.ad_close) await closeShownAd();
   // The element must be drawn and at rest: a panel that slides in carries its buttons along, for
@@ -78,7 +78,7 @@ async function touch(where) {
       p = await spot(where);
       return p.x === before.x && p.y === before.y;
     } catch { return false; }
-  });
+  }, seconds);
   await page.touchscreen.tap(p.x, p.y);
 }
 
@@ -150,7 +150,8 @@ await check('level 1 is chosen and starts', async () => {
   // The level opens with a short cutscene; an impatient player skips it.
   await until("level 1's task bar", async () => {
     for (const skip of ['SkipCutSceneButton1', 'SkipCutSceneButton2'])
-      if ((await request({ cmd: 'locate', object: skip })).ok) await touch({ object: skip });
+      // The cutscene may end by itself while its skip button is being touched.
+      if ((await request({ cmd: 'locate', object: skip })).ok) await touch({ object: skip }, 3).catch(() => {});
     return active('Task_Levels_UI');
   }, 60);
 });
