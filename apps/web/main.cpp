@@ -26,7 +26,8 @@ Page* g_page = nullptr;
 struct Page {
   std::unique_ptr<cafe_app::Frontend> frontend;
   double last_ms = 0.0;
-  std::uint64_t synced_writes = 0;  // the store's commits the browser's storage has
+  std::uint64_t synced_writes = 0;    // the store's commits the browser's storage has
+  std::uint64_t reported_writes = 0;  // the store's writes the page was last told of
   long frames_drawn = 0;
   int frames = 0;  // since the last rate report
   double rate_since_ms = 0.0;
@@ -36,7 +37,15 @@ struct Page {
 // last copy did not have and no copy is under way. The page answers through page_synced.
 void sync_saves(Page& page) {
   if (page.frontend->session().finished()) return;
-  const std::uint64_t committed = page.frontend->engine().prefs().committed_writes();
+  const engine::PreferenceStore& prefs = page.frontend->engine().prefs();
+  const std::uint64_t made = prefs.writes_made();
+  if (made != page.reported_writes) {
+    // Lets the page (and its browser test) tell when every write so far is in the browser's
+    // storage: Module.cafeSavedWrites reaches this count once a copy holding them has finished.
+    EM_ASM({ Module.cafeWritesMade = $0; }, static_cast<double>(made));
+    page.reported_writes = made;
+  }
+  const std::uint64_t committed = prefs.committed_writes();
   if (committed == page.synced_writes) return;
   const int started = EM_ASM_INT({ return Module.cafeSync ? Module.cafeSync($0) : 0; },
                                  static_cast<double>(committed));

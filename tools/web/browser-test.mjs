@@ -176,7 +176,12 @@ await check("Next on the complete screen saves the progress and plays level 2", 
     return (await request({ cmd: 'field', component: 'GamePlay', name: 'currentLevelIndex' })).value === 1;
   }, 40);
   await until('the saved progress', async () => (await request({ cmd: 'pref', key: 'UnlockLevelValue' })).value >= 2);
-  await sleep(1500);  // the page copies its saves to the browser's storage after each commit
+  // The store commits its writes in the background and the page then copies them to the browser's
+  // storage: wait until a copy holding every write made so far has finished.
+  const made = await page.evaluate(() => Module.cafeWritesMade || 0);
+  if (!made) throw new Error('the page reports no saved writes');
+  await until('the saves in the browser storage', () =>
+    page.evaluate((n) => (Module.cafeSavedWrites || 0) >= n, made));
 });
 const kept = async () => {
   const unlocked = (await request({ cmd: 'pref', key: 'UnlockLevelValue' })).value;

@@ -62,6 +62,9 @@ class PreferenceStore {
   // Writes known to be on disk so far (any thread). A page that keeps its files in the
   // browser's storage copies them there each time this grows.
   std::uint64_t committed_writes() const;
+  // Writes recorded so far (main thread): all of them are on disk once committed_writes()
+  // reaches this count.
+  std::uint64_t writes_made() const { return write_count_; }
 
  private:
   struct KeyHash {
