@@ -13,6 +13,7 @@
 
 #include "apps/cafe-sim/protocol_util.hpp"
 #include "apps/cafe-sim/runner.hpp"
+#include "apps/cafe/input_holds.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/object.hpp"
 
@@ -165,7 +166,9 @@ void AutomationPort::answer(LineServer::ClientId id, Client& client, const std::
     return;
   }
   if (take_wait(id, client, request)) return;
-  server_.send(id, session_.handle_line(line).dump());
+  const json reply = session_.handle_line(line);
+  if (holds_) holds_->note(request, reply);
+  server_.send(id, reply.dump());
 }
 
 bool AutomationPort::take_wait(LineServer::ClientId id, Client& client, const json& request) {

@@ -24,6 +24,8 @@ class Session;
 
 namespace cafe_app {
 
+class InputHolds;
+
 class AutomationPort {
  public:
   static constexpr std::size_t kMaxWaitsPerClient = 64;
@@ -50,6 +52,9 @@ class AutomationPort {
   void serve(double dt);
 
   std::size_t clients() const { return server_.client_count(); }
+  // Where the "axis" and "key" requests it answers are kept held (none: they last until the
+  // window's next frame writes the person's input).
+  void hold_input_in(InputHolds* holds) { holds_ = holds; }
   std::size_t pending_waits() const;
 
  private:
@@ -82,6 +87,7 @@ class AutomationPort {
   TokenFile token_file_;
   LineServer server_;
   std::unordered_map<LineServer::ClientId, Client> clients_;
+  InputHolds* holds_ = nullptr;
 };
 
 // A fresh token: 32 hex digits from the system's random source.

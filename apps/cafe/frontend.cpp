@@ -261,6 +261,7 @@ int Frontend::run_window(std::optional<int> automation_port) {
   std::unique_ptr<AutomationPort> port;
   if (automation_port) {
     port = std::make_unique<AutomationPort>(*automation_port, session_->options().data, *session_);
+    port->hold_input_in(&router_.port_holds());
     std::cerr << "cafe: automation on 127.0.0.1:" << port->port() << ", token " << port->token()
               << "\n";
     if (port->token_file_problem().empty()) {

@@ -25,6 +25,7 @@ void InputRouter::before_step(float game_dt, float look_speed, bool paused) {
     down_.clear();
   }
   input_.apply(game_dt, look_speed, PlayerInput::scene_controls(host_.engine()));
+  port_holds_.apply();
 }
 
 void InputRouter::after_step() {
@@ -34,6 +35,7 @@ void InputRouter::after_step() {
 void InputRouter::forget_engine() {
   input_.forget_pointers();
   down_.clear();
+  port_holds_.clear();
 }
 
 std::vector<UiItem> InputRouter::control_items(bool controls_shown) {

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 #include <map>
 
+#include "apps/cafe/input_holds.hpp"
 #include "apps/cafe/player_input.hpp"
 #include "apps/cafe/ui_layout.hpp"
 
@@ -51,8 +52,11 @@ class InputRouter {
   // full-screen ad) lets go of everything held.
   void before_step(float game_dt, float look_speed, bool paused);
   void after_step();
-  // The engine was replaced (a restart): pointers held on the old one's controls are forgotten.
+  // The engine was replaced (a restart): pointers held on the old one's controls are forgotten,
+  // and so is what the automation port held.
   void forget_engine();
+  // What the automation port holds, written over the person's input before each step.
+  InputHolds& port_holds() { return port_holds_; }
 
   bool touch_controls_shown() const { return touch_controls_.shown(); }
   // Gives a captured mouse back (a tool that points with it, the inspector, opens).
@@ -63,6 +67,7 @@ class InputRouter {
  private:
   PointerHost& host_;
   PlayerInput input_;
+  InputHolds port_holds_;
   TouchControlsPresence touch_controls_;
   bool mouse_captured_ = false;
   // Which interface element each pointer went down on.

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "apps/cafe-sim/runner.hpp"
+#include "apps/cafe/input_holds.hpp"
+#include "apps/cafe/player_input.hpp"
+#include "platform/input/touch_input.hpp"
 #include "tests/apps/app_content.hpp"
 #include "tests/apps/port_client.hpp"
 
@@ -330,6 +333,51 @@ TEST_F(PortTest, GreetedClientsWaitForPlayInTheirOwnOrder) {
   ASSERT_TRUE(ten);
   EXPECT_EQ((*ten)["id"], "a");
   EXPECT_GE((*ten)["frame"].get<long>(), start + 10);
+}
+
+// The window writes the person's input into every axis each frame; what the port sets must still
+// be what the game reads, frame after frame, until the port lets go. Without the holds the idle
+// keyboard put each axis back to rest before the step, and "axis" answered ok for nothing.
+TEST_F(PortTest, AxesAndKeysThePortSetsStayHeldUntilItLetsGo) {
+  cafe_app::PlayerInput person;  // idle: no key, no pointer
+  cafe_app::InputHolds holds;
+  port_->hold_input_in(&holds);
+  json seen;  // what the game's step saw, by axis and key
+  const auto frame = [&] {
+    person.apply(static_cast<float>(kFrame), 120.0f);
+    holds.apply();
+    for (const char* axis : {"Vertical", "Horizontal", "Mouse X", "Use"})
+      seen[axis] = input::TouchInput::get_axis(axis);
+    seen["Escape"] = input::TouchInput::get_key("Escape");
+    session_->step(kFrame);
+    person.end_frame();
+    port_->serve(kFrame);
+  };
+  auto c = greeted_client();
+  const auto send = [&](json request) {
+    c->send(request);
+    for (int i = 0; i < 30 && !c->read(0); ++i) frame();
+  };
+  send({{"cmd", "axis"}, {"name", "Vertical"}, {"value", 0.5}});
+  send({{"cmd", "axis"}, {"name", "Mouse X"}, {"value", 2}});
+  send({{"cmd", "key"}, {"name", "Escape"}, {"held", true}});
+  send({{"cmd", "axis"}, {"name", "Use"}, {"value", "much"}});  // refused: holds nothing
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(seen["Vertical"], 0.5);
+  EXPECT_EQ(seen["Mouse X"], 2.0) << "a look the port holds outlasts the frame's end";
+  EXPECT_EQ(seen["Escape"], true);
+  EXPECT_EQ(seen["Horizontal"], 0.0) << "what the port never set stays the person's";
+  EXPECT_EQ(seen["Use"], 0.0);
+
+  send({{"cmd", "axis"}, {"name", "Vertical"}, {"value", 0}});
+  send({{"cmd", "key"}, {"name", "Escape"}, {"held", false}});
+  frame();
+  EXPECT_EQ(seen["Vertical"], 0.0);
+  EXPECT_EQ(seen["Escape"], false);
+  EXPECT_EQ(seen["Mouse X"], 2.0) << "letting go of one axis keeps the others";
+  holds.clear();  // a restart forgets what the port held
+  frame();
+  EXPECT_EQ(seen["Mouse X"], 0.0);
 }
 
 }  // namespace
