@@ -361,8 +361,8 @@ json Session::cmd_restart_app(const json&) {
   engine();  // refuses when the run has ended
   end_run();
   // A new run starts from the initial value of every static, from a new engine's own state (the
-  // ad network's behaviour, the held input and the random sequence from the seed among them) and
-  // from what the store saved.
+  // ad network's behaviour, the held input and the run's random sequence among them) and from
+  // what the store saved.
   engine::StaticRegistry::reset_all();
   start_run();
   return frame_state();

@@ -93,7 +93,7 @@ TEST_F(RunValuesTest, TheServicesActOnWhatIsWrittenAndReportWhatTheyDid) {
   ASSERT_TRUE(write_value(*engine_, "SimulatedAdNetwork.behaviour", R"({"fill":false})"));
   EXPECT_FALSE(services::SimulatedAdNetwork::instance().behaviour().fill);
 
-  // The seed a run starts from, and a seed chosen during the run, read back and replay alike.
+  // The starting number a run is given, and one chosen during the run, read back and replay alike.
   engine::EngineConfig seeded;
   seeded.random_seed = 5;
   std::vector<int> from_config;

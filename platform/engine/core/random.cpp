@@ -28,7 +28,8 @@ std::mt19937_64& generator() {
   return random_run(Engine::current()).generator;
 }
 
-// The protocol reads the run's seed as "Random"; the seed is chosen when the run starts.
+// The protocol reads the number the run's random sequence starts from as "Random"; it is chosen
+// when the run starts.
 const bool registered = [] {
   RunValues::add({"Random", [](Engine& e) { return std::to_string(random_run(e).seed); },
                   [](Engine&, std::string_view) { return false; }});
