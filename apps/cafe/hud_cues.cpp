@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "apps/cafe/overlay_items.hpp"
 #include "game/cues/LevelGoals.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 
@@ -19,16 +20,6 @@ UiItem disc(glm::vec2 centre, float radius, engine::Color color) {
   i.rect = Rect{centre.x - radius, centre.y - radius, radius * 2, radius * 2};
   i.color = color;
   i.round = true;
-  return i;
-}
-
-UiItem label(Rect rect, std::string text, int size, engine::Color color) {
-  UiItem i;
-  i.kind = UiItem::Kind::Text;
-  i.rect = rect;
-  i.text = std::move(text);
-  i.font_size = size;
-  i.color = color;
   return i;
 }
 
@@ -82,10 +73,10 @@ std::vector<UiItem> goal_marker_items(const SceneView& view, glm::vec2 screen, g
     if (overlaps(extent(centre), zone)) centre.y = zone.y - 2.0f - (kMarkerRadius + 16.0f);
     out.push_back(disc(centre, kMarkerRadius + 3.0f, kOutline));
     out.push_back(disc(centre, kMarkerRadius, color));
-    out.push_back(label(Rect{centre.x - 12.0f, centre.y + kMarkerRadius - 2.0f, 24.0f, 16.0f},
-                        "\u25BC", 13, color));
-    out.push_back(label(Rect{centre.x - 40.0f, centre.y - kMarkerRadius - 22.0f, 80.0f, 18.0f},
-                        distance_text(metres), 15, text_color));
+    out.push_back(text_item(Rect{centre.x - 12.0f, centre.y + kMarkerRadius - 2.0f, 24.0f, 16.0f},
+                            "\u25BC", 13, color));
+    out.push_back(text_item(Rect{centre.x - 40.0f, centre.y - kMarkerRadius - 22.0f, 80.0f, 18.0f},
+                            distance_text(metres), 15, text_color));
     return out;
   }
   // Out of view: at the screen's edge, in the goal's direction (for a goal behind the player, the
@@ -107,11 +98,11 @@ std::vector<UiItem> goal_marker_items(const SceneView& view, glm::vec2 screen, g
   out.push_back(disc(centre, kMarkerRadius + 3.0f, kOutline));
   out.push_back(disc(centre, kMarkerRadius, color));
   out.push_back(
-      label(Rect{arrow_at.x - 12.0f, arrow_at.y - 10.0f, 24.0f, 20.0f}, arrow, 18, color));
+      text_item(Rect{arrow_at.x - 12.0f, arrow_at.y - 10.0f, 24.0f, 20.0f}, arrow, 18, color));
   const float text_y =
       centre.y > middle.y ? centre.y - kMarkerRadius - 22.0f : centre.y + kMarkerRadius + 4.0f;
-  out.push_back(
-      label(Rect{centre.x - 40.0f, text_y, 80.0f, 18.0f}, distance_text(metres), 15, text_color));
+  out.push_back(text_item(Rect{centre.x - 40.0f, text_y, 80.0f, 18.0f}, distance_text(metres), 15,
+                          text_color));
   return out;
 }
 

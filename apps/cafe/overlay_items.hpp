@@ -1,6 +1,6 @@
 #pragma once
-// The pieces the window's own overlays (the inspector, the scene problem banner) are drawn
-// from: a flat rectangle, and a text that starts at its rectangle's left edge.
+// The pieces the window's own overlays (the inspector, the scene problem banner, the HUD's cues,
+// the drawn touch controls) are drawn from: a flat rectangle and a text in a rectangle.
 #include <string>
 
 #include "apps/cafe/ui_layout.hpp"
@@ -15,15 +15,20 @@ inline UiItem flat_quad(Rect rect, engine::Color color) {
   return q;
 }
 
-inline UiItem left_text(Rect rect, std::string text, int size, engine::Color color) {
+inline UiItem text_item(Rect rect, std::string text, int size, engine::Color color,
+                        UiItem::Align align = UiItem::Align::Center) {
   UiItem t;
   t.kind = UiItem::Kind::Text;
   t.rect = rect;
   t.text = std::move(text);
   t.font_size = size;
   t.color = color;
-  t.align = UiItem::Align::Left;
+  t.align = align;
   return t;
+}
+
+inline UiItem left_text(Rect rect, std::string text, int size, engine::Color color) {
+  return text_item(rect, std::move(text), size, color, UiItem::Align::Left);
 }
 
 }  // namespace cafe_app

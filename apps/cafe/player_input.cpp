@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "apps/cafe/overlay_items.hpp"
 #include "platform/input/touch_input.hpp"
 
 namespace cafe_app {
@@ -233,13 +234,7 @@ std::vector<UiItem> PlayerInput::controls(glm::vec2 screen, SceneControls scene)
     disc(Rect{centre.x - radius, centre.y - radius, 2 * radius, 2 * radius}, {1, 1, 1, 0.45f});
   };
   auto label = [&](Rect r, const char* text) {
-    UiItem i;
-    i.kind = UiItem::Kind::Text;
-    i.rect = r;
-    i.text = text;
-    i.font_size = static_cast<int>(r.h * 0.22f);
-    i.color = {1, 1, 1, 0.9f};
-    items.push_back(i);
+    items.push_back(text_item(r, text, static_cast<int>(r.h * 0.22f), {1, 1, 1, 0.9f}));
   };
   bool use = false, fire = false;
   std::optional<Pointer> stick;
