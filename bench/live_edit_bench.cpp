@@ -3,9 +3,9 @@
 // brings before the scene reloads.
 #include <benchmark/benchmark.h>
 
-#include "apps/cafe-sim/runner.hpp"
-#include "apps/cafe-sim/scene_edit.hpp"
-#include "apps/cafe/live_content.hpp"
+#include "apps/automation/content/scene_edit.hpp"
+#include "apps/automation/session/runner.hpp"
+#include "apps/cafe/tools/live_content.hpp"
 #include "game/register.hpp"
 #include "platform/engine/core/log.hpp"
 #include "platform/engine/data/scene_loader.hpp"

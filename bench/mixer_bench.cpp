@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "apps/cafe/mixer.hpp"
-#include "apps/cafe/sound_bank.hpp"
+#include "apps/presentation/sound/mixer.hpp"
+#include "apps/presentation/sound/sound_bank.hpp"
 
 namespace {
 

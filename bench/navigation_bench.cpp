@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "apps/cafe-sim/navigation.hpp"
-#include "apps/cafe-sim/protocol_util.hpp"
-#include "apps/cafe-sim/runner.hpp"
+#include "apps/automation/autoplay/navigation.hpp"
+#include "apps/automation/protocol/protocol_util.hpp"
+#include "apps/automation/session/runner.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/cafe-sim/runner.hpp"
-#include "apps/cafe/automation_port.hpp"
+#include "apps/automation/session/runner.hpp"
+#include "apps/cafe/tools/automation_port.hpp"
 
 namespace {
 

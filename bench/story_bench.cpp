@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "apps/cafe-sim/autoplay.hpp"
-#include "apps/cafe-sim/runner.hpp"
+#include "apps/automation/autoplay/autoplay.hpp"
+#include "apps/automation/session/runner.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "apps/cafe-sim/protocol_util.hpp"
-#include "apps/cafe-sim/request_line.hpp"
+#include "apps/automation/protocol/protocol_util.hpp"
+#include "apps/automation/protocol/request_line.hpp"
 #include "fuzz/fuzz_target.hpp"
 #include "platform/engine/data/json_limits.hpp"
 

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <iostream>
 
-#include "apps/cafe-sim/autoplay.hpp"
-#include "apps/cafe-sim/runner.hpp"
-#include "apps/cafe-sim/scene_audit.hpp"
-#include "apps/cafe-sim/scene_files.hpp"
-#include "apps/cafe-sim/shutdown_signals.hpp"
+#include "apps/automation/autoplay/autoplay.hpp"
+#include "apps/automation/content/scene_audit.hpp"
+#include "apps/automation/session/runner.hpp"
+#include "apps/automation/session/scene_files.hpp"
+#include "apps/automation/session/shutdown_signals.hpp"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "apps/cafe-sim/shutdown_signals.hpp"
-#include "apps/cafe/frontend.hpp"
-#include "apps/cafe/story.hpp"
+#include "apps/automation/session/shutdown_signals.hpp"
+#include "apps/cafe/window/frontend.hpp"
+#include "apps/cafe/window/story.hpp"
 
 int main(int argc, char** argv) {
   cafe_app::CafeCommandLine cl;

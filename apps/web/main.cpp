@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "apps/cafe/frontend.hpp"
+#include "apps/cafe/window/frontend.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/persistence/prefs.hpp"
 

@@ -1,7 +1,7 @@
 // The web page's side of the window's platform seams.
 #include <emscripten.h>
 
-#include "apps/cafe/platform_seams.hpp"
+#include "apps/cafe/window/platform_seams.hpp"
 
 namespace cafe_app {
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "apps/cafe/frontend.hpp"
-#include "apps/cafe/gl.hpp"
+#include "apps/cafe/render/gl.hpp"
+#include "apps/cafe/window/frontend.hpp"
 
 namespace {
 

@@ -65,10 +65,13 @@ cafe_web_library(cafe_input DIRS platform/input LINK cafe_engine)
 cafe_web_library(cafe_services DIRS platform/services LINK cafe_engine)
 cafe_web_library(cafe_fpskit DIRS platform/fpskit LINK cafe_engine cafe_input)
 cafe_web_library(cafe_game DIRS game LINK cafe_engine cafe_input cafe_services cafe_fpskit)
-cafe_web_library(cafe_runner DIRS apps/cafe-sim EXCLUDE "/main\\.cpp$" LINK cafe_game)
-target_compile_definitions(cafe_runner PRIVATE CAFE_CONTENT_DIR="/content")
-cafe_web_library(cafe_frontend DIRS apps/cafe EXCLUDE "/main\\.cpp$" "desktop_seams\\.cpp$"
-  EXTRA "${CMAKE_SOURCE_DIR}/apps/web/web_seams.cpp" LINK cafe_runner
+cafe_web_library(cafe_automation DIRS apps/automation LINK cafe_game)
+target_compile_definitions(cafe_automation PRIVATE CAFE_CONTENT_DIR="/content")
+cafe_web_library(cafe_presentation DIRS apps/presentation LINK cafe_game)
+set_source_files_properties("${CMAKE_SOURCE_DIR}/apps/presentation/sound/vorbis.cpp"
+  TARGET_DIRECTORY cafe_presentation PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+cafe_web_library(cafe_frontend DIRS apps/cafe EXCLUDE "/apps/cafe/main\\.cpp$" "desktop_seams\\.cpp$"
+  EXTRA "${CMAKE_SOURCE_DIR}/apps/web/web_seams.cpp" LINK cafe_automation cafe_presentation
   "${web_prefix}/lib/libSDL2_ttf.a" "${web_prefix}/lib/libfreetype.a" "${web_prefix}/lib/libSDL2.a")
 target_compile_definitions(cafe_frontend PUBLIC CAFE_CONTENT_DIR="/content" CAFE_FONT_DIR="/fonts"
   CAFE_MODEL_DIR="/models")

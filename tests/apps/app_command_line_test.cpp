@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/cafe-sim/runner.hpp"
-#include "apps/cafe/cafe_command_line.hpp"
+#include "apps/automation/session/runner.hpp"
+#include "apps/cafe/window/cafe_command_line.hpp"
 
 namespace {
 

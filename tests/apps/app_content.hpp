@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "apps/cafe/frontend.hpp"
+#include "apps/cafe/window/frontend.hpp"
 
 namespace cafe_test {
 

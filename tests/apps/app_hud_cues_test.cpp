@@ -4,7 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "apps/cafe/hud_cues.hpp"
+#include "apps/presentation/view/hud_cues.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/cafe/frontend.hpp"
-#include "apps/cafe/ui_layout.hpp"
+#include "apps/cafe/window/frontend.hpp"
+#include "apps/presentation/view/ui_layout.hpp"
 #include "platform/input/touch_input.hpp"
 #include "tests/apps/app_content.hpp"
 

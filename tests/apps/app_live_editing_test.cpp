@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "apps/cafe/frontend.hpp"
-#include "apps/cafe/inspector.hpp"
-#include "apps/cafe/live_content.hpp"
+#include "apps/cafe/tools/inspector.hpp"
+#include "apps/cafe/tools/live_content.hpp"
+#include "apps/cafe/window/frontend.hpp"
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/engine.hpp"

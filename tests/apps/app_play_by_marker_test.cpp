@@ -16,7 +16,7 @@
 #include <set>
 #include <string>
 
-#include "apps/cafe/frontend.hpp"
+#include "apps/cafe/window/frontend.hpp"
 #include "tests/apps/app_content.hpp"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
-#include "apps/cafe/character_pose.hpp"
-#include "apps/cafe/frontend.hpp"
-#include "apps/cafe/procedural_textures.hpp"
-#include "apps/cafe/scene_view.hpp"
+#include "apps/cafe/render/procedural_textures.hpp"
+#include "apps/cafe/window/frontend.hpp"
+#include "apps/presentation/view/character_pose.hpp"
+#include "apps/presentation/view/scene_view.hpp"
 #include "tests/apps/app_content.hpp"
 #include "tests/support/scene_files.hpp"
 #include "tests/support/test_engine.hpp"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "apps/cafe/rate_popup.hpp"
+#include "apps/presentation/view/rate_popup.hpp"
 #include "platform/services/device.hpp"
 #include "tests/apps/app_content.hpp"
 

@@ -6,9 +6,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "apps/cafe/audio_out.hpp"
-#include "apps/cafe/frontend.hpp"
-#include "apps/cafe/player_input.hpp"
+#include "apps/cafe/audio/audio_out.hpp"
+#include "apps/cafe/input/player_input.hpp"
+#include "apps/cafe/window/frontend.hpp"
 #include "platform/engine/components/audio.hpp"
 #include "platform/engine/core/statics.hpp"
 #include "platform/input/register.hpp"

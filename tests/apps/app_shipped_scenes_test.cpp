@@ -11,9 +11,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "apps/cafe/frontend.hpp"
-#include "apps/cafe/story.hpp"
-#include "apps/cafe/ui_layout.hpp"
+#include "apps/cafe/window/frontend.hpp"
+#include "apps/cafe/window/story.hpp"
+#include "apps/presentation/view/ui_layout.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/net/network.hpp"
 #include "platform/input/touch_input.hpp"

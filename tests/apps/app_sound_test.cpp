@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/cafe/audio_out.hpp"
-#include "apps/cafe/frontend.hpp"
-#include "apps/cafe/mixer.hpp"
-#include "apps/cafe/sound_bank.hpp"
-#include "apps/cafe/vorbis.hpp"
+#include "apps/cafe/audio/audio_out.hpp"
+#include "apps/cafe/window/frontend.hpp"
+#include "apps/presentation/sound/mixer.hpp"
+#include "apps/presentation/sound/sound_bank.hpp"
+#include "apps/presentation/sound/vorbis.hpp"
 #include "tests/apps/app_content.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "apps/cafe/ui_layout.hpp"
+#include "apps/presentation/view/ui_layout.hpp"
 #include "platform/engine/data/scene_loader.hpp"
 #include "tests/support/test_engine.hpp"
 

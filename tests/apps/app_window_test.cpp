@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "apps/cafe/frontend.hpp"
-#include "apps/cafe/ui_layout.hpp"
+#include "apps/cafe/window/frontend.hpp"
+#include "apps/presentation/view/ui_layout.hpp"
 #include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/services/device.hpp"

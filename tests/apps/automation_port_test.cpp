@@ -1,6 +1,6 @@
 // The window's automation port against friendly, careless and hostile clients on 127.0.0.1.
 // The port is served from this thread, frame by frame, as the window's loop does.
-#include "apps/cafe/automation_port.hpp"
+#include "apps/cafe/tools/automation_port.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/cafe-sim/runner.hpp"
-#include "apps/cafe/input_holds.hpp"
-#include "apps/cafe/player_input.hpp"
+#include "apps/automation/session/runner.hpp"
+#include "apps/cafe/input/input_holds.hpp"
+#include "apps/cafe/input/player_input.hpp"
 #include "platform/input/touch_input.hpp"
 #include "tests/apps/app_content.hpp"
 #include "tests/apps/port_client.hpp"

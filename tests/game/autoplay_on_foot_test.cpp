@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "apps/cafe-sim/autoplay.hpp"
+#include "apps/automation/autoplay/autoplay.hpp"
 #include "tests/game/session_fixture.hpp"
 
 namespace {

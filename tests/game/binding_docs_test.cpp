@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "apps/cafe-sim/binding_tables.hpp"
-#include "apps/cafe-sim/runner.hpp"
-#include "apps/cafe-sim/scene_audit.hpp"
+#include "apps/automation/content/scene_audit.hpp"
+#include "apps/automation/protocol/binding_tables.hpp"
+#include "apps/automation/session/runner.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The navigation grid the scripted player walks by: paths keep the walker's radius from every
 // solid box, go through openings the body fits and not through narrower ones, walk over what is
 // low enough to step on, end inside the goal, and find nothing where there is no floor.
-#include "apps/cafe-sim/navigation.hpp"
+#include "apps/automation/autoplay/navigation.hpp"
 
 #include <gtest/gtest.h>
 

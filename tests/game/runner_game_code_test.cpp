@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "apps/cafe-sim/runner.hpp"
+#include "apps/automation/session/runner.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/runtime.hpp"

@@ -1,7 +1,7 @@
 // The scene audit: the shipped scenes pass, and each kind of fault a scene edit can bring in (an
 // unassigned controller reference, a button that calls nothing, a compared tag no object
 // carries) is reported with where it is.
-#include "apps/cafe-sim/scene_audit.hpp"
+#include "apps/automation/content/scene_audit.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "apps/cafe-sim/runner.hpp"
+#include "apps/automation/session/runner.hpp"
 
 namespace {
 

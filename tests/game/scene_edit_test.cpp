@@ -2,7 +2,7 @@
 // place (a component's fields, a template instance's "set"), the canonical layout, and a scene
 // that loads with the new value; edits that cannot be written, or would break the scene, leave
 // every file as it was.
-#include "apps/cafe-sim/scene_edit.hpp"
+#include "apps/automation/content/scene_edit.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/cafe-sim/runner.hpp"
-#include "apps/cafe-sim/scene_files.hpp"
+#include "apps/automation/session/runner.hpp"
+#include "apps/automation/session/scene_files.hpp"
 #include "game/register.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/reflect.hpp"

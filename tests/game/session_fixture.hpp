@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "apps/cafe-sim/runner.hpp"
+#include "apps/automation/session/runner.hpp"
 
 namespace game_test {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/cafe-sim/autoplay.hpp"
-#include "apps/cafe-sim/runner.hpp"
+#include "apps/automation/autoplay/autoplay.hpp"
+#include "apps/automation/session/runner.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/trace.hpp"
 

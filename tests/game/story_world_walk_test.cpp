@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "apps/cafe-sim/navigation.hpp"
-#include "apps/cafe-sim/protocol_util.hpp"
+#include "apps/automation/autoplay/navigation.hpp"
+#include "apps/automation/protocol/protocol_util.hpp"
 #include "tests/game/session_fixture.hpp"
 
 namespace {

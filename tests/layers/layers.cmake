@@ -4,12 +4,13 @@
 # a layer beside it that it does not link, is not found. Each row: a library, a header it must
 # see, then headers it must not.
 set(layer_table
-  "cafe_engine|platform/engine/core/engine.hpp|platform/input/touch_input.hpp,platform/services/device.hpp,platform/fpskit/kit.hpp,game/register.hpp,apps/cafe-sim/runner.hpp"
+  "cafe_engine|platform/engine/core/engine.hpp|platform/input/touch_input.hpp,platform/services/device.hpp,platform/fpskit/kit.hpp,game/register.hpp,apps/automation/session/runner.hpp"
   "cafe_input|platform/input/touch_input.hpp|platform/services/device.hpp,platform/fpskit/kit.hpp,game/register.hpp"
   "cafe_services|platform/services/device.hpp|platform/input/touch_input.hpp,platform/fpskit/kit.hpp,game/register.hpp"
   "cafe_fpskit|platform/fpskit/kit.hpp|platform/services/device.hpp,game/register.hpp"
-  "cafe_game|game/register.hpp|apps/cafe-sim/runner.hpp,tests/support/test_engine.hpp"
-  "cafe_runner|apps/cafe-sim/runner.hpp|apps/cafe/frontend.hpp")
+  "cafe_game|game/register.hpp|apps/automation/session/runner.hpp,apps/presentation/view/scene_view.hpp,tests/support/test_engine.hpp"
+  "cafe_presentation|apps/presentation/view/scene_view.hpp|apps/automation/session/runner.hpp,apps/cafe/window/frontend.hpp"
+  "cafe_automation|apps/automation/session/runner.hpp|apps/cafe/window/frontend.hpp,apps/cafe-sim/main.cpp")
 
 set(layer_probe_script "${CMAKE_CURRENT_LIST_DIR}/include_probe.cmake")
 function(cafe_include_probe name library header expect)

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/cafe-sim/command_line.hpp"
+#include "apps/automation/session/command_line.hpp"
 #include "tools/feed-server/feed_server.hpp"
 
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
 // Audio as the game sees it: sources that play, stop, mute and ignore the global listener, and
 // the listener's pause and volume. No samples are mixed here; a frontend turns audible sources
-// into sound (apps/cafe/mixer.hpp). Every play and stop is traced with the clip's name and whether
-// the source is audible at that moment. A source asked to play twice in one frame plays once.
+// into sound (apps/presentation/sound/mixer.hpp). Every play and stop is traced with the clip's
+// name and whether the source is audible at that moment. A source asked to play twice in one frame
+// plays once.
 #include <cstdint>
 #include <string>
 

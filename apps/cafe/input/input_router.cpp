@@ -1,0 +1,196 @@
+#include "apps/cafe/input/input_router.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <iostream>
+
+namespace cafe_app {
+namespace {
+
+// A phone's back button is the game's back key, like Escape on a desktop.
+int back_key(SDL_Keycode code) {
+  return code == SDLK_AC_BACK ? SDLK_ESCAPE : code;
+}
+
+int finger_pointer(SDL_FingerID finger) {
+  return static_cast<int>(finger & 0xffff) + 1000;
+}
+
+}  // namespace
+
+void InputRouter::before_step(float game_dt, float look_speed, bool paused) {
+  if (paused) {
+    input_.release_all();
+    down_.clear();
+  }
+  input_.apply(game_dt, look_speed, PlayerInput::scene_controls(host_.engine()));
+  port_holds_.apply();
+}
+
+void InputRouter::after_step() {
+  input_.end_frame();
+}
+
+void InputRouter::forget_engine() {
+  input_.forget_pointers();
+  down_.clear();
+  port_holds_.clear();
+}
+
+std::vector<UiItem> InputRouter::control_items(bool controls_shown) {
+  if (!controls_shown || !touch_controls_.shown()) return {};
+  return input_.controls(host_.screen(), PlayerInput::scene_controls(host_.engine()));
+}
+
+void InputRouter::press(int id, glm::vec2 p, bool mouse_left) {
+  if (host_.overlay_takes_press(p)) return;
+  const glm::vec2 s = host_.screen();
+  const bool shown = host_.controls_shown();
+  SceneControls scene = PlayerInput::scene_controls(host_.engine());
+  // Hidden stand-ins take no presses: a click there is a shot, as anywhere else on the view.
+  if (!touch_controls_.shown()) scene.stick = scene.use = scene.fire = true;
+  const PlayerInput::Layout l = PlayerInput::layout(s);
+  Down d;
+  // The drawn stand-ins lie over the interface, so they take the press first.
+  if (shown && ((!scene.use && l.use.contains(p)) || (!scene.fire && l.fire.contains(p)))) {
+    d.to_controls = input_.pointer_down(id, p, s, shown, mouse_left, scene);
+    down_[id] = d;
+    return;
+  }
+  UiFrame ui = host_.current_ui();
+  PointerHit hit = pointer_hit(ui, p);
+  if (shown && hit.on_control()) {
+    // The scene's own control is held while the pointer stays down, not clicked.
+    if (hit.axis_button)
+      input_.pointer_down_on(id, *hit.axis_button);
+    else
+      input_.pointer_down_on(id, p, *hit.stick, hit.control_rect);
+    d.to_controls = true;
+    down_[id] = d;
+    return;
+  }
+  // While the player plays, a plain picture of the HUD (the crosshair in the middle, the health
+  // bar) takes no press: a click there is a shot or a look drag, as anywhere on the view.
+  if (hit.hit() && (hit.button || hit.slider || !shown)) {
+    d.button = engine::Handle<engine::Button>(hit.button);
+    d.slider = engine::Handle<engine::Slider>(hit.slider);
+    d.slider_rect = hit.slider_rect;
+    if (hit.slider && !hit.button) press_at(ui, p);
+    down_[id] = d;
+    return;
+  }
+  d.to_controls = input_.pointer_down(id, p, s, shown, mouse_left, scene);
+  down_[id] = d;
+}
+
+void InputRouter::release(int id, glm::vec2 p) {
+  auto it = down_.find(id);
+  if (it == down_.end()) return;
+  Down d = it->second;
+  down_.erase(it);
+  if (d.to_controls) input_.pointer_up(id);
+  if (engine::Button* b = d.button.get()) {
+    // A click is a press and a release on the same button, as on a phone.
+    UiFrame ui = host_.current_ui();
+    PointerHit hit = pointer_hit(ui, p);
+    if (hit.button == b && b->interactable) {
+      b->Click();
+    } else if (hit.button == b) {
+      // A button that cannot act still answers the press.
+      if (auto r = screen_rect(b->object(), ui.screen)) host_.press_refused(b->object(), *r);
+    }
+  }
+}
+
+InputRouter::WindowRequest InputRouter::handle_event(const SDL_Event& e,
+                                                     glm::vec2 window_to_units) {
+  const glm::vec2 s = host_.screen();
+  switch (e.type) {
+    case SDL_QUIT:
+      return WindowRequest::Quit;
+    case SDL_KEYDOWN:
+      if (e.key.repeat) break;
+      touch_controls_.used(TouchControlsPresence::Device::KeyboardOrMouse);
+      if (e.key.keysym.sym == SDLK_F9) {
+        engine::Engine& en = host_.engine();
+        en.set_reachability(en.reachability() == engine::Reachability::NotReachable
+                                ? engine::Reachability::LocalArea
+                                : engine::Reachability::NotReachable);
+        std::cerr << "cafe: network " << engine::to_string(en.reachability()) << "\n";
+      } else if (e.key.keysym.sym == SDLK_TAB) {
+        mouse_captured_ = !mouse_captured_;
+        SDL_SetRelativeMouseMode(mouse_captured_ ? SDL_TRUE : SDL_FALSE);
+      } else if (e.key.keysym.sym == SDLK_F12) {
+        return WindowRequest::Screenshot;
+      } else if (e.key.keysym.sym == SDLK_ESCAPE && mouse_captured_) {
+        // The first Escape gives the mouse back; the next one is the back key.
+        mouse_captured_ = false;
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+      } else {
+        input_.key(back_key(e.key.keysym.sym), true);
+      }
+      break;
+    case SDL_KEYUP:
+      input_.key(back_key(e.key.keysym.sym), false);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;  // fingers arrive as finger events
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      const glm::vec2 p =
+          mouse_captured_ ? s * 0.5f : glm::vec2(e.button.x, e.button.y) * window_to_units;
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        press(kMousePointer, p, true);
+      else
+        release(kMousePointer, p);
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      const glm::vec2 delta = glm::vec2(e.motion.xrel, e.motion.yrel) * window_to_units;
+      if (mouse_captured_ || (e.motion.state & SDL_BUTTON_RMASK)) {
+        touch_controls_.used(TouchControlsPresence::Device::KeyboardOrMouse);
+        input_.mouse_look(delta);
+      }
+      const glm::vec2 p = glm::vec2(e.motion.x, e.motion.y) * window_to_units;
+      if (!mouse_captured_) input_.pointer_move(kMousePointer, p, delta);
+      if (auto it = down_.find(kMousePointer);
+          it != down_.end() && it->second.slider && !it->second.button) {
+        const Rect& r = it->second.slider_rect;
+        engine::Slider* sl = it->second.slider.get();
+        if (r.w > 0)
+          sl->set_value(sl->minValue +
+                        std::clamp((p.x - r.x) / r.w, 0.0f, 1.0f) * (sl->maxValue - sl->minValue));
+      }
+      break;
+    }
+    case SDL_MOUSEWHEEL:
+      touch_controls_.used(TouchControlsPresence::Device::KeyboardOrMouse);
+      input_.wheel(static_cast<float>(e.wheel.y));
+      break;
+    case SDL_FINGERDOWN:
+      touch_controls_.used(TouchControlsPresence::Device::Touch);
+      press(finger_pointer(e.tfinger.fingerId), glm::vec2(e.tfinger.x, e.tfinger.y) * s, false);
+      break;
+    case SDL_FINGERMOTION:
+      input_.pointer_move(finger_pointer(e.tfinger.fingerId),
+                          glm::vec2(e.tfinger.x, e.tfinger.y) * s,
+                          glm::vec2(e.tfinger.dx, e.tfinger.dy) * s);
+      break;
+    case SDL_FINGERUP:
+      release(finger_pointer(e.tfinger.fingerId), glm::vec2(e.tfinger.x, e.tfinger.y) * s);
+      break;
+    default:
+      break;
+  }
+  return WindowRequest::None;
+}
+
+void InputRouter::release_mouse() {
+  if (!mouse_captured_) return;
+  mouse_captured_ = false;
+  SDL_SetRelativeMouseMode(SDL_FALSE);
+}
+
+}  // namespace cafe_app

@@ -1,0 +1,68 @@
+#include "apps/cafe/window/cafe_command_line.hpp"
+
+#include <stdexcept>
+
+namespace cafe_app {
+
+CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
+  CafeCommandLine c;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (runner::parse_run_option(args, i, c.frontend.run)) {
+      continue;
+    } else if (a == "--automation-port") {
+      c.automation_port =
+          static_cast<int>(runner::parse_whole_number(a, runner::option_value(args, i), 0, 65535));
+    } else if (a == "--script") {
+      c.script = runner::option_value(args, i);
+    } else if (a == "--autoplay") {
+      c.autoplay = true;
+    } else if (a == "--screenshots") {
+      c.screenshots = runner::option_value(args, i);
+    } else if (a == "--open-links") {
+      c.frontend.open_links = true;
+    } else if (a == "--size") {
+      const std::string& s = runner::option_value(args, i);
+      const auto x = s.find('x');
+      if (x == std::string::npos)
+        throw std::invalid_argument("--size needs WIDTHxHEIGHT, got '" + s + "'");
+      c.frontend.width = static_cast<int>(runner::parse_whole_number(a, s.substr(0, x), 160, 8192));
+      c.frontend.height =
+          static_cast<int>(runner::parse_whole_number(a, s.substr(x + 1), 120, 8192));
+    } else if (a == "--mute") {
+      c.frontend.sound = false;
+    } else if (a == "--record-audio") {
+      c.frontend.record_audio = runner::option_value(args, i);
+    } else if (a == "--help" || a == "-h") {
+      c.help = true;
+    } else {
+      throw std::invalid_argument("unknown option '" + a + "'");
+    }
+  }
+  // The window plays against real time; main hands this to scripts and the autoplay only.
+  if (c.frontend.run.net_latency_seconds)
+    c.net_latency_seconds = *c.frontend.run.net_latency_seconds;
+  return c;
+}
+
+std::string cafe_usage() {
+  return "usage: cafe [--data DIR] [--content DIR] [--settings FILE] [--seed N] [--trace FILE]\n"
+         "            [--size WxH] [--mute] [--open-links] [--automation-port N] [--net-latency "
+         "MS]\n"
+         "            [--script FILE] [--autoplay --screenshots DIR] [--record-audio FILE]\n"
+         "Plays the game in a window. Keys: W A S D move, mouse look with the right button held\n"
+         "(Tab captures the mouse), E use, F or left click fire, wheel changes the held item,\n"
+         "Escape is the back key, F9 toggles the network, F12 writes a screenshot, F1 opens the\n"
+         "inspector. Scene files edited while the window plays reload the scene in place.\n"
+         "--script FILE answers protocol lines from FILE (frames advance only when asked) and\n"
+         "adds {\"cmd\":\"screenshot\",\"file\":\"shot.png\"}. --autoplay plays the story as\n"
+         "cafe-sim --autoplay does and writes each level's start and complete screen to DIR.\n"
+         "Scripts and the autoplay get each transfer's answer --net-latency MS (default 50) of\n"
+         "game time after it starts, as cafe-sim does; a person playing gets them in real time.\n"
+         "--record-audio FILE writes what the mixer plays, step by step in game time, as a WAV\n"
+         "file (the sound device then stays closed).\n"
+         "With SDL_VIDEODRIVER=offscreen no display is needed. Exit code 3: the window cannot\n"
+         "open here.\n";
+}
+
+}  // namespace cafe_app

@@ -1,0 +1,26 @@
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <iostream>
+
+#include "apps/cafe/window/platform_seams.hpp"
+
+extern char** environ;
+
+namespace cafe_app {
+
+// The address reaches xdg-open as one argument: no shell ever sees it.
+void open_link(const std::string& url) {
+  pid_t pid = 0;
+  std::string program = "xdg-open";
+  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
+    std::cerr << "cafe: xdg-open could not be started\n";
+}
+
+void reap_openers() {
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+}
+
+}  // namespace cafe_app
