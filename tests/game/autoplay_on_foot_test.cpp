@@ -8,6 +8,7 @@
 
 #include "apps/automation/autoplay/autoplay.hpp"
 #include "tests/game/session_fixture.hpp"
+#include "tests/support/story_tasks.hpp"
 
 namespace {
 
@@ -34,6 +35,19 @@ TEST(AutoplayOnFoot, FinishesTheStoryWithTheControlsAloneAndNeverPlacesThePlayer
     EXPECT_GT(axes[axis], 0) << "the " << axis << " control was never used";
   for (const auto& level : summary.levels)
     EXPECT_GT(level.metres_walked, 1.0) << "level " << level.index + 1 << " was not walked";
+}
+
+TEST(AutoplayOnFoot, HasOnePlayForEveryShippedLevel) {
+  // A level added to the content without a row in the plays table would stop the run there.
+  const auto& tasks = cafe_test::all_level_tasks();
+  const auto plays = runner::Autoplay::level_plays();
+  ASSERT_EQ(plays.size(), tasks.size()) << "levels the content ships vs rows of the plays table";
+  for (std::size_t i = 0; i < plays.size(); ++i) {
+    EXPECT_NE(plays[i].play, nullptr) << "level " << i + 1;
+    EXPECT_STRNE(plays[i].goal, "") << "level " << i + 1 << " (" << tasks[i] << ")";
+  }
+  EXPECT_EQ(runner::Autoplay::Options{}.last_level + 1, static_cast<int>(plays.size()))
+      << "the whole run ends on the last level of the table";
 }
 
 TEST(AutoplayOnFoot, RefusesToSendWhatNoPlayerCanDo) {

@@ -1,12 +1,13 @@
 #include "apps/automation/autoplay/autoplay.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <set>
 #include <sstream>
 #include <string_view>
+
+#include "apps/automation/autoplay/autoplay_limits.hpp"
 
 namespace runner {
 
@@ -15,19 +16,8 @@ using nlohmann::json;
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-
-// Generous limits: each is several times what the scene needs, so only a stuck step trips one.
-constexpr double kMenuTimeout = 15.0;       // a loading screen is 2 s, 4 s with an interstitial
-constexpr double kOpeningTimeout = 60.0;    // the longest opening runs 34 s without a skip
-constexpr double kObjectiveTimeout = 60.0;  // one objective (a fire, a garbage piece, an opponent)
-constexpr double kOutcomeTimeout = 15.0;    // the result screen opens 2 s after the deciding act
-constexpr int kLevels = 15;                 // the story, then the rescue levels 11 to 15
-// Waits that also watch for something else check it this often (game seconds).
-constexpr double kSlice = 0.5;
 // Vehicle-screen indexes; index 0 is owned from the first start.
 constexpr int kVehicles = 4;
-// An opponent this near (on the floor plane) is within the bat's swing from the eye.
-constexpr float kStrikeDistance = 1.6f;
 
 const std::set<std::string, std::less<>>& player_commands() {
   // Player actions, waits and reads. Everything else (call, load, static, restart_app, the ad
@@ -260,176 +250,6 @@ void Autoplay::await_controls() {
   }
 }
 
-void Autoplay::enter_marker(const std::string& tag) {
-  auto markers = active_objects("tag", tag);
-  if (markers.empty())
-    throw AutoplayFailure("no active marker tagged \"" + tag + "\" in this level");
-  const std::string marker = markers.front();
-  const nav::Box area = collider_of(marker).box;
-  // The marker switches itself off when the player's body enters it.
-  walk_to([&] { return nav::Goal::inside(area, nav::Body{}); },
-          [&] { return !active(marker) || active("LevelComplete"); }, "the marker '" + marker + "'",
-          kObjectiveTimeout);
-}
-
-void Autoplay::use_object(const std::string& address) {
-  reach(address);
-  tap_axis("Use");
-}
-
-void Autoplay::enter(const std::string& address, const std::function<bool()>& done) {
-  const nav::Box area = collider_of(address).box;
-  walk_to([&] { return nav::Goal::inside(area, nav::Body{}); },
-          [&] { return done() || active("LevelComplete") || active("GameOver"); },
-          "'" + address + "'", kObjectiveTimeout);
-}
-
-bool Autoplay::shows(const std::string& address) {
-  wait_for("'" + address + "' to show", kMenuTimeout,
-           [&] { return active(address) || active("GameOver"); });
-  return !active("GameOver");
-}
-
-bool Autoplay::unlock_door(const std::string& name) {
-  use_object(name);
-  if (!shows(name + " Open")) return false;
-  // Open now: the walker must not take it for a closed door and swing it shut again.
-  opened_doors_.insert(get(name).value("path", name));
-  return true;
-}
-
-void Autoplay::rescue_laundry() {
-  // The key lies in the morgue drawer; the laundry door opens with it; the clothes lie in the
-  // laundry's trash can.
-  use_object("MorgueDrawer");
-  if (!shows("RedKey")) return;
-  use_object("RedKey");
-  if (!unlock_door("LaundryDoor")) return;
-  use_object("TrashCan");
-  if (!shows("Clothes")) return;
-  use_object("Clothes");
-}
-
-void Autoplay::rescue_washroom() {
-  use_object("Crowbar");
-  use_object("Code Machine");
-  if (!shows("KeypadCanvas")) return;
-  frames(1);
-  // The code is written on the keypad's own display.
-  for (int digit = 1; digit <= 4; ++digit)
-    click(get("RandomText" + std::to_string(digit)).value("text", "") + "_Key");
-  if (!shows("WashroomGuardDoor Open")) return;
-  opened_doors_.insert(get("WashroomGuardDoor").value("path", "WashroomGuardDoor"));
-  defeat("MeleeOpponent");
-}
-
-void Autoplay::rescue_run() {
-  for (const char* checkpoint : {"Checkpoint1", "Checkpoint2", "Checkpoint3"}) {
-    const std::string c = checkpoint;
-    if (active(c)) enter(c, [&] { return !active(c); });
-  }
-  enter("Finish", [&] { return active("FinishConfetti"); });
-}
-
-void Autoplay::rescue_ambulance() {
-  enter("First Right Marker", [&] { return !active("First Right Marker"); });
-  enter("Ambulance Bay Entry", [&] { return active("L14 Wire Story"); });
-  defeat("MeleeOpponent");
-  if (active("GameOver")) return;
-  use_object("TrashBox");
-  if (!shows("Wire")) return;
-  use_object("Wire");
-  enter("Ambulance Driver Door", [&] { return active("BikeCutScene"); });
-}
-
-void Autoplay::rescue_gate() {
-  defeat("MeleeOpponent");
-  if (active("GameOver")) return;
-  wait_for("the gate to open", kMenuTimeout,
-           [&] { return !active("LevelFifteenGate") || active("GameOver"); });
-  if (active("GameOver")) return;
-  enter("L15 Finish", [&] { return active("EndingCanvas"); });
-}
-
-void Autoplay::set_props() {
-  // Each chair dummy is picked up and set at the place with its own number, which shows only
-  // while that chair is carried.
-  for (int n = 1; n <= 4; ++n) {
-    const std::string chair = "PickUpObj" + std::to_string(n);
-    const std::string place = "Level4WayPoint" + std::to_string(n);
-    auto dummies = active_objects("tag", chair);
-    if (dummies.empty()) throw AutoplayFailure("no chair tagged \"" + chair + "\" to pick up");
-    use_object(dummies.front());
-    std::vector<std::string> places;
-    wait_for("the place tagged \"" + place + "\" to show", 5.0, [&] {
-      places = active_objects("tag", place);
-      return !places.empty();
-    });
-    use_object(places.front());
-    // The kit draws the empty hands on the next frame.
-    frames(2);
-  }
-}
-
-void Autoplay::wear_down(const std::string& tag, const std::string& axis) {
-  auto targets = active_objects("tag", tag);
-  if (targets.empty()) throw AutoplayFailure("nothing tagged \"" + tag + "\" in this level");
-  for (const auto& target : targets) {
-    if (!active(target)) continue;
-    reach(target);
-    hold(axis, 1.0f);
-    wait_active(target, false, kObjectiveTimeout);
-    hold(axis, 0.0f);
-  }
-}
-
-void Autoplay::order_pc() {
-  enter_marker("Level6WayPoint1");
-  wait_active("MiniGameStart", true, kMenuTimeout);
-  // The mini game's own purchase button ends it.
-  press("GamePlay.Purchased_Complete");
-}
-
-void Autoplay::defeat(const std::string& opponent_component) {
-  auto opponents = active_objects("component", opponent_component);
-  if (opponents.empty())
-    throw AutoplayFailure("no active " + opponent_component + " in this level");
-  // Every opponent is a moving body, not a wall on the map.
-  std::vector<std::string> bodies;
-  for (const auto& o : find("component", opponent_component)) bodies.push_back(o);
-  const double limit = game_seconds() + kObjectiveTimeout * static_cast<double>(opponents.size());
-  for (const auto& opponent : opponents) {
-    auto gone = [&] { return !active(opponent) || active("GameOver"); };
-    while (!gone()) {
-      if (game_seconds() > limit) throw AutoplayFailure("timed out fighting '" + opponent + "'");
-      const glm::vec3 body = collider_of(opponent).centre();
-      const Sight s = sight();
-      const float apart = glm::distance(glm::vec2(body.x, body.z), glm::vec2(s.feet.x, s.feet.z));
-      if (apart > kStrikeDistance) {
-        // Close in; the opponent moves, so the goal follows it on every new path.
-        hold("Fire", 0.0f);
-        walk_to(
-            [&] { return nav::Goal::near(collider_of(opponent).centre(), kStrikeDistance - 0.3f); },
-            [&] {
-              if (gone()) return true;
-              const glm::vec3 b = collider_of(opponent).centre();
-              const glm::vec3 f = sight().feet;
-              return glm::distance(glm::vec2(b.x, b.z), glm::vec2(f.x, f.z)) <
-                     kStrikeDistance - 0.2f;
-            },
-            "'" + opponent + "'", kObjectiveTimeout, bodies);
-        continue;
-      }
-      // Face it and swing while the attack button is held.
-      look_at(body);
-      hold("Fire", 1.0f);
-      frames(2);
-    }
-    hold("Fire", 0.0f);
-    if (active("GameOver")) return;
-  }
-}
-
 bool Autoplay::outcome(double timeout) {
   // The runner's own wait checks the complete screen on every frame; the game-over screen, the
   // rarer outcome, between its slices.
@@ -440,41 +260,6 @@ bool Autoplay::outcome(double timeout) {
   throw AutoplayFailure("timed out after " + fixed1(timeout) +
                         " game seconds waiting for the level's result screen (scene '" +
                         scene_name() + "')");
-}
-
-bool Autoplay::complete_level(int index) {
-  using Play = void (*)(Autoplay&);
-  // How each story level is completed, from what its container holds.
-  static const std::array<Play, kLevels> plays = {
-      [](Autoplay& a) { a.enter_marker("Level1WayPoint1"); },
-      [](Autoplay& a) { a.enter_marker("Level2WayPoint1"); },
-      [](Autoplay& a) { a.use_object("tag:SwitchBoard"); },
-      [](Autoplay& a) { a.set_props(); },
-      [](Autoplay& a) { a.wear_down("Garbage", "Fire"); },
-      [](Autoplay& a) { a.order_pc(); },
-      [](Autoplay& a) { a.use_object("tag:Start CPU"); },
-      [](Autoplay& a) { a.defeat("FleeingNpc"); },
-      [](Autoplay& a) { a.defeat("MeleeOpponent"); },
-      [](Autoplay& a) { a.wear_down("Fire", "Use"); },
-      [](Autoplay& a) { a.rescue_laundry(); },
-      [](Autoplay& a) { a.rescue_washroom(); },
-      [](Autoplay& a) { a.rescue_run(); },
-      [](Autoplay& a) { a.rescue_ambulance(); },
-      [](Autoplay& a) { a.rescue_gate(); },
-  };
-  if (index < 0 || index >= kLevels)
-    throw AutoplayFailure("level index " + std::to_string(index) + " is not a level");
-  await_controls();
-  // The game has just placed the player at the level's start: that is no walk.
-  last_feet_.reset();
-  held_axes_.clear();
-  opened_doors_.clear();
-  level_index_ = index;
-  level_metres_ = 0;
-  walking_shown_ = false;
-  if (options_.on_level) options_.on_level(LevelMoment::Start, index);
-  plays[static_cast<std::size_t>(index)](*this);
-  return outcome(kOutcomeTimeout);
 }
 
 LevelRun Autoplay::play_level() {
@@ -490,7 +275,8 @@ LevelRun Autoplay::play_level() {
     if (run.attempts >= options_.attempts_per_level)
       throw AutoplayFailure("level " + std::to_string(run.index + 1) + " failed " +
                             std::to_string(run.attempts) + " times");
-    line("level " + std::to_string(run.index + 1) + " failed, restarting");
+    line("level " + std::to_string(run.index + 1) + " (" +
+         level_plays()[static_cast<std::size_t>(run.index)].goal + ") failed, restarting");
     restart_after_failure();
   }
   run.game_seconds = game_seconds() - start;

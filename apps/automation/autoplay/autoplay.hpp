@@ -23,6 +23,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -137,20 +138,6 @@ class Autoplay {
   bool scene_loaded_since(std::uint64_t since, const std::string& scene);
   std::string scene_name();
 
-  // The rescue levels (indexes 10 to 14), each played the way its hint list says.
-  void rescue_laundry();
-  void rescue_washroom();
-  void rescue_run();
-  void rescue_ambulance();
-  void rescue_gate();
-  // Walks into the trigger of `address` until `done` holds, or the level is decided.
-  void enter(const std::string& address, const std::function<bool()>& done);
-  // Uses a locked door once its key or code is taken: its own clip swings it open. False when
-  // the level was lost meanwhile.
-  bool unlock_door(const std::string& name);
-  // Waits until `address` shows; false when the level was lost meanwhile.
-  bool shows(const std::string& address);
-
   // Waits; each fails the run after `timeout` game seconds.
   void frames(int n);
   void wait_active(const std::string& address, bool active, double timeout);
@@ -206,16 +193,39 @@ class Autoplay {
   void track_walk(glm::vec3 feet);
   void set_axis(const std::string& axis, float value);
 
-  // The level strategies, from what the scene holds.
+  // ---- the level plays (level_plays.cpp) ----
+ public:
+  struct LevelPlay {
+    const char* goal;         // what the level asks, in short
+    void (*play)(Autoplay&);  // does it by player actions; returns when done or lost
+  };
+  // One row per level index.
+  static std::span<const LevelPlay> level_plays();
+
+ private:
+  // Complete the level of `index`; returns false when the game-over screen opened instead.
+  bool complete_level(int index);
+  bool outcome(double timeout);  // true: complete screen, false: game over
+  // The strategies the rows use, from what the scene holds.
   void enter_marker(const std::string& tag);
   void use_object(const std::string& address);
   void set_props();
   void wear_down(const std::string& tag, const std::string& axis);
   void order_pc();
   void defeat(const std::string& opponent_component);
-  // Complete the level of `index`; returns false when the game-over screen opened instead.
-  bool complete_level(int index);
-  bool outcome(double timeout);  // true: complete screen, false: game over
+  // The rescue levels (indexes 10 to 14), each played the way its hint list says.
+  void rescue_laundry();
+  void rescue_washroom();
+  void rescue_run();
+  void rescue_ambulance();
+  void rescue_gate();
+  // Walks into the trigger of `address` until `done` holds, or the level is decided.
+  void enter(const std::string& address, const std::function<bool()>& done);
+  // Uses a locked door once its key or code is taken: its own clip swings it open. False when
+  // the level was lost meanwhile.
+  bool unlock_door(const std::string& name);
+  // Waits until `address` shows; false when the level was lost meanwhile.
+  bool shows(const std::string& address);
 
   // The final steps.
   std::optional<int> buy_vehicle();
