@@ -37,12 +37,10 @@
 
 namespace gameplay_test {
 
+// $CAFE_CONTENT, or the working directory's "content" (the tests run in the source tree). Not
+// found from __FILE__: a compiler cache shared between checkouts makes that path relative.
 inline std::filesystem::path content_folder() {
-  if (const char* c = std::getenv("CAFE_CONTENT")) return c;
-  // This header is reached through the test program's include root, a link in the build tree:
-  // the source tree is where the link leads.
-  const auto header = std::filesystem::canonical(__FILE__);
-  return header.parent_path().parent_path().parent_path() / "content";
+  return cafe_test::shipped_content();
 }
 
 inline glm::vec3 spawn_position(int i) {
