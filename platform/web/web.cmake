@@ -43,36 +43,22 @@ target_compile_definitions(cafe_sqlite PRIVATE SQLITE_DEFAULT_LOCKING_MODE=1 SQL
   SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0)
 target_compile_options(cafe_sqlite PRIVATE -w)
 
-function(cafe_web_library name)
-  cmake_parse_arguments(arg "" "" "DIRS;EXCLUDE;EXTRA;LINK" ${ARGN})
-  set(sources)
-  foreach(dir ${arg_DIRS})
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
-    list(APPEND sources ${found})
-  endforeach()
-  foreach(pattern ${arg_EXCLUDE})
-    list(FILTER sources EXCLUDE REGEX "${pattern}")
-  endforeach()
-  add_library(${name} STATIC ${sources} ${arg_EXTRA})
-  cafe_include_root(${name} PUBLIC ${arg_DIRS})
-  target_link_libraries(${name} PUBLIC ${arg_LINK})
-endfunction()
-
+# The layers (cmake/layers.cmake) with the page's own sources and libraries.
 # The desktop's transport is libcurl; the page's is the browser's fetch.
-cafe_web_library(cafe_engine DIRS platform/engine EXCLUDE "network_curl\\.cpp$"
+cafe_layer_library(cafe_engine EXCLUDE "network_curl\\.cpp$"
   EXTRA "${CMAKE_SOURCE_DIR}/platform/web/network_fetch.cpp" LINK cafe_sqlite)
-cafe_web_library(cafe_input DIRS platform/input LINK cafe_engine)
-cafe_web_library(cafe_services DIRS platform/services LINK cafe_engine)
-cafe_web_library(cafe_fpskit DIRS platform/fpskit LINK cafe_engine cafe_input)
-cafe_web_library(cafe_game DIRS game LINK cafe_engine cafe_input cafe_services cafe_fpskit)
-cafe_web_library(cafe_automation DIRS apps/automation LINK cafe_game)
+cafe_layer_library(cafe_input)
+cafe_layer_library(cafe_services)
+cafe_layer_library(cafe_fpskit)
+cafe_layer_library(cafe_game)
+cafe_layer_library(cafe_automation)
 target_compile_definitions(cafe_automation PRIVATE CAFE_CONTENT_DIR="/content")
-cafe_web_library(cafe_presentation DIRS apps/presentation LINK cafe_game)
+cafe_layer_library(cafe_presentation)
 set_source_files_properties("${CMAKE_SOURCE_DIR}/apps/presentation/sound/vorbis.cpp"
   TARGET_DIRECTORY cafe_presentation PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-cafe_web_library(cafe_frontend DIRS apps/cafe EXCLUDE "/apps/cafe/main\\.cpp$" "desktop_seams\\.cpp$"
-  EXTRA "${CMAKE_SOURCE_DIR}/apps/web/web_seams.cpp" LINK cafe_automation cafe_presentation
-  "${web_prefix}/lib/libSDL2_ttf.a" "${web_prefix}/lib/libfreetype.a" "${web_prefix}/lib/libSDL2.a")
+cafe_layer_library(cafe_frontend EXCLUDE "/apps/cafe/main\\.cpp$" "desktop_seams\\.cpp$"
+  EXTRA "${CMAKE_SOURCE_DIR}/apps/web/web_seams.cpp"
+  LINK "${web_prefix}/lib/libSDL2_ttf.a" "${web_prefix}/lib/libfreetype.a" "${web_prefix}/lib/libSDL2.a")
 target_compile_definitions(cafe_frontend PUBLIC CAFE_CONTENT_DIR="/content" CAFE_FONT_DIR="/fonts"
   CAFE_MODEL_DIR="/models")
 # The model pack is converted by the desktop build's host tool (tools/web.sh builds it first);

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "game/menus/CreditsPages.hpp"
-#include "tests/game/session_fixture.hpp"
+#include "tests/automation/session_fixture.hpp"
 
 namespace {
 

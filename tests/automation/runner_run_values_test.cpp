@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/game/session_fixture.hpp"
+#include "tests/automation/session_fixture.hpp"
 
 namespace {
 

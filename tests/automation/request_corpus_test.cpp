@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/game/session_fixture.hpp"
+#include "tests/automation/session_fixture.hpp"
 
 namespace {
 
