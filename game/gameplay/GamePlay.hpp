@@ -100,13 +100,14 @@ class GamePlay : public engine::Component {
   bool isNeeded = false;
 
   // ---- level start ----
-  // The level table's row for the level being played, or null (no table, or no row for it).
+  // The level table's row for the level being played (the story's own table when the scene has
+  // none), or null when the table has no row for it.
   const LevelTable::Level* level_setup() const;
   void FadeSetup();
   void LevelSelection();
   engine::TimedSequence CarPositionAssignDelay();
   engine::TimedSequence Level_Handler();
-  void write_task(const std::string& text);
+  void write_task();  // the level number and the task manager's task of this level
   engine::TimedSequence Dreaming_CutScene_Co();
   engine::TimedSequence CutBackFromHome_Co();
   void Stop_Dreaming_CutScene_Co();

@@ -145,7 +145,7 @@ engine::TimedSequence GamePlay::CarPositionAssignDelay() {
   if (level->heldItem != LevelTable::HeldItem::Keep)
     SelectWeapon(static_cast<int>(level->heldItem) - 1);
   if (level->taskDelay > 0.0f) co_await Seconds(level->taskDelay);
-  write_task(level->task);
+  write_task();
   switch_to(Door_1_Level7, level->level7Doors);
   switch_to(Door_2_Level7, level->level7Doors);
   Coroutine_Handler = level->selector;
@@ -153,18 +153,21 @@ engine::TimedSequence GamePlay::CarPositionAssignDelay() {
 }
 
 const LevelTable::Level* GamePlay::level_setup() const {
-  const LevelTable* table = levelTable.get();
-  return table ? table->level(currentLevelIndex) : nullptr;
+  if (const LevelTable* table = levelTable.get()) return table->level(currentLevelIndex);
+  const auto& story = LevelTable::story();
+  if (currentLevelIndex < 0 || static_cast<std::size_t>(currentLevelIndex) >= story.size())
+    return nullptr;
+  return &story[static_cast<std::size_t>(currentLevelIndex)];
 }
 
-void GamePlay::write_task(const std::string& text) {
+void GamePlay::write_task() {
   Level_N_TaskManager* tasks = Level_N_TaskManager::Instance.get().get();
   if (!tasks) {
     engine::Log::warning("no Level_N_TaskManager in the scene; the task text is not shown");
     return;
   }
   tasks->Levels_Manager();
-  if (auto* t = tasks->Task_Descriptions_Text.get()) t->text = text;
+  tasks->Tasks_Manager();
 }
 
 engine::TimedSequence GamePlay::Level_Handler() {

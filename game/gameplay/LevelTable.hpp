@@ -1,9 +1,11 @@
 #pragma once
 // What each level of the gameplay scene sets up, one row per level index, as the designer writes
-// it in content/scenes/Cafe/level-table.json: the task a player reads, the buttons and the item
-// the player starts with, the doors and dressing of the cafe, the opening cutscene, the music and
-// the level's own objective. GamePlay reads only this table at the level's start and in its frame
-// step; no game code compares the level index for these rules.
+// it in content/scenes/Cafe/level-table.json: the buttons and the item the player starts with,
+// the doors and dressing of the cafe, the opening cutscene, the music and the level's own
+// objective. GamePlay reads only this table at the level's start and in its frame step; no game
+// code compares the level index for these rules. The texts of the tasks are the task manager's
+// (Level_N_TaskManager.Task_Descriptions). A gameplay scene without a table of its own plays the
+// story's table, LevelTable::story().
 //
 // "Keep" leaves what the scene (or an earlier step) set. Names are checked when the scene loads:
 // a misspelt value is reported with the file, the object and the row.
@@ -27,7 +29,6 @@ class LevelTable : public engine::Component {
     // Story start: the player is put on the level's start marker 0.1 s in, the task is written
     // and the opening plays. Levels that start themselves (their own start point) leave it off.
     bool storyStart = true;
-    std::string task;        // the task bar's text
     float taskDelay = 0.0f;  // seconds after the placement before the task, doors and opening
     // GamePlay.Coroutine_Handler, which picks the opening GamePlay::Level_Handler plays.
     int selector = 0;
@@ -55,6 +56,10 @@ class LevelTable : public engine::Component {
 
   // The row of level `index`, or null when the table has none.
   const Level* level(int index) const;
+
+  // The story's own table: the ten story levels (indexes 0 to 9) and the five levels that start
+  // themselves (10 to 14), as the cafe's story sets them up.
+  static const std::vector<Level>& story();
 
   static void describe(engine::TypeBuilder<LevelTable>& t);
 };

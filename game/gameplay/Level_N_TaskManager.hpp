@@ -1,6 +1,6 @@
 #pragma once
-// Owns the two texts that name the level being played and its task (the task of each level is
-// in GamePlay's level table).
+// Owns the two texts that name the level being played and its task, and the task of every level
+// (the rest of what a level sets up is GamePlay's level table).
 #include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
@@ -14,7 +14,11 @@ class Level_N_TaskManager : public engine::Component {
       "Level_N_TaskManager.Instance"};
 
   engine::Handle<engine::Text> Level_Number_Text;
+  std::vector<std::string> Task_Descriptions;  // by level index
   engine::Handle<engine::Text> Task_Descriptions_Text;
+
+  // The task of level `index`, or null when the list has none.
+  const std::string* task_of(int index) const;
 
   void Levels_Manager();
   void Tasks_Manager();

@@ -215,6 +215,17 @@ void PlayerInteraction::on_weapon_hit(fpskit::HeldWeapon& weapon, engine::Collid
 }
 
 void PlayerInteraction::describe(engine::TypeBuilder<PlayerInteraction>& t) {
-  t.op("Dead_Level9", &PlayerInteraction::Dead_Level9)
-      .op("Die_Complete", &PlayerInteraction::Die_Complete);
+  t.op("Dead_Level9", engine::ArgKind::None, [](PlayerInteraction&, const engine::OpArg&) {
+     Dead_Level9();
+   }).op("Die_Complete", engine::ArgKind::None, [](PlayerInteraction&, const engine::OpArg&) {
+    Die_Complete();
+  });
+}
+
+void PlayerInteraction::describe_defeat_rules(engine::TypeBuilder<fpskit::CharacterDamage>& t) {
+  t.op("Dead_Level9", engine::ArgKind::None, [](fpskit::CharacterDamage&, const engine::OpArg&) {
+     Dead_Level9();
+   }).op("Die_Complete", engine::ArgKind::None, [](fpskit::CharacterDamage&, const engine::OpArg&) {
+    Die_Complete();
+  });
 }

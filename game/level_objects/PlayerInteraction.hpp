@@ -15,6 +15,7 @@
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/signal.hpp"
 #include "platform/engine/core/statics.hpp"
+#include "platform/fpskit/damage.hpp"
 
 namespace fpskit {
 class FirstPersonPlayer;
@@ -41,9 +42,11 @@ class PlayerInteraction : public engine::Component {
   // N for the tags "Level4WayPoint1" .. "Level4WayPoint4", else 0.
   static int chair_place_number(const std::string& tag);
 
-  // Defeat rules, bound to opponents' death events.
-  void Dead_Level9();
-  void Die_Complete();
+  // Defeat rules, bound to opponents' death events: operations of the kit's CharacterDamage
+  // (where an opponent's death event names them) and, as before, of this component.
+  static void Dead_Level9();
+  static void Die_Complete();
+  static void describe_defeat_rules(engine::TypeBuilder<fpskit::CharacterDamage>& t);
 
   // The rules' bodies (public for the rig's signals and for tests that drive them directly).
   void on_player_frame(fpskit::FirstPersonPlayer& player);

@@ -1,7 +1,6 @@
 #pragma once
 // Types a line of story text onto the text element of its own object, one character at a time,
 // each time it is enabled. Waits are in real time, so typing goes on while the game is paused.
-#include <array>
 #include <string>
 
 #include "platform/engine/core/reflect.hpp"
@@ -12,7 +11,10 @@ class TextAnimated : public engine::Component {
   static constexpr const char* kTypeName = "TextAnimated";
   static constexpr const char* kDefaultLine = "Link the container trailer and supply it.";
 
-  std::array<std::string, 19> story = default_story();
+  // The lines it can type (a scene writes as many as it has, up to the bound); it types line
+  // `i`, the first.
+  static constexpr std::size_t kMaxLines = 19;
+  engine::BoundedList<std::string, kMaxLines> story = default_story();
   int Counter = 0;
   int Count = 0;  // characters typed since the first frame
   int lineCounter = 0;
@@ -30,9 +32,7 @@ class TextAnimated : public engine::Component {
   static void describe(engine::TypeBuilder<TextAnimated>& t);
 
  private:
-  static std::array<std::string, 19> default_story() {
-    std::array<std::string, 19> lines;
-    lines.fill(kDefaultLine);
-    return lines;
+  static engine::BoundedList<std::string, kMaxLines> default_story() {
+    return engine::BoundedList<std::string, kMaxLines>(kMaxLines, kDefaultLine);
   }
 };

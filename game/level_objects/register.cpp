@@ -53,6 +53,7 @@ void register_level_objects_types() {
   r.add<EndLevel>();
   r.add<CheckLevelFifteen>();
   r.add<PlayerInteraction>();
+  r.extend<fpskit::CharacterDamage>(&PlayerInteraction::describe_defeat_rules);
   r.add<FireFlames>();
   r.add<MarkerPulse>();
   r.add<FollowTarget>();

@@ -264,6 +264,11 @@ void MainMenuGame::NextBack_FUnc() {
 // Scene description
 
 void MainMenuGame::describe(engine::TypeBuilder<MainMenuGame>& t) {
+  t.private_field("temp", &MainMenuGame::temp)
+      .private_field("LevelIndex", &MainMenuGame::LevelIndex)
+      .private_field("exitsound", &MainMenuGame::exitsound)
+      .private_field("isBackPressed", &MainMenuGame::isBackPressed)
+      .private_field("isFinalButtonPress", &MainMenuGame::isFinalButtonPress);
   t.field("BG1", &MainMenuGame::BG1)
       .field("WatchAdOnLock", &MainMenuGame::WatchAdOnLock)
       .field("WatchAdOnLevelSelection_Btn", &MainMenuGame::WatchAdOnLevelSelection_Btn)

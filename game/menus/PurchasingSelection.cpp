@@ -278,6 +278,7 @@ void PurchasingSelection::MusicOff() {
 // Scene description
 
 void PurchasingSelection::describe(engine::TypeBuilder<PurchasingSelection>& t) {
+  t.private_field("isMainMenu", &PurchasingSelection::isMainMenu);
   t.field("Scooters", &PurchasingSelection::Scooters)
       .field("NoAdAvailablePopup", &PurchasingSelection::NoAdAvailablePopup)
       .field("Unlocked_PopUp", &PurchasingSelection::Unlocked_PopUp)

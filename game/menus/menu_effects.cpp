@@ -67,6 +67,9 @@ void UISlideIn::on_frame() {
 void UISlideIn::describe(engine::TypeBuilder<UISlideIn>& t) {
   t.field("slideType", &UISlideIn::slideType, {"FromBottom", "FromTop", "FromLeft", "FromRight"})
       .field("smooth", &UISlideIn::smooth);
+  t.private_field("rectObject", &UISlideIn::rectObject)
+      .private_field("anchoredPosition", &UISlideIn::anchoredPosition)
+      .private_field("startingPosition", &UISlideIn::startingPosition);
   t.op("OpenWindow", &UISlideIn::OpenWindow);
 }
 

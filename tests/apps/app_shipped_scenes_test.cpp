@@ -583,10 +583,11 @@ TEST_F(ShippedScenesTest, APersonPlaysTheFirstLevelWithMouseAndKeys) {
   ASSERT_EQ(level_index(), 0);
   // The scene starts with the controls shown; the opening hides them, writes the level's task
   // on the task bar and gives the controls back when it is over.
-  const json levels = ask({{"cmd", "field"}, {"component", "LevelTable"}, {"name", "levels"}})
-                          .value("value", json::array());
-  ASSERT_FALSE(levels.empty());
-  const std::string task = levels[0].value("task", "");
+  const json tasks =
+      ask({{"cmd", "field"}, {"component", "Level_N_TaskManager"}, {"name", "Task_Descriptions"}})
+          .value("value", json::array());
+  ASSERT_FALSE(tasks.empty());
+  const std::string task = tasks[0].get<std::string>();
   ASSERT_FALSE(task.empty());
   ASSERT_TRUE(play_until(
       60.0,

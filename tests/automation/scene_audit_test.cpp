@@ -71,11 +71,14 @@ TEST(SceneAuditTest, EachFaultOfAnEditedSceneIsReported) {
        start_marker("LevelSpawnPosition1", "[0, 0, -48]"),
        "level index 1 starts at 'LevelSpawnPosition1' (0.00, 0.00, -48.00), with no floor under "
        "it"},
-      {"a story level without its task", "Cafe/level-table.json",
-       R"("task": "Clean the Cafe Garbage")", R"("task": "")",
-       "Cafe: the level table 'levelTable' row 4 starts the story with no task"},
+      {"a story level without its task", "Cafe.json", R"("Clean the Cafe Garbage")", R"("")",
+       "Cafe: the level table 'levelTable' row 4 starts the story with no task in "
+       "Level_N_TaskManager.Task_Descriptions"},
+      {"a story level past the end of the tasks", "Cafe.json",
+       "Cafe\",\n              \"Stop the fire in your cafe using fire Extinguisher\"", "Cafe\"",
+       "Cafe: the level table 'levelTable' row 9 starts the story with no task"},
       {"a rescue level turned into a story start", "Cafe/level-table.json",
-       R"("storyStart": false})", R"("storyStart": true, "task": "Escape"})",
+       R"("storyStart": false})", R"("storyStart": true})",
        "Cafe: the level table 'levelTable' row 10 starts the story, but only level indexes 0 to 9 "
        "have a start marker"},
   };

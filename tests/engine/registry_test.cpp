@@ -47,6 +47,7 @@ class RoundTripProbe : public engine::Component {
   engine::BoundCalls calls;
   std::vector<engine::ObjectRef> refs;
   std::array<int, 3> fixed{};
+  engine::BoundedList<int, 3> bounded;
   Waypoint waypoint;
   std::vector<Waypoint> route;
 
@@ -73,6 +74,7 @@ class RoundTripProbe : public engine::Component {
         .field("calls", &RoundTripProbe::calls)
         .field("refs", &RoundTripProbe::refs)
         .field("fixed", &RoundTripProbe::fixed)
+        .field("bounded", &RoundTripProbe::bounded)
         .field("waypoint", &RoundTripProbe::waypoint)
         .field("route", &RoundTripProbe::route);
     t.op("Ping", &RoundTripProbe::Ping)
@@ -149,6 +151,7 @@ TEST_F(RegistryTest, EveryFieldKindSurvivesDecodeThenEncode) {
         {{"target", "Other"}, {"op", "set_active"}, {"arg", false}}}},
       {"refs", {"Other", "Holder/Label", nullptr}},
       {"fixed", {7, 8, 9}},
+      {"bounded", {4}},
       {"waypoint", {{"order", 2}, {"at", {0.0, 1.0, 0.0}}, {"marker", "Other"}}},
       {"route", {{{"order", 1}, {"at", {1.0, 0.0, 0.0}}, {"marker", nullptr}}}},
   };
@@ -167,7 +170,7 @@ TEST_F(RegistryTest, EveryFieldKindSurvivesDecodeThenEncode) {
   EXPECT_EQ(probe_->material, material_);
 }
 
-TEST_F(RegistryTest, AWrongValueIsReportedAndAFixedListKeepsItsSize) {
+TEST_F(RegistryTest, AWrongValueIsReportedAndAListKeepsItsSizeOrBound) {
   struct Case {
     const char* field;
     json value;
@@ -179,7 +182,8 @@ TEST_F(RegistryTest, AWrongValueIsReportedAndAFixedListKeepsItsSize) {
       {"v3", {1, 2}, "expected a vector [x, y, z]"},
       {"slide", "Sideways",
        R"(expected one of "FromBottom", "FromTop", "FromLeft", got "Sideways")"},
-      {"fixed", {1, 2}, "holds exactly 3 elements"},
+      {"fixed", {1, 2}, "holds exactly 3 elements, not 2"},
+      {"bounded", {1, 2, 3, 4}, "holds at most 3 elements, not 4"},
       {"ref", "Nowhere", "dangling reference 'Nowhere'"},
       {"text", "Other", "'Other' has no Text"},
       {"waypoint", {{"speed", 1}}, "unknown field 'speed'"},

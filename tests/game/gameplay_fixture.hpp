@@ -182,6 +182,7 @@ inline void build_fixture(engine::Engine& e) {
   tm->Level_Number_Text = e.create_object("Level_Number_Text").add_component<engine::Text>();
   tm->Task_Descriptions_Text =
       e.create_object("Task_Descriptions_Text").add_component<engine::Text>();
+  tm->Task_Descriptions = cafe_test::story_tasks();
   load_shipped_level_table(*gp->levelTable);
 }
 

@@ -4,6 +4,9 @@
 
 #include <map>
 
+#include "game/gameplay/LevelTable.hpp"
+#include "game/gameplay/Level_N_TaskManager.hpp"
+#include "platform/engine/data/codec.hpp"
 #include "platform/engine/data/scene_loader.hpp"
 #include "tests/game/gameplay_fixture.hpp"
 #include "tests/support/story_tasks.hpp"
@@ -39,14 +42,20 @@ TEST_F(CafeScene, MeetsTheLimitsTheControllerReliesOn) {
   EXPECT_TRUE(Level_N_TaskManager::Instance.get());
   for (auto* item : {&g.Bat_FPS, &g.Mop_FPS, &g.Chairs_FPS, &g.Nothing_FPS, &g.Fire_Extinghser})
     EXPECT_TRUE((*item)->get_component<fpskit::HeldWeapon>()) << (*item)->name();
-  // One row per level container; the story rows carry the tasks the player reads.
+  // One row per level container, the story's own rows; the task manager holds the tasks the
+  // player reads, one per story level.
   ASSERT_TRUE(g.levelTable);
   ASSERT_EQ(g.levelTable->levels.size(), g.Levels_Container.size());
-  std::vector<std::string> story;
-  for (const auto& level : g.levelTable->levels)
-    if (level.storyStart) story.push_back(level.task);
-  EXPECT_EQ(story, cafe_test::story_tasks());
-  EXPECT_EQ(story.size(), 10u);
+  EXPECT_EQ(Level_N_TaskManager::Instance.get()->Task_Descriptions, cafe_test::story_tasks());
+  const auto& story = LevelTable::story();
+  ASSERT_EQ(story.size(), g.levelTable->levels.size());
+  const engine::FieldInfo* rows =
+      engine::Registry::instance().find(LevelTable::kTypeName)->find_field("levels");
+  auto encoded = [&](const std::vector<LevelTable::Level>& levels) {
+    return engine::encode_value(rows->type, const_cast<std::vector<LevelTable::Level>*>(&levels));
+  };
+  EXPECT_EQ(encoded(story), encoded(g.levelTable->levels))
+      << "a scene without a table plays the one the cafe's scene writes out";
 }
 
 TEST_F(CafeScene, EveryObjectFieldOfTheControllerIsAssignedAndNamedAfterItsField) {

@@ -52,7 +52,8 @@ TEST_F(LevelTableTest, TheCafeLevelPlaysTheFireRowItIsGiven) {
   EXPECT_TRUE(active(gp().UseButton));
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), "") << "the row's task waits its second";
   run_until(1.12);
-  EXPECT_EQ(text(tasks().Task_Descriptions_Text), cafe_test::story_tasks()[9]);
+  EXPECT_EQ(text(tasks().Task_Descriptions_Text), cafe_test::story_tasks()[2])
+      << "the text is the task manager's task of the level";
   EXPECT_EQ(gp().Coroutine_Handler, 10);
   EXPECT_TRUE(active(gp().FireAI_CutScene));
   EXPECT_FALSE(active(gp().Door_1_Level7));
@@ -112,14 +113,27 @@ TEST_F(LevelTableTest, ALevelWithoutARowIsReportedAndLeftAsTheSceneBuiltIt) {
   EXPECT_FALSE(gp().NewGameplaySound->get_component<engine::AudioSource>()->isPlaying());
   gp().ControlsActive(true);
   EXPECT_TRUE(active(gp().MiniMap_UI)) << "without a row the minimap shows";
-  tasks().Tasks_Manager();
-  EXPECT_TRUE(logged("no task description for level index 6"));
+}
 
+TEST_F(LevelTableTest, AGameplaySceneWithoutATablePlaysTheStorysOwn) {
   customize_ = [](engine::Engine& e) { gameplay_test::built_gameplay(e).levelTable.reset(); };
-  start_level(3);
+  start_level(4);
+  run_until(0.12);
+  EXPECT_EQ(gp().allCar[0]->transform().position(), gameplay_test::spawn_position(4));
+  EXPECT_EQ(text(tasks().Task_Descriptions_Text), "Clean the Cafe Garbage");
+  EXPECT_TRUE(carried(gp().Mop_FPS));
+  EXPECT_TRUE(active(gp().AttackButtonLevel5));
+  EXPECT_FALSE(active(gp().UseButton));
+  EXPECT_EQ(gp().Coroutine_Handler, 5);
+  for (auto& piece : gp().Garbage_Level5) piece->set_active(false);
+  frames(1);
+  EXPECT_TRUE(gp().isComplete) << "the cleaning level's objective";
+
+  start_level(12);
   run_until(0.5);
-  EXPECT_TRUE(logged("the level table has no row for level index 3; the level is not set up"))
-      << "no table at all is the same";
+  EXPECT_TRUE(active(gp().Levels_Container[12]));
+  EXPECT_EQ(text(tasks().Task_Descriptions_Text), "") << "a level that starts itself";
+  EXPECT_TRUE(active(gp().New_House));
 }
 
 class LevelTableFile : public ::testing::Test {
@@ -144,9 +158,9 @@ class LevelTableFile : public ::testing::Test {
 };
 
 TEST_F(LevelTableFile, EveryMisspeltOrMistypedValueIsNamedWithItsRowAndTheNamesThereAre) {
-  EXPECT_THAT(validate({{{"task", "fine"}, {"heldItem", "Mop"}, {"attackButton", "Off"}}}),
+  EXPECT_THAT(validate({{{"selector", 2}, {"heldItem", "Mop"}, {"attackButton", "Off"}}}),
               ::testing::IsEmpty());
-  const auto problems = validate({{{"task", "fine"}},
+  const auto problems = validate({{{"selector", 2}},
                                   {{"heldItem", "Broom"},
                                    {"attackButton", "of"},
                                    {"taskDelay", "1"},

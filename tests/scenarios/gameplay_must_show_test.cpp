@@ -4,6 +4,8 @@
 // pause, resume, restart and the way back to the menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -346,3 +348,73 @@ TEST_F(GameplaySim, ALevelsLifeCompletionNextFailureReviveAndTheWayBack) {
 }
 
 }  // namespace
+
+// A gameplay scene as its controller's and task manager's fields describe it: the tasks in
+// Level_N_TaskManager.Task_Descriptions and no level table, so the story's own table sets each
+// level up.
+TEST(GameplaySceneWithoutLevelTable, LoadsAndPlaysTheFirstLevelFromTheTaskManagersTexts) {
+  namespace fs = std::filesystem;
+  cafe_test::TempFolder folder;
+  const fs::path content = folder.path() / "content";
+  fs::copy(cafe_test::sim_content(), content, fs::copy_options::recursive);
+  const fs::path cafe = content / "scenes" / "Cafe.json";
+  json scene = json::parse(std::ifstream(cafe));
+  auto& includes = scene["include"];
+  includes.erase(std::remove(includes.begin(), includes.end(), "Cafe/level-table.json"),
+                 includes.end());
+  for (auto& o : scene["objects"])
+    if (o.contains("components"))
+      for (auto& c : o["components"])
+        if (c.value("type", "") == "GamePlay") c["fields"].erase("levelTable");
+  std::ofstream(cafe, std::ios::trunc) << scene.dump();
+
+  cafe_test::SimClient::Options options;
+  options.content = content;
+  cafe_test::SimClient sim(options);
+  sim.frames(1);
+  sim.load_level(0);
+  EXPECT_FALSE(ok(sim.get("levelTable"))) << "the scene has no level table";
+  const json tasks = sim.field("Level_N_TaskManager", "Task_Descriptions")["value"];
+  EXPECT_EQ(tasks, json({"Go Out of Apartment.", "Go To Quillon Internet Cafe.",
+                         "Open the Cafe Door and Switch on the Lights",
+                         "Setting up the Cafe things. (Set Props to their Positions)",
+                         "Clean the Cafe Garbage", "Order PC. (Mouse, Keyboard, Monitor & CPU)",
+                         "Start Pc & Open Cafe for the Customer",
+                         "1 Customer Leave without Paying the Bill go and Caught the Customer.",
+                         "Fight with Bullies to Stop Damage your Cafe",
+                         "Stop the fire in your cafe using fire Extinguisher"}));
+  sim.seconds(0.2);
+  EXPECT_EQ(sim.get("Task_Descriptions_Text").value("text", ""), "Go Out of Apartment.");
+  EXPECT_EQ(sim.get("Level_Number_Text").value("text", ""), "Level Number: 1");
+  EXPECT_EQ(sim.get("allCar[0]")["position"], sim.get("LevelSpawnPosition0")["position"]);
+  EXPECT_TRUE(sim.get("Dreaming_CutScene").value("active", false)) << "level 1's opening";
+  EXPECT_FALSE(sim.get("AttackButton").value("active", true));
+  sim.seconds(34.0);
+  EXPECT_TRUE(sim.get("TouchControlPanel").value("active", false)) << "the player plays";
+}
+
+// The defeat rules are the opponents' damage component's own operations; the components' own
+// state is read through `field` and never written.
+TEST(GameplayNames, DefeatRulesOnTheDamageComponentAndPrivateStateReadOnly) {
+  cafe_test::SimClient sim;
+  sim.frames(1);
+  json temp = sim.field("MainMenuGame", "temp");
+  ASSERT_TRUE(ok(temp)) << temp;
+  EXPECT_EQ(temp["value"], 0);
+  EXPECT_TRUE(ok(sim.field("MainMenuGame", "isFinalButtonPress")));
+  json refused = sim.set_field("MainMenuGame", "temp", 3);
+  EXPECT_FALSE(ok(refused));
+  EXPECT_NE(refused.dump().find("can be read, not set"), std::string::npos) << refused;
+  EXPECT_EQ(sim.field("MainMenuGame", "temp")["value"], 0);
+
+  sim.load_level(8);
+  sim.seconds(0.5);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(sim.field("GamePlay", "isComplete")["value"].get<bool>()) << i;
+    ASSERT_TRUE(ok(sim.call("CharacterDamage", "Dead_Level9", nullptr, "Bully1")));
+  }
+  EXPECT_EQ(sim.static_value("CharacterDamage.DeadCounter_Level9")["value"], 3);
+  sim.frames(1);
+  EXPECT_TRUE(sim.field("GamePlay", "isComplete")["value"].get<bool>())
+      << "the third defeat completes the bullies' level";
+}

@@ -129,8 +129,7 @@ TEST(RunnerBounds, ALabelTypedOutIsWholeTextAtEveryFrame) {
   FixtureContent content;
   const std::string line =
       "Caf\xc3\xa9 \xe2\x98\x95 \xf0\x9f\x8e\xae ok";  // 2-, 3- and 4-byte characters
-  json story = json::array({line});
-  while (story.size() < 19) story.push_back("-");  // the component holds 19 lines
+  const json story = json::array({line});  // one line: the story holds as many as it needs
   content.folder().write(
       "scenes/MainMenu.json",
       json{{"objects",

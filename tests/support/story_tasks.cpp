@@ -50,10 +50,10 @@ const nlohmann::json& shipped_level_rows() {
 
 const std::vector<std::string>& story_tasks() {
   static const std::vector<std::string> tasks = [] {
-    std::vector<std::string> out;
-    for (const auto& row : shipped_level_rows())
-      if (row.value("storyStart", true)) out.push_back(row.at("task").get<std::string>());
-    return out;
+    const auto file = shipped_content() / "scenes" / "Cafe.json";
+    return component_fields(read_json(file), "Level_N_TaskManager", file)
+        .at("Task_Descriptions")
+        .get<std::vector<std::string>>();
   }();
   return tasks;
 }

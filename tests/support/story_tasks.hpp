@@ -1,7 +1,7 @@
 #pragma once
 // The task texts a player reads at each level's start, read from the shipped scene files where the
-// game takes them from: the story levels' rows of the gameplay scene's level table
-// (content/scenes/Cafe/level-table.json) and the rescue levels' own start points
+// game takes them from: the task manager of the gameplay scene (content/scenes/Cafe.json,
+// Level_N_TaskManager.Task_Descriptions) and the rescue levels' own start points
 // (content/scenes/Cafe/level-11.json ... level-15.json). The content folder is $CAFE_CONTENT, or
 // "content" in the working directory.
 #include <filesystem>

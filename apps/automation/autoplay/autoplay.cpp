@@ -233,7 +233,10 @@ void Autoplay::await_controls() {
         "the level's task text", kOpeningTimeout,
         [&] { return !get("Task_Descriptions_Text").value("text", "").empty(); }, 3);
   } else {
-    const std::string task = level.value("task", "");
+    const json tasks = field("Level_N_TaskManager", "Task_Descriptions");
+    const std::string task = tasks.is_array() && index < static_cast<int>(tasks.size())
+                                 ? tasks[static_cast<std::size_t>(index)].get<std::string>()
+                                 : std::string();
     wait_for(
         "the task text \"" + task + "\"", kOpeningTimeout,
         [&] { return get("Task_Descriptions_Text").value("text", "") == task; }, 3);

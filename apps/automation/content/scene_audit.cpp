@@ -9,6 +9,7 @@
 #include "apps/automation/autoplay/navigation.hpp"
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/LevelTable.hpp"
+#include "game/gameplay/Level_N_TaskManager.hpp"
 #include "game/menus/MainMenuGame.hpp"
 #include "game/register.hpp"
 #include "game/tags.hpp"
@@ -264,30 +265,38 @@ class SpawnAuditor {
 // story, for the start-marker check. (An unassigned table is the reference check's to report.)
 std::vector<int> story_starts(const std::string& scene, engine::Engine& e, SceneAudit& report) {
   GamePlay* gameplay = nullptr;
+  Level_N_TaskManager* tasks = nullptr;
   e.for_each_object([&](engine::SceneObject& o) {
     if (!gameplay) gameplay = o.get_component<GamePlay>();
+    if (!tasks) tasks = o.get_component<Level_N_TaskManager>();
   });
-  const LevelTable* table = gameplay ? gameplay->levelTable.get() : nullptr;
-  if (!table) return {};
-  const std::string where = scene + ": the level table " + quoted(table->object());
+  if (!gameplay) return {};
+  // A scene without a table of its own plays the story's.
+  const LevelTable* table = gameplay->levelTable.get();
+  const std::vector<LevelTable::Level>& levels = table ? table->levels : LevelTable::story();
+  const std::string where =
+      scene + ": the level table " + (table ? quoted(table->object()) : "of the story");
   const std::size_t containers = gameplay->Levels_Container.size();
-  if (table->levels.size() < containers)
-    report.problems.push_back(where + " has " + std::to_string(table->levels.size()) +
-                              " rows for " + std::to_string(containers) +
+  if (levels.size() < containers)
+    report.problems.push_back(where + " has " + std::to_string(levels.size()) + " rows for " +
+                              std::to_string(containers) +
                               " level containers; level indexes from " +
-                              std::to_string(table->levels.size()) + " are not set up");
+                              std::to_string(levels.size()) + " are not set up");
   std::vector<int> starts;
-  for (std::size_t i = 0; i < table->levels.size(); ++i) {
-    const LevelTable::Level& level = table->levels[i];
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const LevelTable::Level& level = levels[i];
     if (!level.storyStart) continue;
     const std::string row = where + " row " + std::to_string(i);
-    if (level.task.empty()) report.problems.push_back(row + " starts the story with no task");
     if (i >= kStartMarkers) {
       report.problems.push_back(row + " starts the story, but only level indexes 0 to " +
                                 std::to_string(kStartMarkers - 1) +
                                 " have a start marker (LevelSpawnPosition<index>)");
       continue;
     }
+    const std::string* task = tasks ? tasks->task_of(static_cast<int>(i)) : nullptr;
+    if (!task || task->empty())
+      report.problems.push_back(row + " starts the story with no task in " +
+                                "Level_N_TaskManager.Task_Descriptions");
     starts.push_back(static_cast<int>(i));
   }
   return starts;

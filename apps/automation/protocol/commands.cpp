@@ -384,6 +384,12 @@ json Session::cmd_field(const json& r) {
   const std::string& name = text(r, "name");
   const engine::TypeInfo* type = c.type();
   const engine::FieldInfo* f = type ? type->find_field(name) : nullptr;
+  // The component's own state is shown but only its code changes it.
+  const engine::FieldInfo* own = f || !type ? nullptr : type->find_private_field(name);
+  if (own && r.contains("value"))
+    throw Refusal(c.type_name() + "." + name + " is the component's own state: it can be read, " +
+                  "not set");
+  if (own) f = own;
   if (!f) {
     std::string known;
     if (type)

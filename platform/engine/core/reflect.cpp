@@ -78,6 +78,12 @@ const FieldInfo* TypeInfo::find_field(std::string_view n) const {
   return nullptr;
 }
 
+const FieldInfo* TypeInfo::find_private_field(std::string_view n) const {
+  for (auto& f : private_fields)
+    if (f.name == n) return &f;
+  return base ? base->find_private_field(n) : nullptr;
+}
+
 const OpInfo* TypeInfo::find_op(std::string_view n) const {
   // Later entries win, so a derived type's operation replaces a base operation of that name.
   for (auto it = ops.rbegin(); it != ops.rend(); ++it)

@@ -80,8 +80,11 @@ struct FieldType {
   Component* (*get_component)(const void* field) = nullptr;
   // Enum: the value names by number (may be empty).
   std::vector<std::string> enum_names;
-  // List: element type and container operations; `fixed` lists cannot grow.
+  // List: element type and container operations; a fixed list (std::array) holds exactly
+  // `max_size` elements, a bounded one (BoundedList) any number up to it, 0 means no bound.
   std::shared_ptr<FieldType> element;
+  std::size_t max_size = 0;
+  bool fixed = false;
   std::size_t (*size)(const void*) = nullptr;
   bool (*resize)(void*, std::size_t) = nullptr;
   void* (*at)(void*, std::size_t) = nullptr;
@@ -110,12 +113,16 @@ struct TypeInfo {
   std::type_index type = typeid(void);
   const TypeInfo* base = nullptr;
   std::vector<FieldInfo> fields;  // base fields first
+  // State a component keeps for itself: readable by tools and tests, never set by a scene or a
+  // tool (the component's own code is its only writer).
+  std::vector<FieldInfo> private_fields;
   std::vector<OpInfo> ops;
   std::function<std::unique_ptr<Component>()> create;
   std::function<std::unique_ptr<Component>(const Component&)> clone;
   void* (*self)(Component&) = nullptr;  // the component as its own type, for field addresses
 
   const FieldInfo* find_field(std::string_view n) const;
+  const FieldInfo* find_private_field(std::string_view n) const;
   const OpInfo* find_op(std::string_view n) const;
   bool is_a(std::string_view type_name) const;
   void remap_references(Component& c, const ReferenceMapping& mapping) const;
@@ -132,11 +139,23 @@ class Registry {
 
   template <class T>
   void add();  // T::describe(TypeBuilder<T>&)
+  // More operations for a type a lower layer registered: a layer above names its own rules on
+  // the type where they are bound (the game's defeat rules on the kit's damage component). Does
+  // nothing when T is not registered.
+  template <class T, class Describe>
+  void extend(Describe&& describe);
 
  private:
   std::vector<std::unique_ptr<TypeInfo>> types_;
   std::unordered_map<std::string, TypeInfo*> by_name_;
   std::unordered_map<std::type_index, TypeInfo*> by_type_;
+};
+
+// A list field that holds any number of elements up to N: a scene writes as many as it needs.
+template <class T, std::size_t N>
+struct BoundedList : std::vector<T> {
+  static constexpr std::size_t kMaxSize = N;
+  using std::vector<T>::vector;
 };
 
 // ---- field type deduction ----
@@ -149,6 +168,10 @@ template <class T>
 struct is_vector : std::false_type {};
 template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct is_bounded_list : std::false_type {};
+template <class T, std::size_t N>
+struct is_bounded_list<BoundedList<T, N>> : std::true_type {};
 template <class T>
 struct is_std_array : std::false_type {};
 template <class T, std::size_t N>
@@ -225,6 +248,18 @@ FieldType field_type_of(std::vector<std::string> enum_names) {
     static_assert(sizeof(M) == sizeof(int), "enum fields are stored as int");
     t.kind = FieldKind::Enum;
     t.enum_names = std::move(enum_names);
+  } else if constexpr (is_bounded_list<M>::value) {
+    using E = typename M::value_type;
+    t.kind = FieldKind::List;
+    t.element = std::make_shared<FieldType>(field_type_of<E>(std::move(enum_names)));
+    t.max_size = M::kMaxSize;
+    t.size = [](const void* v) { return static_cast<const M*>(v)->size(); };
+    t.resize = [](void* v, std::size_t n) {
+      if (n > M::kMaxSize) return false;
+      static_cast<M*>(v)->resize(n);
+      return true;
+    };
+    t.at = [](void* v, std::size_t i) -> void* { return &(*static_cast<M*>(v))[i]; };
   } else if constexpr (is_vector<M>::value) {
     using E = typename M::value_type;
     t.kind = FieldKind::List;
@@ -239,6 +274,8 @@ FieldType field_type_of(std::vector<std::string> enum_names) {
     using E = typename M::value_type;
     t.kind = FieldKind::List;
     t.element = std::make_shared<FieldType>(field_type_of<E>(std::move(enum_names)));
+    t.max_size = std::tuple_size_v<M>;
+    t.fixed = true;
     t.size = [](const void*) { return std::tuple_size_v<M>; };
     t.resize = [](void*, std::size_t n) { return n == std::tuple_size_v<M>; };
     t.at = [](void* v, std::size_t i) -> void* { return &(*static_cast<M*>(v))[i]; };
@@ -331,6 +368,13 @@ class TypeBuilder {
     return *this;
   }
 
+  // A field the component keeps for itself (see TypeInfo::private_fields).
+  template <class M, class C>
+  TypeBuilder& private_field(std::string name, M C::*member) {
+    info_.private_fields.push_back(make_field<T, M>(std::move(name), static_cast<M T::*>(member)));
+    return *this;
+  }
+
   template <class B>
   TypeBuilder& base() {
     const TypeInfo* b = Registry::instance().find(typeid(B));
@@ -369,6 +413,14 @@ void Registry::add() {
   TypeInfo& added = add(std::move(info));
   TypeBuilder<T> builder(added);
   T::describe(builder);
+}
+
+template <class T, class Describe>
+void Registry::extend(Describe&& describe) {
+  auto it = by_type_.find(typeid(T));
+  if (it == by_type_.end()) return;
+  TypeBuilder<T> builder(*it->second);
+  describe(builder);
 }
 
 }  // namespace engine

@@ -282,7 +282,9 @@ void decode_value(const FieldType& type, void* address, const json& value, Decod
       if (!value.is_array()) return wrong();
       if (!type.resize(address, value.size()))
         return error(ctx, where,
-                     "this list holds exactly " + std::to_string(type.size(address)) + " elements");
+                     std::string("this list holds ") + (type.fixed ? "exactly " : "at most ") +
+                         std::to_string(type.max_size) + " elements, not " +
+                         std::to_string(value.size()));
       for (std::size_t i = 0; i < value.size(); ++i)
         decode_value(*type.element, type.at(address, i), value[i], ctx,
                      where + "[" + std::to_string(i) + "]");
