@@ -31,19 +31,28 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 fi
 
+bash "$root/tools/deps.sh"
 bash "$root/tools/web/deps.sh"
-# The model pack is converted by a host tool of the desktop build.
-if [ -f "$root/build/build.ninja" ]; then
-  cmake --build "$root/build" --target model_pack_output >/dev/null 2>&1 || true
-fi
+jobs="${CAFE_JOBS:-$(nproc)}"
+start=$(date +%s)
+# The model pack is converted on this machine by its host tool, in a small native build of its
+# own (the engine library and the converter only), so the page never depends on a desktop build.
+host="$root/build-web/host"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCAFE_HOST_TOOLS_ONLY=ON \
+  -DCAFE_WERROR="${CAFE_WERROR:-OFF}" "${launcher[@]}" >/dev/null
+cmake --build "$host" --target model_pack_output --parallel "$jobs" >"$host/build.log" 2>&1 ||
+  { tail -40 "$host/build.log"; echo "web: converting the model pack failed"; exit 1; }
+echo "web: model pack converted in $(($(date +%s) - start)) s"
+
 export NODE_PATH=/usr/share/nodejs
 export EM_CACHE="$deps/em-cache"
 export EM_FROZEN_CACHE=
-start=$(date +%s)
 # CAFE_WERROR=ON (tools/test.sh sets it) stops the page's build at any compiler warning.
 emcmake cmake -S "$root" -B "$root/build-web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCAFE_WERROR="${CAFE_WERROR:-OFF}" >/dev/null
-cmake --build "$root/build-web" --parallel "$(nproc)"
+  -DCAFE_WERROR="${CAFE_WERROR:-OFF}" -DCAFE_WEB_MODELS="$host/models" >/dev/null
+cmake --build "$root/build-web" --parallel "$jobs"
 echo "web: built build-web/ in $(($(date +%s) - start)) s"
 
 node_modules="$deps/node/node_modules"
