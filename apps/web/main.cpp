@@ -97,6 +97,58 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* page_request(const char* line) {
   return reply.c_str();
 }
 
+// ---- What the page tells the game (index.html calls these) ----
+
+// The browser's back gesture (or a phone's back button): the game's back key, as the desktop's
+// Escape, through the window's own event path. It comes from the touch screen, so the touch
+// controls stay (see InputRouter).
+extern "C" EMSCRIPTEN_KEEPALIVE void page_back() {
+  for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = SDLK_AC_BACK;
+    e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    SDL_PushEvent(&e);
+  }
+}
+
+// The browser's online state (navigator.onLine and its online/offline events) is the game's
+// reachability: offline, ads fail and the game shows its offline notices. Kept for every run the
+// session starts.
+bool g_online = true;
+void apply_online(engine::Engine& engine) {
+  engine.set_reachability(g_online ? engine::Reachability::LocalArea
+                                   : engine::Reachability::NotReachable);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void page_online(int online) {
+  g_online = online != 0;
+  if (g_page && g_page->frontend) apply_online(g_page->frontend->engine());
+}
+
+// The page is held upright (the cover asks to turn the phone) or hidden: a level under way is
+// paused with its own pause button, pressed where it is drawn as a finger would, so it stays
+// paused, its pause panel up, until the player resumes. Returns whether it pressed it.
+extern "C" EMSCRIPTEN_KEEPALIVE int page_pause_level() {
+  if (!g_page || !g_page->frontend) return 0;
+  cafe_app::Frontend& frontend = *g_page->frontend;
+  runner::Session& session = frontend.session();
+  if (session.handle_line(R"({"cmd":"get","object":"PausePanel"})").value("active", false))
+    return 0;  // paused already: pressing pause again would bring its ad again
+  const nlohmann::json where =
+      session.handle_line(R"({"cmd":"locate","op":"GamePlay.PauseButtonHit"})");
+  if (!where.value("ok", false)) return 0;  // no level under way, or one that cannot pause now
+  const auto& rect = where["rect"];
+  frontend.tap({rect[0].get<float>() + rect[2].get<float>() / 2,
+                rect[1].get<float>() + rect[3].get<float>() / 2});
+  return 1;
+}
+
+// Whether the model pack holds `id` (the browser test asks it on the vehicle screen).
+extern "C" EMSCRIPTEN_KEEPALIVE int page_has_model(const char* id) {
+  return g_page && g_page->frontend && g_page->frontend->renderer().scene_renderer().has_model(id);
+}
+
 int main() {
   // The shaders' first line must say OpenGL ES: WebGL 2 is OpenGL ES 3.0.
   setenv("CAFE_GLES", "1", 1);
@@ -127,6 +179,9 @@ int main() {
         e.what());
     return 1;
   }
+  apply_online(page.frontend->engine());
+  static engine::ScopedConnection online_kept;
+  online_kept = page.frontend->session().run_starting.connect(apply_online);
   page.rate_since_ms = emscripten_get_now();
   emscripten_set_main_loop_arg(frame, &page, 0, false);
   return 0;

@@ -61,9 +61,12 @@ cafe_layer_library(cafe_frontend EXCLUDE "/apps/cafe/main\\.cpp$" "desktop_seams
   LINK "${web_prefix}/lib/libSDL2_ttf.a" "${web_prefix}/lib/libfreetype.a" "${web_prefix}/lib/libSDL2.a")
 target_compile_definitions(cafe_frontend PUBLIC CAFE_CONTENT_DIR="/content" CAFE_FONT_DIR="/fonts"
   CAFE_MODEL_DIR="/models")
-# The model pack is converted by the desktop build's host tool (tools/web.sh builds it first);
-# without it the page draws models as their boxes, as the window does.
-set(CAFE_WEB_MODELS "${CMAKE_SOURCE_DIR}/build/models" CACHE PATH "the converted model pack")
+# The model pack is converted by a host tool that tools/web.sh builds first (build-web/host); a
+# page without it would draw every vehicle and piece of furniture as a box, so none is built.
+set(CAFE_WEB_MODELS "${CMAKE_BINARY_DIR}/host/models" CACHE PATH "the converted model pack")
+if(NOT EXISTS "${CAFE_WEB_MODELS}/index.json")
+  message(FATAL_ERROR "no model pack in ${CAFE_WEB_MODELS}: build the page with tools/web.sh")
+endif()
 
 # SDL's audio and callbacks use these runtime functions; a file keeps their "$" away from the
 # shell and the build tool.
@@ -83,15 +86,18 @@ target_link_options(cafe PRIVATE
   # The Credits panel reads the credits file beside the content folder.
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/CREDITS.md@/CREDITS.md"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/apps/web/pre.js")
-if(EXISTS "${CAFE_WEB_MODELS}/index.json")
-  target_link_options(cafe PRIVATE "SHELL:--preload-file ${CAFE_WEB_MODELS}@/models")
-  set_property(TARGET cafe APPEND PROPERTY LINK_DEPENDS "${CAFE_WEB_MODELS}/index.json")
-endif()
+target_link_options(cafe PRIVATE "SHELL:--preload-file ${CAFE_WEB_MODELS}@/models")
+set_property(TARGET cafe APPEND PROPERTY LINK_DEPENDS "${CAFE_WEB_MODELS}/index.json")
 # Clips and models the scenes name from third_party/ (outside content/) travel in the same pack.
 if(EXISTS "${CMAKE_SOURCE_DIR}/third_party")
   target_link_options(cafe PRIVATE "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/third_party@/third_party")
 endif()
-set_property(TARGET cafe APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/apps/web/pre.js")
+set_property(TARGET cafe APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/apps/web/pre.js"
+  ${page_files} "${CMAKE_SOURCE_DIR}/apps/web/sw.js" "${CMAKE_SOURCE_DIR}/tools/web/finish-page.mjs")
 set_target_properties(cafe PROPERTIES SUFFIX ".js")
+# The page's files beside the program, then its service worker and pre-compressed copies.
+find_program(CAFE_NODE node REQUIRED)
 add_custom_command(TARGET cafe POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${page_files} "${CMAKE_BINARY_DIR}")
+  COMMAND ${CMAKE_COMMAND} -E copy ${page_files} "${CMAKE_BINARY_DIR}"
+  COMMAND "${CAFE_NODE}" "${CMAKE_SOURCE_DIR}/tools/web/finish-page.mjs" "${CMAKE_BINARY_DIR}"
+    "${CMAKE_SOURCE_DIR}/apps/web/sw.js")

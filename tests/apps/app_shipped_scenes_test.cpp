@@ -279,6 +279,14 @@ TEST_F(ShippedScenesTest, TouchControlsHideForKeysAndMouseAndComeBackAtTheFirstT
   finger.type = SDL_FINGERUP;
   send(finger);
   EXPECT_EQ(input::TouchInput::get_axis("Use"), 0.0f);
+
+  // A phone's back button or gesture belongs to the touch screen: the controls stay.
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_AC_BACK;
+  send(key);
+  key.type = SDL_KEYUP;
+  send(key);
+  EXPECT_TRUE(frontend_->touch_controls_shown()) << "the back gesture hid the touch controls";
 }
 
 // The vehicle panel's notices and the quit question stand out from the orange panel they open

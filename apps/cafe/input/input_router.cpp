@@ -111,7 +111,9 @@ InputRouter::WindowRequest InputRouter::handle_event(const SDL_Event& e,
       return WindowRequest::Quit;
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
-      touch_controls_.used(TouchControlsPresence::Device::KeyboardOrMouse);
+      // A phone's back button (or gesture) belongs to the touch screen: it leaves the controls.
+      if (e.key.keysym.sym != SDLK_AC_BACK)
+        touch_controls_.used(TouchControlsPresence::Device::KeyboardOrMouse);
       if (e.key.keysym.sym == SDLK_F9) {
         engine::Engine& en = host_.engine();
         en.set_reachability(en.reachability() == engine::Reachability::NotReachable
