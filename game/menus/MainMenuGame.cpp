@@ -4,6 +4,7 @@
 #include "game/menus/MainMenuGame.hpp"
 
 #include "game/ads/Analytics.hpp"
+#include "game/menus/BackKey.hpp"
 #include "game/menus/menu_support.hpp"
 #include "game/saved_state/keys.hpp"
 #include "game/tags.hpp"
@@ -84,9 +85,11 @@ void MainMenuGame::on_first_frame() {
 void MainMenuGame::on_frame() {
   IconAdCanvasActivator(engine::is_active(LobbyPanel));
   // The back key counts only while the lobby itself is switched on, even under the loading
-  // screen that Play opens over it.
+  // screen that Play opens over it, and only while no panel over it takes the press (settings,
+  // credits: they close first).
   engine::SceneObject* lobby = LobbyPanel.get();
-  const bool back_held = input::TouchInput::get_key(input::key::kEscape);
+  const bool panel_open = BackKey::taken() || BackKey::top();
+  const bool back_held = input::TouchInput::get_key(input::key::kEscape) && !panel_open;
   const bool back_pressed = back_held && !back_key_held_;
   back_key_held_ = back_held;
   if (lobby && lobby->active_self() && back_pressed && engine::is_active(ExitPopUp)) {

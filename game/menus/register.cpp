@@ -1,5 +1,6 @@
 #include "game/register.hpp"
 
+#include "game/menus/BackKey.hpp"
 #include "game/menus/CreditsPages.hpp"
 #include "game/menus/EconomySystem.hpp"
 #include "game/menus/MainMenuGame.hpp"
@@ -16,6 +17,7 @@ void register_menus_types() {
   registry.add<EconomySystem>();
   registry.add<CreditsPages>();
   registry.add<Turntable>();
+  registry.add<BackKeyTarget>();
   registry.add<UISlideIn>();
   registry.add<SparklesHandler>();
 }

@@ -317,11 +317,11 @@ TEST_F(ShippedScenesTest, PopUpsOverTheVehiclePanelAreReadable) {
        [&] {
          ask({{"cmd", "click"}, {"object", "UnlockButton"}});
        }},
+      // The back key closes the panel first now; the question is opened as the lobby's Exit
+      // button opens it, to see it over the panel all the same.
       {"ExitPopUpFrame", "ExitQuestion",
        [&] {
-         ask({{"cmd", "key"}, {"name", "Escape"}, {"held", true}});
-         ask({{"cmd", "frames"}, {"n", 1}});
-         ask({{"cmd", "key"}, {"name", "Escape"}, {"held", false}});
+         ask({{"cmd", "call"}, {"object", "ExitPopUp"}, {"op", "set_active"}, {"arg", true}});
        }},
   };
   for (const auto& c : cases) {

@@ -178,25 +178,28 @@ TEST_F(MainMenuTest, ASecondPressOfTheBackKeyClosesTheExitPopUp) {
     hold_back_key(false);
     frames(1);
   };
-  // Over the lobby and over the vehicle panel that opens on top of it.
-  for (const char* over : {"LobbyPanel", "VehiclePanel"}) {
-    SCOPED_TRACE(over);
-    if (std::string(over) == "VehiclePanel") press("VehiclePanelButton");
-    ASSERT_TRUE(active(over));
-    back_press();
-    ASSERT_TRUE(active("ExitPopUp"));
-    frames(30);
-    EXPECT_TRUE(active("ExitPopUp")) << "the question waits for an answer";
-    back_press();
-    EXPECT_FALSE(active_self("ExitPopUp")) << "the second press closes it";
-    frames(30);
-    EXPECT_FALSE(active_self("ExitPopUp"));
-    back_press();
-    EXPECT_TRUE(active("ExitPopUp")) << "a third press asks again";
-    press("ExitNoButton");
-    frames(1);
-    EXPECT_FALSE(active_self("ExitPopUp"));
-  }
+  ASSERT_TRUE(active("LobbyPanel"));
+  back_press();
+  ASSERT_TRUE(active("ExitPopUp"));
+  frames(30);
+  EXPECT_TRUE(active("ExitPopUp")) << "the question waits for an answer";
+  back_press();
+  EXPECT_FALSE(active_self("ExitPopUp")) << "the second press closes it";
+  frames(30);
+  EXPECT_FALSE(active_self("ExitPopUp"));
+  back_press();
+  EXPECT_TRUE(active("ExitPopUp")) << "a third press asks again";
+  press("ExitNoButton");
+  frames(1);
+  EXPECT_FALSE(active_self("ExitPopUp"));
+  // The vehicle panel over the lobby closes first; only the next press asks to quit.
+  press("VehiclePanelButton");
+  ASSERT_TRUE(active("VehiclePanel"));
+  back_press();
+  EXPECT_FALSE(active("VehiclePanel"));
+  EXPECT_FALSE(active("ExitPopUp"));
+  back_press();
+  EXPECT_TRUE(active("ExitPopUp"));
 }
 
 TEST_F(MainMenuTest, BackKeyWithSoundOffMutesTheTapSound) {
