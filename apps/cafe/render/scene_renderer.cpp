@@ -24,9 +24,7 @@
 namespace cafe_app {
 namespace {
 
-constexpr int kMaxLights = 8;
 constexpr int kShadowSize = 2048;
-constexpr float kShadowReach = 14.0f;  // metres around the eye that the sun's shadows cover
 
 // One source for both GL 3.3 core and GLES 3.0 (only the preamble differs).
 const char* kVertex = R"(
@@ -228,38 +226,31 @@ Builder plane() {
   return b;
 }
 
-// The six planes of a view-projection's frustum, each (normal, distance), pointing inwards.
-std::array<glm::vec4, 6> frustum_planes(const glm::mat4& vp) {
-  const glm::mat4 m = glm::transpose(vp);
-  std::array<glm::vec4, 6> p = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
-                                m[3] - m[1], m[3] + m[2], m[3] - m[2]};
-  for (auto& q : p) q /= glm::length(glm::vec3(q));
-  return p;
-}
-
-bool sphere_visible(const std::array<glm::vec4, 6>& planes, glm::vec3 c, float r) {
-  for (const auto& p : planes)
-    if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
-  return true;
-}
-
 }  // namespace
 
 SceneRenderer::SceneRenderer(bool gles, std::filesystem::path model_dir)
     : gles_(gles), model_dir_(std::move(model_dir)) {
-  program_ = compile(kVertex, kFragment);
-  shadow_program_ = compile(kShadowVertex, kShadowFragment);
+  lit_.id = compile_program(gles_, kVertex, kFragment);
+  auto u = [&](const char* name) { return glGetUniformLocation(lit_.id, name); };
+  lit_.vp = u("u_vp");
+  lit_.light_vp = u("u_light_vp");
+  lit_.has_sun = u("u_has_sun");
+  lit_.sun_dir = u("u_sun_dir");
+  lit_.sun_color = u("u_sun_color");
+  lit_.sky = u("u_sky");
+  lit_.ground = u("u_ground");
+  lit_.eye = u("u_eye");
+  lit_.fog_color = u("u_fog_color");
+  lit_.fog = u("u_fog");
+  lit_.light_count = u("u_light_count");
+  lit_.light_pos = u("u_light_pos");
+  lit_.light_color = u("u_light_color");
+  lit_.light_dir = u("u_light_dir");
+  lit_.tex = u("u_tex");
+  lit_.shadow = u("u_shadow");
+  shadow_.id = compile_program(gles_, kShadowVertex, kShadowFragment);
+  shadow_.vp = glGetUniformLocation(shadow_.id, "u_vp");
   glGenBuffers(1, &instance_vbo_);
-  const std::pair<MeshKind, Builder> all[] = {{MeshKind::Box, box()},
-                                              {MeshKind::Sphere, sphere()},
-                                              {MeshKind::Cylinder, cylinder()},
-                                              {MeshKind::Plane, plane()}};
-  for (const auto& [kind, b] : all) {
-    GpuMesh m = upload(b.v, b.i);
-    m.batches.push_back({0, 0, static_cast<std::uint32_t>(b.i.size())});
-    m.radius = 0.87f;
-    primitives_[kind] = m;
-  }
   const std::uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &white_);
   glBindTexture(GL_TEXTURE_2D, white_);
@@ -267,6 +258,16 @@ SceneRenderer::SceneRenderer(bool gles, std::filesystem::path model_dir)
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+  const std::pair<MeshKind, Builder> all[] = {{MeshKind::Box, box()},
+                                              {MeshKind::Sphere, sphere()},
+                                              {MeshKind::Cylinder, cylinder()},
+                                              {MeshKind::Plane, plane()}};
+  for (const auto& [kind, b] : all) {
+    GpuMesh m = upload(b.v, b.i);
+    m.shape.runs.push_back({white_, 0, static_cast<std::uint32_t>(b.i.size())});
+    m.shape.radius = 0.87f;
+    primitives_[kind] = m;
+  }
   glGenTextures(1, &shadow_map_);
   glBindTexture(GL_TEXTURE_2D, shadow_map_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
@@ -290,7 +291,7 @@ SceneRenderer::~SceneRenderer() {
   auto drop = [](GpuMesh& m) {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
-    glDeleteVertexArrays(1, &m.vao);
+    glDeleteVertexArrays(1, &m.shape.vertex_array);
   };
   for (auto& [_, m] : primitives_) drop(m);
   for (auto& [_, m] : models_)
@@ -305,21 +306,19 @@ SceneRenderer::~SceneRenderer() {
     glDeleteRenderbuffers(1, &msaa_depth_);
   }
   glDeleteBuffers(1, &instance_vbo_);
-  glDeleteProgram(program_);
-  glDeleteProgram(shadow_program_);
-}
-
-GLuint SceneRenderer::compile(const char* vertex, const char* fragment) {
-  return compile_program(gles_, vertex, fragment);
+  glDeleteProgram(lit_.id);
+  glDeleteProgram(shadow_.id);
 }
 
 SceneRenderer::GpuMesh SceneRenderer::upload(const std::vector<float>& vertices,
                                              const std::vector<std::uint32_t>& indices) {
   GpuMesh m;
-  glGenVertexArrays(1, &m.vao);
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  m.shape.vertex_array = vao;
   glGenBuffers(1, &m.vbo);
   glGenBuffers(1, &m.ibo);
-  glBindVertexArray(m.vao);
+  glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
                vertices.data(), GL_STATIC_DRAW);
@@ -381,27 +380,35 @@ GLuint SceneRenderer::procedural(const std::string& name) {
 }
 
 bool SceneRenderer::has_model(const std::string& id) {
-  MeshDraw d;
-  d.model_id = id;
-  return mesh_for(d) != &primitives_.at(MeshKind::Box);
+  return load_model(id) != nullptr;
 }
 
-const SceneRenderer::GpuMesh* SceneRenderer::mesh_for(const MeshDraw& d) {
-  if (d.model_id.empty()) return &primitives_.at(d.mesh);
-  auto it = models_.find(d.model_id);
+const MeshShape& SceneRenderer::Meshes::primitive(MeshKind kind) {
+  return owner_.primitives_.at(kind).shape;
+}
+const MeshShape* SceneRenderer::Meshes::model(const std::string& id) {
+  const GpuMesh* mesh = owner_.load_model(id);
+  return mesh ? &mesh->shape : nullptr;
+}
+std::uint32_t SceneRenderer::Meshes::texture(const std::string& procedural_name) {
+  return owner_.procedural(procedural_name);
+}
+
+const SceneRenderer::GpuMesh* SceneRenderer::load_model(const std::string& id) {
+  auto it = models_.find(id);
   if (it == models_.end()) {
     std::unique_ptr<GpuMesh> gpu;
-    if (auto mesh = engine::read_model_file(model_dir_ / (d.model_id + ".mesh"))) {
+    if (auto mesh = engine::read_model_file(model_dir_ / (id + ".mesh"))) {
       // Parts are regrouped by texture: the parts of one texture are drawn together, their
       // colours riding on the vertices.
       std::vector<float> v(mesh->vertices.size() * kFloatsPerVertex);
       std::vector<std::uint32_t> indices;
       std::map<GLuint, std::vector<const engine::ModelPart*>> by_texture;
-      gpu = std::make_unique<GpuMesh>();
+      MeshShape shape;
       for (const auto& p : mesh->parts) {
         const GLuint tex = p.texture.empty() ? white_ : texture_file(model_dir_ / p.texture);
         by_texture[tex].push_back(&p);
-        if (p.color.a < 0.999f) gpu->transparent = true;
+        if (p.color.a < 0.999f) shape.transparent = true;
         for (std::uint32_t k = p.first_index; k < p.first_index + p.index_count; ++k) {
           const auto& vx = mesh->vertices[mesh->indices[k]];
           float* o = &v[static_cast<std::size_t>(mesh->indices[k]) * kFloatsPerVertex];
@@ -412,26 +419,26 @@ const SceneRenderer::GpuMesh* SceneRenderer::mesh_for(const MeshDraw& d) {
         }
       }
       for (const auto& [tex, parts] : by_texture) {
-        Batch b{tex, static_cast<std::uint32_t>(indices.size()), 0};
+        MeshRun run{tex, static_cast<std::uint32_t>(indices.size()), 0};
         for (const auto* p : parts) {
-          gpu->parts.push_back(
-              {p->name, p->color, tex, static_cast<std::uint32_t>(indices.size()), p->index_count});
+          shape.parts.push_back(
+              {p->name, tex, static_cast<std::uint32_t>(indices.size()), p->index_count});
           indices.insert(indices.end(), mesh->indices.begin() + p->first_index,
                          mesh->indices.begin() + p->first_index + p->index_count);
         }
-        b.count = static_cast<std::uint32_t>(indices.size()) - b.first;
-        gpu->batches.push_back(b);
+        run.count = static_cast<std::uint32_t>(indices.size()) - run.first;
+        shape.runs.push_back(run);
       }
-      GpuMesh uploaded = upload(v, indices);
-      gpu->vao = uploaded.vao;
-      gpu->vbo = uploaded.vbo;
-      gpu->ibo = uploaded.ibo;
-      gpu->centre = (mesh->bounds_min + mesh->bounds_max) * 0.5f;
-      gpu->radius = glm::length(mesh->bounds_max - mesh->bounds_min) * 0.5f;
+      gpu = std::make_unique<GpuMesh>(upload(v, indices));
+      const std::uint32_t vao = gpu->shape.vertex_array;
+      gpu->shape = std::move(shape);
+      gpu->shape.vertex_array = vao;
+      gpu->shape.centre = (mesh->bounds_min + mesh->bounds_max) * 0.5f;
+      gpu->shape.radius = glm::length(mesh->bounds_max - mesh->bounds_min) * 0.5f;
     }
-    it = models_.emplace(d.model_id, std::move(gpu)).first;
+    it = models_.emplace(id, std::move(gpu)).first;
   }
-  return it->second ? it->second.get() : &primitives_.at(MeshKind::Box);
+  return it->second.get();
 }
 
 void SceneRenderer::ensure_targets(glm::ivec2 pixels) {
@@ -474,212 +481,109 @@ void SceneRenderer::end() {
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window_fbo_));
 }
 
-void SceneRenderer::draw_groups(const std::vector<Group>& groups, bool shadow_pass) {
-  std::vector<Instance> all;
-  for (const auto& g : groups) all.insert(all.end(), g.instances.begin(), g.instances.end());
+void SceneRenderer::run(const std::vector<DrawItem>& items, bool shadow_pass) {
+  if (items.empty()) return;
+  instance_buffer_.clear();
+  for (const auto& item : items)
+    instance_buffer_.insert(instance_buffer_.end(), item.instances.begin(), item.instances.end());
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), all.data(),
-               GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(instance_buffer_.size() * sizeof(DrawInstance)),
+               instance_buffer_.data(), GL_STREAM_DRAW);
   std::size_t at = 0;
-  for (const auto& g : groups) {
-    glBindVertexArray(g.mesh->vao);
-    const std::size_t base = at * sizeof(Instance);
+  for (const auto& item : items) {
+    glBindVertexArray(item.mesh->vertex_array);
+    const std::size_t base = at * sizeof(DrawInstance);
+    auto attribute = [&](GLuint index, std::size_t offset) {
+      glVertexAttribPointer(index, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
+                            reinterpret_cast<void*>(base + offset));
+    };
     for (int c = 0; c < 4; ++c)
-      glVertexAttribPointer(
-          4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-          reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(glm::vec4)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(base + offsetof(Instance, size_tiling)));
-    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(base + offsetof(Instance, extra)));
-    if (!shadow_pass) glBindTexture(GL_TEXTURE_2D, g.texture);
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(g.count), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(static_cast<std::size_t>(g.first) * 4),
-                            static_cast<GLsizei>(g.instances.size()));
-    at += g.instances.size();
+      attribute(4 + c, offsetof(DrawInstance, model) + c * sizeof(glm::vec4));
+    attribute(8, offsetof(DrawInstance, color));
+    attribute(9, offsetof(DrawInstance, size_tiling));
+    attribute(10, offsetof(DrawInstance, extra));
+    if (!shadow_pass) glBindTexture(GL_TEXTURE_2D, item.texture);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(item.count), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<std::size_t>(item.first) * 4),
+                            static_cast<GLsizei>(item.instances.size()));
+    at += item.instances.size();
     if (shadow_pass) {
       ++stats_.shadow_draw_calls;
     } else {
       ++stats_.draw_calls;
-      stats_.triangles +=
-          static_cast<std::int64_t>(g.count / 3) * static_cast<std::int64_t>(g.instances.size());
+      stats_.triangles += static_cast<std::int64_t>(item.count / 3) *
+                          static_cast<std::int64_t>(item.instances.size());
     }
   }
   glBindVertexArray(0);
 }
 
+void SceneRenderer::shadow_pass(const DrawLists& lists) {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(shadow_.id);
+  glUniformMatrix4fv(shadow_.vp, 1, GL_FALSE, glm::value_ptr(lists.light_view_projection));
+  run(lists.shadow_casters, true);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_);
+  glViewport(viewport_.x, viewport_.y, viewport_.z, viewport_.w);
+}
+
+void SceneRenderer::lit_uniforms(const DrawLists& lists) {
+  const FrameLighting& f = lists.lighting;
+  glUseProgram(lit_.id);
+  glUniformMatrix4fv(lit_.vp, 1, GL_FALSE, glm::value_ptr(lists.view_projection));
+  glUniformMatrix4fv(lit_.light_vp, 1, GL_FALSE, glm::value_ptr(lists.light_view_projection));
+  glUniform1i(lit_.has_sun, f.has_sun ? 1 : 0);
+  glUniform3fv(lit_.sun_dir, 1, glm::value_ptr(f.sun_direction));
+  glUniform3fv(lit_.sun_color, 1, glm::value_ptr(f.sun_color));
+  glUniform3fv(lit_.sky, 1, glm::value_ptr(f.sky));
+  glUniform3fv(lit_.ground, 1, glm::value_ptr(f.ground));
+  glUniform3fv(lit_.eye, 1, glm::value_ptr(f.eye));
+  glUniform3fv(lit_.fog_color, 1, glm::value_ptr(f.fog_color));
+  glUniform2fv(lit_.fog, 1, glm::value_ptr(f.fog));
+  const auto count = static_cast<GLsizei>(f.light_position.size());
+  glUniform1i(lit_.light_count, count);
+  if (count > 0) {
+    glUniform4fv(lit_.light_pos, count, glm::value_ptr(f.light_position[0]));
+    glUniform4fv(lit_.light_color, count, glm::value_ptr(f.light_color[0]));
+    glUniform4fv(lit_.light_dir, count, glm::value_ptr(f.light_direction[0]));
+  }
+  glUniform1i(lit_.tex, 0);
+  glUniform1i(lit_.shadow, 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadow_map_);
+  glActiveTexture(GL_TEXTURE0);
+}
+
 void SceneRenderer::draw(const SceneView& view, glm::vec2 shake) {
   stats_ = RenderStats{};
-  const glm::vec2 px(std::max(target_size_.x, 1), std::max(target_size_.y, 1));
-  const glm::mat4 shift = glm::translate(
-      glm::mat4(1.0f), glm::vec3(2.0f * shake.x / px.x, -2.0f * shake.y / px.y, 0.0f));
-  const glm::mat4 vp = shift * view.projection * view.view;
-  const auto planes = frustum_planes(view.projection * view.view);
-
-  // Opaque draws gather into instanced groups by (mesh, texture run); see-through ones and
-  // models with repainted parts are drawn one by one, the see-through ones farthest first.
-  std::map<std::tuple<const GpuMesh*, std::uint32_t, GLuint>, Group> opaque;
-  std::vector<std::pair<float, Group>> blended;
-  auto add = [&](std::map<std::tuple<const GpuMesh*, std::uint32_t, GLuint>, Group>& into,
-                 const GpuMesh* mesh, std::uint32_t first, std::uint32_t count, GLuint tex,
-                 const Instance& inst) {
-    Group& g = into[{mesh, first, tex}];
-    g.mesh = mesh;
-    g.first = first;
-    g.count = count;
-    g.texture = tex;
-    g.instances.push_back(inst);
-  };
-  for (const MeshDraw& d : view.draws) {
-    const GpuMesh* mesh = mesh_for(d);
-    const bool is_model = !d.model_id.empty();
-    const bool missing = is_model && mesh == &primitives_.at(MeshKind::Box);
-    glm::mat4 model = d.model;
-    if (missing) {  // no mesh file: the model's box, at the library's size
-      const engine::ModelEntry* entry = engine::model_library().find(d.model_id);
-      model = d.model * glm::scale(glm::mat4(1.0f), entry ? entry->size : glm::vec3(0.5f));
-    }
-    const glm::vec3 centre = glm::vec3(model * glm::vec4(mesh->centre, 1.0f));
-    const float scale =
-        std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                  glm::length(glm::vec3(model[2]))});
-    if (!sphere_visible(planes, centre, mesh->radius * scale)) {
-      ++stats_.culled;
-      continue;
-    }
-    Instance inst;
-    inst.model = model;
-    inst.color = is_model ? glm::vec4(1.0f) : to_vec(d.look.color);
-    inst.size_tiling = glm::vec4(d.size, d.look.tiling);
-    inst.extra = glm::vec4(d.look.emission, is_model ? 0.0f : 1.0f, 0.0f, 0.0f);
-    const bool see_through = inst.color.a < 0.999f || mesh->transparent;
-    if (!d.overrides.empty() && is_model && !missing) {
-      std::map<std::tuple<const GpuMesh*, std::uint32_t, GLuint>, Group> own;
-      for (const auto& part : mesh->parts) {
-        Instance pi = inst;
-        GLuint tex = part.texture;
-        for (const auto& [name, look] : d.overrides)
-          if (name == part.name) {
-            pi.color = to_vec(look.color);
-            pi.extra = glm::vec4(look.emission, 0.0f, 1.0f, 0.0f);
-            tex = procedural(look.texture);
-          }
-        add(own, mesh, part.first, part.count, tex, pi);
-      }
-      for (auto& [_, g] : own) blended.push_back({-1.0f, g});  // drawn after the groups, unsorted
-      continue;
-    }
-    GLuint tex = is_model ? 0 : procedural(d.look.texture);
-    if (see_through) {
-      for (const auto& b : mesh->batches) {
-        Group g{mesh, b.first, b.count, is_model ? b.texture : tex, {inst}};
-        blended.push_back({glm::length(centre - view.eye), g});
-      }
-      continue;
-    }
-    for (const auto& b : mesh->batches)
-      add(opaque, mesh, b.first, b.count, is_model ? b.texture : tex, inst);
-  }
-  std::vector<Group> groups;
-  for (auto& [_, g] : opaque) groups.push_back(std::move(g));
-  std::vector<Group>
-      singles;  // repainted models (opaque, key -1) first, then see-through far to near
-  std::stable_sort(blended.begin(), blended.end(), [](const auto& a, const auto& b) {
-    if ((a.first < 0) != (b.first < 0)) return a.first < 0;
-    return a.first > b.first;
-  });
-
-  // The sun's shadow map, over the stretch of world around the eye.
-  glm::mat4 light_vp(1.0f);
-  if (view.has_sun) {
-    const glm::vec3 dir = glm::normalize(view.light_direction);
-    const glm::vec3 up = std::abs(dir.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    const glm::vec3 focus = view.eye;
-    const glm::mat4 light_view = glm::lookAt(focus - dir * 40.0f, focus, up);
-    light_vp = glm::ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1.0f, 90.0f) *
-               light_view;
-    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-    glViewport(0, 0, kShadowSize, kShadowSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(shadow_program_);
-    glUniformMatrix4fv(glGetUniformLocation(shadow_program_, "u_vp"), 1, GL_FALSE,
-                       glm::value_ptr(light_vp));
-    draw_groups(groups, true);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_);
-    glViewport(viewport_.x, viewport_.y, viewport_.z, viewport_.w);
-  }
+  const DrawLists lists = build_draw_lists(view, meshes_, glm::vec2(target_size_), shake);
+  stats_.culled = lists.culled;
+  if (lists.lighting.has_sun) shadow_pass(lists);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  glUseProgram(program_);
-  auto u = [&](const char* name) { return glGetUniformLocation(program_, name); };
-  glUniformMatrix4fv(u("u_vp"), 1, GL_FALSE, glm::value_ptr(vp));
-  glUniformMatrix4fv(u("u_light_vp"), 1, GL_FALSE, glm::value_ptr(light_vp));
-  glUniform1i(u("u_has_sun"), view.has_sun ? 1 : 0);
-  const glm::vec3 sun_dir = glm::normalize(view.light_direction);
-  glUniform3fv(u("u_sun_dir"), 1, glm::value_ptr(sun_dir));
-  // Light values are linear: the scene's colours are sRGB.
-  const glm::vec3 sun =
-      glm::pow(glm::max(view.light_color, glm::vec3(0.0f)), glm::vec3(2.2f)) * 1.1f;
-  glUniform3fv(u("u_sun_color"), 1, glm::value_ptr(sun));
-  const glm::vec3 sky =
-      glm::pow(glm::vec3(view.sky_top.r, view.sky_top.g, view.sky_top.b), glm::vec3(2.2f));
-  const glm::vec3 sky_lin = glm::mix(glm::vec3(0.42f), sky, 0.35f);
-  const glm::vec3 ground_lin = sky_lin * 0.55f;
-  glUniform3fv(u("u_sky"), 1, glm::value_ptr(sky_lin));
-  glUniform3fv(u("u_ground"), 1, glm::value_ptr(ground_lin));
-  glUniform3fv(u("u_eye"), 1, glm::value_ptr(view.eye));
-  const glm::vec3 fog =
-      glm::pow(glm::vec3(view.sky_bottom.r, view.sky_bottom.g, view.sky_bottom.b), glm::vec3(2.2f));
-  glUniform3fv(u("u_fog_color"), 1, glm::value_ptr(fog));
-  glUniform2f(u("u_fog"), 25.0f, 140.0f);
-  // The lights nearest the eye, at most kMaxLights.
-  std::vector<LightView> lights = view.lights;
-  std::sort(lights.begin(), lights.end(), [&](const LightView& a, const LightView& b) {
-    return glm::length(a.position - view.eye) - a.range <
-           glm::length(b.position - view.eye) - b.range;
-  });
-  if (lights.size() > kMaxLights) lights.resize(kMaxLights);
-  std::vector<glm::vec4> pos, col, dir;
-  for (const auto& l : lights) {
-    pos.emplace_back(l.position, l.range);
-    col.emplace_back(glm::pow(glm::max(l.color, glm::vec3(0.0f)), glm::vec3(2.2f)), 0.0f);
-    dir.emplace_back(l.direction, l.cos_cutoff);
+  lit_uniforms(lists);
+  run(lists.opaque, false);
+  run(lists.repainted, false);
+  if (!lists.blended.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    run(lists.blended, false);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
   }
-  glUniform1i(u("u_light_count"), static_cast<GLint>(lights.size()));
-  if (!lights.empty()) {
-    glUniform4fv(u("u_light_pos"), static_cast<GLsizei>(pos.size()), glm::value_ptr(pos[0]));
-    glUniform4fv(u("u_light_color"), static_cast<GLsizei>(col.size()), glm::value_ptr(col[0]));
-    glUniform4fv(u("u_light_dir"), static_cast<GLsizei>(dir.size()), glm::value_ptr(dir[0]));
-  }
-  glUniform1i(u("u_tex"), 0);
-  glUniform1i(u("u_shadow"), 1);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadow_map_);
-  glActiveTexture(GL_TEXTURE0);
-  draw_groups(groups, false);
-  bool blending = false;
-  for (auto& [distance, g] : blended) {
-    if (distance >= 0 && !blending) {
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-      blending = true;
-    }
-    draw_groups({g}, false);
-  }
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// Draws a SceneView's meshes: the pack's models (apps/cafe reads them from the model folder)
-// and the primitive shapes, textured and lit by the sun (with a shadow map), the scene's point
-// and spot lights and a sky-coloured ambient, with distance fog, in linear light written out
-// gamma-encoded, into a multisampled frame that is then resolved onto the window. Objects that
-// share a mesh part and a texture are drawn together, instanced; objects outside the view are
-// skipped.
+// The renderer's back end: draws a SceneView's meshes (the pack's models, which apps/cafe reads
+// from the model folder, and the primitive shapes), textured and lit by the sun (with a shadow
+// map), the scene's point and spot lights and a sky-coloured ambient, with distance fog, in
+// linear light written out gamma-encoded, into a multisampled frame that is then resolved onto
+// the window. What to draw, in which pass and order, comes from the front end's draw lists
+// (apps/presentation/view/draw_lists.hpp); this file runs them pass by pass: the sun's shadow
+// map, the opaque draws, the repainted models, the see-through draws.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "apps/cafe/render/gl.hpp"
+#include "apps/presentation/view/draw_lists.hpp"
 #include "apps/presentation/view/scene_view.hpp"
 
 namespace cafe_app {
@@ -50,50 +52,49 @@ class SceneRenderer {
                   glm::vec4 backdrop, GLuint target_fbo);
 
  private:
-  struct Batch {  // a run of indices drawn with one texture
-    GLuint texture = 0;
-    std::uint32_t first = 0, count = 0;
-  };
-  struct PartRange {
-    std::string name;
-    glm::vec4 color{1.0f};
-    GLuint texture = 0;
-    std::uint32_t first = 0, count = 0;
-  };
   struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ibo = 0;
-    std::vector<Batch> batches;
-    std::vector<PartRange> parts;
-    glm::vec3 centre{0.0f};
-    float radius = 1.0f;
-    bool transparent = false;
+    MeshShape shape;  // shape.vertex_array is the mesh's vertex array object
+    GLuint vbo = 0, ibo = 0;
   };
-  struct Instance {
-    glm::mat4 model;
-    glm::vec4 color;
-    glm::vec4 size_tiling;  // xyz: primitive size (texture mapping), w: repeats per metre
-    glm::vec4
-        extra;  // x: glow, y: 1 maps the texture over the size, z: 1 ignores the mesh's colour
+  // The meshes and textures as the front end sees them.
+  class Meshes : public MeshSource {
+   public:
+    explicit Meshes(SceneRenderer& owner) : owner_(owner) {}
+    const MeshShape& primitive(MeshKind kind) override;
+    const MeshShape* model(const std::string& id) override;
+    std::uint32_t texture(const std::string& procedural_name) override;
+
+   private:
+    SceneRenderer& owner_;
   };
-  struct Group {
-    const GpuMesh* mesh = nullptr;
-    std::uint32_t first = 0, count = 0;
-    GLuint texture = 0;
-    std::vector<Instance> instances;
+  // The scene program and its uniforms' locations, looked up once when it is linked.
+  struct LitProgram {
+    GLuint id = 0;
+    GLint vp = -1, light_vp = -1, has_sun = -1, sun_dir = -1, sun_color = -1, sky = -1, ground = -1,
+          eye = -1, fog_color = -1, fog = -1, light_count = -1, light_pos = -1, light_color = -1,
+          light_dir = -1, tex = -1, shadow = -1;
+  };
+  struct ShadowProgram {
+    GLuint id = 0;
+    GLint vp = -1;
   };
 
   GpuMesh upload(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
-  const GpuMesh* mesh_for(const MeshDraw& d);
+  const GpuMesh* load_model(const std::string& id);  // null: no file
   GLuint texture_file(const std::filesystem::path& file);
   GLuint procedural(const std::string& name);
   void ensure_targets(glm::ivec2 pixels);
-  void draw_groups(const std::vector<Group>& groups, bool shadow_pass);
-  GLuint compile(const char* vertex, const char* fragment);
+  void shadow_pass(const DrawLists& lists);
+  void lit_uniforms(const DrawLists& lists);
+  void run(const std::vector<DrawItem>& items, bool shadow_pass);
 
   bool gles_;
   std::filesystem::path model_dir_;
-  GLuint program_ = 0, shadow_program_ = 0;
+  LitProgram lit_;
+  ShadowProgram shadow_;
+  Meshes meshes_{*this};
   GLuint instance_vbo_ = 0;
+  std::vector<DrawInstance> instance_buffer_;  // kept between frames: no allocation per frame
   std::map<MeshKind, GpuMesh> primitives_;
   std::map<std::string, std::unique_ptr<GpuMesh>> models_;  // null: no file
   std::map<std::string, GLuint> textures_;

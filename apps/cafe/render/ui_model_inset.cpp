@@ -8,11 +8,9 @@
 namespace cafe_app {
 
 std::pair<glm::vec3, float> SceneRenderer::model_bounds(const std::string& id) {
-  MeshDraw d;
-  d.model_id = id;
-  const GpuMesh* mesh = mesh_for(d);
-  if (mesh == &primitives_.at(MeshKind::Box)) return {glm::vec3(0.0f), 0.87f};
-  return {mesh->centre, mesh->radius};
+  const GpuMesh* mesh = load_model(id);
+  if (!mesh) return {glm::vec3(0.0f), 0.87f};
+  return {mesh->shape.centre, mesh->shape.radius};
 }
 
 void SceneRenderer::draw_inset(const SceneView& view, glm::ivec2 size, glm::ivec2 window_pixels,

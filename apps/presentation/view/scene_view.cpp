@@ -1,5 +1,6 @@
 #include "apps/presentation/view/scene_view.hpp"
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "apps/presentation/view/character_pose.hpp"
@@ -41,6 +42,7 @@ SurfaceLook surface_of(const engine::Material* material) {
     look.texture = material->texture;
     look.tiling = material->tiling;
     look.emission = material->GetFloat("_Emission");
+    look.gloss = std::clamp(material->GetFloat("_Gloss"), 0.0f, 1.0f);
   }
   return look;
 }

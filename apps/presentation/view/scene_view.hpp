@@ -16,12 +16,13 @@ enum class MeshKind { Box, Sphere, Cylinder, Plane };
 MeshKind mesh_kind(const std::string& name);  // unknown names draw as boxes
 
 // How a surface looks: its colour, an optional procedural texture repeated `tiling` times a
-// metre, and a glow.
+// metre, a glow, and how polished it is (its "_Gloss", 0 matte .. 1 mirror-like highlights).
 struct SurfaceLook {
   engine::Color color;
   std::string texture;
   float tiling = 1.0f;
   float emission = 0.0f;
+  float gloss = 0.0f;
 };
 SurfaceLook surface_of(const engine::Material* material);
 
