@@ -64,9 +64,10 @@ void GamePlay::on_frame() {
     engine::Log::warning("GamePlay.Garbage_Level5 holds " + std::to_string(Garbage_Level5.size()) +
                          " pieces; the garbage check needs nine and is skipped");
   }
-  // 6. The extinguisher's spray while Use is held.
+  // 6. The extinguisher's spray while Fire is held (Fire works every held tool; Use is for doors,
+  // switches and picking up).
   const bool sound_on = saved_state::setting_on(key::kSound);
-  if (input::TouchInput::get_axis(input::axis::kUse) == 1.0f && is_active(Fire_Extinghser)) {
+  if (input::TouchInput::get_axis(input::axis::kFire) == 1.0f && is_active(Fire_Extinghser)) {
     set_active(Smoke_Fire_Extinghser, true);
     if (sound_on) {
       if (auto* spray = BottleSprayUp.get(); spray && !spray->isPlaying()) spray->Play();

@@ -129,8 +129,8 @@ void PlayerInteraction::use_check(fpskit::FirstPersonPlayer& player, engine::Sce
   if (tag_is(tags::kStartCpu) && held(input::axis::kUse)) gp->UserComingIn();
   // 5. Switch on the lights.
   if (tag_is(tags::kSwitchBoard) && held(input::axis::kUse)) gp->Lighting_Setup();
-  // 6. Put out a fire.
-  if (tag_is(tags::kFire) && held(input::axis::kUse)) lower_power(*target);
+  // 6. Put out a fire: the extinguisher is a held tool like the mop and the bat, so Fire works it.
+  if (tag_is(tags::kFire) && held(input::axis::kFire)) lower_power(*target);
   // 7. Use a thing.
   if (tag_is(tags::kUsable) && held(input::axis::kUse))
     level_objects::play_if_sound_on(&GamePlay::Things_PickUpSound);

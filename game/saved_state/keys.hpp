@@ -10,6 +10,10 @@ namespace key {
 inline constexpr const char* kSound = "Sound";
 inline constexpr const char* kMusic = "Music";
 inline constexpr const char* kVibrate = "Vibrate";
+// The look controls: degrees per mouse move or drag in percent of the usual (absent: 100), and
+// the flag that swaps looking up and down.
+inline constexpr const char* kLookSpeed = "LookSpeed";
+inline constexpr const char* kInvertLook = "InvertLook";
 // Progress and economy.
 inline constexpr const char* kUnlockLevelValue = "UnlockLevelValue";  // count of playable levels
 inline constexpr const char* kSaveLevelValue = "SaveLevelValue";      // 0-based level index

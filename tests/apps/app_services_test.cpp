@@ -47,10 +47,12 @@ TEST_F(PlayerInputTest, KeysHoldTheirAxesWhileDown) {
     EXPECT_EQ(TouchInput::get_axis("Vertical"), c.vertical);
     EXPECT_EQ(TouchInput::get_axis("Use"), c.use);
     EXPECT_EQ(TouchInput::get_axis("Fire"), c.fire);
+    in.end_frame();
     for (int k : c.keys) in.key(k, false);
     in.apply(1.0f / 60.0f, 120.0f);
     EXPECT_EQ(TouchInput::get_axis("Vertical"), 0.0f);
     EXPECT_EQ(TouchInput::get_axis("Use"), 0.0f);
+    in.end_frame();
   }
 }
 
@@ -114,6 +116,7 @@ TEST_F(PlayerInputTest, FingersOnTheControlsMoveUseFireAndLook) {
   EXPECT_FLOAT_EQ(TouchInput::get_axis("Vertical"), 1.0f);
   EXPECT_EQ(TouchInput::get_axis("Use"), 1.0f);
   EXPECT_EQ(TouchInput::get_axis("Fire"), 0.0f);
+  in.end_frame();
   in.pointer_up(2);
   ASSERT_TRUE(in.pointer_down(3, l.fire.center(), kServicesScreen, true, false));
   // A finger on the open view drags the look.
@@ -123,6 +126,7 @@ TEST_F(PlayerInputTest, FingersOnTheControlsMoveUseFireAndLook) {
   EXPECT_EQ(TouchInput::get_axis("Use"), 0.0f);
   EXPECT_EQ(TouchInput::get_axis("Fire"), 1.0f);
   EXPECT_FLOAT_EQ(TouchInput::get_axis("Mouse X") * 80.0f * 0.05f, 4.0f);
+  in.end_frame();
   in.pointer_up(1);
   in.pointer_up(3);
   in.apply(0.05f, 80.0f);
@@ -215,6 +219,7 @@ TEST_F(SceneControlsInputTest, APointerOnASceneControlHoldsItUntilReleased) {
   EXPECT_EQ(TouchInput::get_axis("Use"), 1.0f) << "the keys do not take the held button back";
   EXPECT_EQ(TouchInput::get_axis("Fire"), 1.0f);
   EXPECT_FLOAT_EQ(TouchInput::get_axis("Horizontal"), 0.5f);
+  in.end_frame();
   // Dragged up (screen y down) and out past the rim: full ahead, and the knob sits on the rim.
   in.pointer_move(2, base.center() + glm::vec2(0, -200), {-40, -200});
   in.apply(1.0f / 60.0f, 120.0f);
@@ -227,6 +232,7 @@ TEST_F(SceneControlsInputTest, APointerOnASceneControlHoldsItUntilReleased) {
   EXPECT_NEAR(items[0].rect.center().y, 340.0f, 1e-3f);
 
   frames(1);  // the game runs a frame with the button held (a tap quicker than that lasts one)
+  in.end_frame();
   in.pointer_up(1);
   in.apply(1.0f / 60.0f, 120.0f);
   EXPECT_FALSE(use.held());

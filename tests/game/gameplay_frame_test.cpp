@@ -76,23 +76,29 @@ TEST_F(GameplayFrame, AShortGarbageListIsReportedOnceAndNeverCompletes) {
   EXPECT_EQ(reports, 1);
 }
 
-TEST_F(GameplayFrame, SprayShowsWhileUseIsHeldWithTheExtinguisherAndItsSoundStartsOnce) {
+TEST_F(GameplayFrame, SprayShowsWhileFireIsHeldWithTheExtinguisherAndItsSoundStartsOnce) {
   play(3);
   gp().Fire_Extinghser->set_active(true);
   const auto since = mark();
-  input::TouchInput::set_axis("Use", 1.0f);
+  input::TouchInput::set_axis("Fire", 1.0f);
   frames(30);
   EXPECT_TRUE(active(gp().Smoke_Fire_Extinghser));
   EXPECT_EQ(audio_ops("BottleSprayUp", "play", since), 1);
   EXPECT_TRUE(gp().BottleSprayUp->isPlaying());
-  input::TouchInput::set_axis("Use", 0.5f);  // not exactly 1: released
+  input::TouchInput::set_axis("Fire", 0.5f);  // not exactly 1: released
   frames(1);
   EXPECT_FALSE(active(gp().Smoke_Fire_Extinghser));
   EXPECT_FALSE(gp().BottleSprayUp->isPlaying());
   EXPECT_EQ(audio_ops("BottleSprayUp", "stop", since), 1);
-  // Use held with another item drawn: no spray.
-  gp().Fire_Extinghser->set_active(false);
+  // Use is for doors and switches: it does not work the extinguisher.
+  input::TouchInput::set_axis("Fire", 0.0f);
   input::TouchInput::set_axis("Use", 1.0f);
+  frames(3);
+  EXPECT_FALSE(active(gp().Smoke_Fire_Extinghser));
+  input::TouchInput::set_axis("Use", 0.0f);
+  // Fire held with another item drawn: no spray.
+  gp().Fire_Extinghser->set_active(false);
+  input::TouchInput::set_axis("Fire", 1.0f);
   frames(5);
   EXPECT_FALSE(active(gp().Smoke_Fire_Extinghser));
   EXPECT_EQ(audio_ops("BottleSprayUp", "play", since), 1);
@@ -104,10 +110,10 @@ TEST_F(GameplayFrame, WithSoundOffTheSprayShowsButItsSoundIsNeitherStartedNorSto
   gp().Fire_Extinghser->set_active(true);
   gp().BottleSprayUp->Play();  // a sound some earlier step left playing
   const auto since = mark();
-  input::TouchInput::set_axis("Use", 1.0f);
+  input::TouchInput::set_axis("Fire", 1.0f);
   frames(3);
   EXPECT_TRUE(active(gp().Smoke_Fire_Extinghser));
-  input::TouchInput::set_axis("Use", 0.0f);
+  input::TouchInput::set_axis("Fire", 0.0f);
   frames(3);
   EXPECT_FALSE(active(gp().Smoke_Fire_Extinghser));
   EXPECT_EQ(audio_ops("BottleSprayUp", "play", since) + audio_ops("BottleSprayUp", "stop", since),

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(StoryLevels, LevelStartTable,
                                            LevelRow{4, 5, false, false},
                                            LevelRow{5, 6, false, true}, LevelRow{6, 7, false, true},
                                            LevelRow{7, 8, true, false}, LevelRow{8, 9, true, false},
-                                           LevelRow{9, 10, false, true}),
+                                           LevelRow{9, 10, true, true}),
                          [](const auto& info) {
                            return "Index" + std::to_string(info.param.index);
                          });

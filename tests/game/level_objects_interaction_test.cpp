@@ -138,13 +138,14 @@ TEST_F(InteractionTest, GarbageNeedsThirtyHeldFramesOfFire) {
   }
 }
 
-TEST_F(InteractionTest, FireIsPutOutWithUse) {
+// The extinguisher is a held tool: Fire works it, as it works the mop and the bat.
+TEST_F(InteractionTest, FireIsPutOutWithFireAndUseLeavesIt) {
   engine::SceneObject& fire = box_ahead("Fire1", "Fire");
   auto* power = fire.add_component<Garage_Power>();
   frames(1);
-  hold_for("Fire", 10);
+  hold_for("Use", 10);
   EXPECT_EQ(power->Power, 30);
-  hold_for("Use", 30);
+  hold_for("Fire", 30);
   frames(1);
   EXPECT_FALSE(fire.active_self());
 }

@@ -195,7 +195,7 @@ TEST_F(LevelPlay, Level9PutOutTheFiveFires) {
   for (int i = 1; i <= 5; ++i) {
     std::string fire = "Fire" + std::to_string(i);
     aim(fire);
-    hold("Use", 30);
+    hold("Fire", 30);
     sim.frames(1);
     EXPECT_FALSE(active(fire)) << fire;
   }

@@ -47,18 +47,18 @@ TEST_F(WorldActions, FiresBurnVisiblyAndDieDownUnderTheSpray) {
     EXPECT_TRUE(drawn(fire + " Smoke Puff")) << "no smoke drawn at the start";
     EXPECT_NEAR(flame_size(fire), 1.0, 0.01);
   }
-  EXPECT_FALSE(active("Extinguisher Spray")) << "spraying before Use is held";
+  EXPECT_FALSE(active("Extinguisher Spray")) << "spraying before Fire is held";
   aim("Fire3");
-  axis("Use", 1);
+  axis("Fire", 1);
   sim.frames(15);
-  EXPECT_TRUE(drawn("Extinguisher Spray")) << "no spray while Use is held";
+  EXPECT_TRUE(drawn("Extinguisher Spray")) << "no spray while Fire is held";
   const double half_out = flame_size("Fire3");
   EXPECT_LT(half_out, 0.75) << "the fire does not shrink as it is put out";
   EXPECT_GT(half_out, 0.4);
   EXPECT_NEAR(flame_size("Fire1"), 1.0, 0.01) << "only the sprayed fire dies down";
   sim.frames(10);
   EXPECT_LT(flame_size("Fire3"), half_out);
-  axis("Use", 0);
+  axis("Fire", 0);
   sim.frames(1);
   EXPECT_FALSE(active("Extinguisher Spray")) << "the spray stays after Use is let go";
 }
@@ -120,7 +120,7 @@ TEST_F(WorldActions, TheLastStoryLevelsCompleteScreenLeadsOnToLevelEleven) {
   sim.frames(2);
   for (int i = 1; i <= 5; ++i) {
     aim("Fire" + std::to_string(i));
-    hold("Use", 31);
+    hold("Fire", 31);
     sim.frames(1);
   }
   ASSERT_TRUE(ok(sim.until_active("LevelComplete", true, 3)));

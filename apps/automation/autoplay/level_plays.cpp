@@ -33,7 +33,7 @@ std::span<const Autoplay::LevelPlay> Autoplay::level_plays() {
       {"start the PC", [](Autoplay& a) { a.use_object("tag:Start CPU"); }},
       {"catch the customer who did not pay", [](Autoplay& a) { a.defeat("FleeingNpc"); }},
       {"fight the bullies", [](Autoplay& a) { a.defeat("MeleeOpponent"); }},
-      {"put out the fires", [](Autoplay& a) { a.wear_down("Fire", "Use"); }},
+      {"put out the fires", [](Autoplay& a) { a.wear_down("Fire", "Fire"); }},
       {"clothes from the laundry", [](Autoplay& a) { a.rescue_laundry(); }},
       {"through the washroom's keypad door", [](Autoplay& a) { a.rescue_washroom(); }},
       {"run the checkpoints", [](Autoplay& a) { a.rescue_run(); }},

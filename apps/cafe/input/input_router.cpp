@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <iostream>
 
+#include "game/saved_state/keys.hpp"
+#include "platform/engine/persistence/prefs.hpp"
+#include "platform/fpskit/first_person_player.hpp"
+
 namespace cafe_app {
 namespace {
 
@@ -24,6 +28,13 @@ void InputRouter::before_step(float game_dt, float look_speed, bool paused) {
     input_.release_all();
     down_.clear();
   }
+  engine::Engine& e = host_.engine();
+  // Out of play (a menu, the pause panel, a result screen, an ad) the pointer is the player's
+  // again, to press buttons with.
+  if (paused || e.time_scale() <= 0.0f || !fpskit::FirstPersonPlayer::find()) release_mouse();
+  const int speed = e.prefs().get_int(saved_state::key::kLookSpeed, 100);
+  input_.set_look(static_cast<float>(speed) / 100.0f,
+                  e.prefs().get_int(saved_state::key::kInvertLook) == 1);
   input_.apply(game_dt, look_speed, PlayerInput::scene_controls(host_.engine()));
   port_holds_.apply();
 }
@@ -80,6 +91,13 @@ void InputRouter::press(int id, glm::vec2 p, bool mouse_left) {
     down_[id] = d;
     return;
   }
+  // A click into the view of a level captures the pointer for mouse look (Escape gives it back),
+  // as a desktop game does; that click is not also a shot.
+  if (id == kMousePointer && mouse_left && shown && !mouse_captured_) {
+    touch_controls_.used(TouchControlsPresence::Device::KeyboardOrMouse);
+    capture_mouse();
+    return;
+  }
   d.to_controls = input_.pointer_down(id, p, s, shown, mouse_left, scene);
   down_[id] = d;
 }
@@ -121,14 +139,15 @@ InputRouter::WindowRequest InputRouter::handle_event(const SDL_Event& e,
                                 : engine::Reachability::NotReachable);
         std::cerr << "cafe: network " << engine::to_string(en.reachability()) << "\n";
       } else if (e.key.keysym.sym == SDLK_TAB) {
-        mouse_captured_ = !mouse_captured_;
-        SDL_SetRelativeMouseMode(mouse_captured_ ? SDL_TRUE : SDL_FALSE);
+        if (mouse_captured_)
+          release_mouse();
+        else
+          capture_mouse();
       } else if (e.key.keysym.sym == SDLK_F12) {
         return WindowRequest::Screenshot;
       } else if (e.key.keysym.sym == SDLK_ESCAPE && mouse_captured_) {
         // The first Escape gives the mouse back; the next one is the back key.
-        mouse_captured_ = false;
-        SDL_SetRelativeMouseMode(SDL_FALSE);
+        release_mouse();
       } else {
         input_.key(back_key(e.key.keysym.sym), true);
       }
@@ -193,6 +212,13 @@ void InputRouter::release_mouse() {
   if (!mouse_captured_) return;
   mouse_captured_ = false;
   SDL_SetRelativeMouseMode(SDL_FALSE);
+}
+
+void InputRouter::capture_mouse() {
+  mouse_captured_ = true;
+  // Where the video driver cannot hide and hold the pointer (offscreen), the moves still turn
+  // the view: they arrive as plain motion events.
+  SDL_SetRelativeMouseMode(SDL_TRUE);
 }
 
 }  // namespace cafe_app

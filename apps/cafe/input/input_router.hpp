@@ -3,8 +3,9 @@
 // overlay over everything (a full-screen ad, the rate pop-up), the drawn stand-in controls, the
 // scene's own touch controls (held while the pointer stays down), the scene's buttons and
 // sliders (a click is a press and a release on the same button), and else the view (a shot or a
-// look drag). Keys go to the player's input, apart from the window's own keys (Tab captures the
-// mouse, F9 toggles the network, F12 asks for a screenshot).
+// look drag; the first click into a level's view captures the mouse for look instead). Keys go to
+// the player's input, apart from the window's own keys (Tab captures the mouse, Escape gives it
+// back, F9 toggles the network, F12 asks for a screenshot).
 #include <glm/glm.hpp>
 #include <map>
 
@@ -61,6 +62,9 @@ class InputRouter {
   bool touch_controls_shown() const { return touch_controls_.shown(); }
   // Gives a captured mouse back (a tool that points with it, the inspector, opens).
   void release_mouse();
+  // Holds the pointer for mouse look: moves turn the view and clicks act at the crosshair.
+  void capture_mouse();
+  bool mouse_captured() const { return mouse_captured_; }
   // The drawn stand-ins and knobs over the scene's interface (nothing while hidden).
   std::vector<UiItem> control_items(bool controls_shown);
 

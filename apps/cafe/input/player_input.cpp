@@ -10,7 +10,7 @@
 namespace cafe_app {
 namespace {
 
-constexpr float kDegreesPerPixel = 0.2f;  // mouse and drag look
+constexpr float kDegreesPerPixel = 0.2f;  // mouse and drag look at sensitivity 1
 
 float axis_from(bool minus, bool plus) {
   return (plus ? 1.0f : 0.0f) - (minus ? 1.0f : 0.0f);
@@ -60,6 +60,7 @@ void PlayerInput::key(int code, bool down) {
   if (down) {
     if (code == SDLK_ESCAPE && !keys_.count(code)) escape_pressed_ = true;
     keys_.insert(code);
+    tapped_keys_.insert(code);
   } else {
     keys_.erase(code);
   }
@@ -82,6 +83,8 @@ bool PlayerInput::pointer_down(int id, glm::vec2 p, glm::vec2 screen, bool contr
     // Elsewhere in the view: a finger drags the look; the mouse's left button fires.
     role = is_mouse_left ? Role::Fire : Role::Look;
   }
+  tapped_use_ = tapped_use_ || role == Role::Use;
+  tapped_fire_ = tapped_fire_ || role == Role::Fire;
   // The stick centres where the finger lands, as phone sticks do.
   pointers_[id] = Pointer{role, p, p, {}, {}, {}};
   return true;
@@ -90,6 +93,8 @@ bool PlayerInput::pointer_down(int id, glm::vec2 p, glm::vec2 screen, bool contr
 void PlayerInput::pointer_down_on(int id, input::TouchAxisButton& button) {
   pointer_up(id);
   button.press();
+  tapped_use_ = tapped_use_ || button.axis == input::axis::kUse;
+  tapped_fire_ = tapped_fire_ || button.axis == input::axis::kFire;
   pointers_[id] = Pointer{Role::SceneButton, {}, {}, engine::Handle(&button), {}, {}};
 }
 
@@ -106,7 +111,7 @@ void PlayerInput::pointer_move(int id, glm::vec2 p, glm::vec2 delta) {
   if (it == pointers_.end()) return;
   Pointer& pointer = it->second;
   pointer.at = p;
-  if (pointer.role == Role::Look) look_ += delta * kDegreesPerPixel;
+  if (pointer.role == Role::Look) mouse_look(delta);
   if (pointer.role == Role::SceneStick)
     if (input::TouchStick* stick = pointer.stick.get(); stick && stick->held()) {
       const glm::vec2 offset = p - pointer.origin;
@@ -127,7 +132,12 @@ void PlayerInput::pointer_up(int id) {
 }
 
 void PlayerInput::mouse_look(glm::vec2 delta_pixels) {
-  look_ += delta_pixels * kDegreesPerPixel;
+  look_ += delta_pixels;
+}
+
+void PlayerInput::set_look(float sensitivity, bool invert_y) {
+  degrees_per_pixel_ = kDegreesPerPixel * std::max(sensitivity, 0.1f);
+  invert_y_ = invert_y;
 }
 
 void PlayerInput::wheel(float notches) {
@@ -141,6 +151,8 @@ void PlayerInput::release_all() {
 
 void PlayerInput::forget_pointers() {
   keys_.clear();
+  tapped_keys_.clear();
+  tapped_use_ = tapped_fire_ = false;
   pointers_.clear();
   look_ = glm::vec2(0.0f);
   wheel_ = 0.0f;
@@ -165,8 +177,8 @@ glm::vec2 PlayerInput::scene_stick_deflection() const {
 }
 
 float PlayerInput::horizontal() const {
-  float v = axis_from(keys_.count(SDLK_a) || keys_.count(SDLK_LEFT),
-                      keys_.count(SDLK_d) || keys_.count(SDLK_RIGHT));
+  float v =
+      axis_from(key_down(SDLK_a) || key_down(SDLK_LEFT), key_down(SDLK_d) || key_down(SDLK_RIGHT));
   v += scene_stick_deflection().x;
   for (const auto& [_, p] : pointers_)
     if (p.role == Role::Stick) v += (p.at.x - p.origin.x) / stick_radius_;
@@ -174,8 +186,8 @@ float PlayerInput::horizontal() const {
 }
 
 float PlayerInput::vertical() const {
-  float v = axis_from(keys_.count(SDLK_s) || keys_.count(SDLK_DOWN),
-                      keys_.count(SDLK_w) || keys_.count(SDLK_UP));
+  float v =
+      axis_from(key_down(SDLK_s) || key_down(SDLK_DOWN), key_down(SDLK_w) || key_down(SDLK_UP));
   v += scene_stick_deflection().y;
   for (const auto& [_, p] : pointers_)
     if (p.role == Role::Stick) v -= (p.at.y - p.origin.y) / stick_radius_;  // screen y points down
@@ -187,15 +199,13 @@ void PlayerInput::apply(float dt, float look_speed, const SceneControls& scene) 
   // The scene's held buttons wrote their axes when pressed; the keys and the other pointers
   // must not take that back. Keys, clicks and drags count only while the scene shows the
   // control they stand in for: in a cutscene a phone's player cannot walk, look, use or fire.
-  bool use = false, fire = false;
+  bool use = tapped_use_, fire = tapped_fire_;
   for (const auto& [_, p] : pointers_) {
     use = use || p.role == Role::Use;
     fire = fire || p.role == Role::Fire;
   }
-  use = (scene.use_shown && (use || keys_.count(SDLK_e) > 0)) ||
-        scene_button_holds(input::axis::kUse);
-  fire = (scene.fire_shown && (fire || keys_.count(SDLK_f) > 0)) ||
-         scene_button_holds(input::axis::kFire);
+  use = (scene.use_shown && (use || key_down(SDLK_e))) || scene_button_holds(input::axis::kUse);
+  fire = (scene.fire_shown && (fire || key_down(SDLK_f))) || scene_button_holds(input::axis::kFire);
   const bool moves = scene.stick_shown;
   TouchInput::set_axis(input::axis::kHorizontal, moves ? horizontal() : 0.0f);
   TouchInput::set_axis(input::axis::kVertical, moves ? vertical() : 0.0f);
@@ -203,14 +213,17 @@ void PlayerInput::apply(float dt, float look_speed, const SceneControls& scene) 
   TouchInput::set_axis(input::axis::kFire, fire ? 1.0f : 0.0f);
   if (!moves) look_ = glm::vec2(0.0f);
   TouchInput::set_axis(input::axis::kScrollWheel, wheel_);
-  // The kit turns by axis x lookSpeed x dt degrees; this frame's drag asks for look_ degrees.
+  // The kit turns by axis x lookSpeed x dt degrees; this frame's drag asks for `degrees`.
+  const glm::vec2 degrees = glm::vec2(look_.x, invert_y_ ? -look_.y : look_.y) * degrees_per_pixel_;
   const float per_axis = std::max(look_speed * std::max(dt, 1e-4f), 1e-4f);
-  TouchInput::set_axis(input::axis::kLookX, look_.x / per_axis);
-  TouchInput::set_axis(input::axis::kLookY, -look_.y / per_axis);
+  TouchInput::set_axis(input::axis::kLookX, degrees.x / per_axis);
+  TouchInput::set_axis(input::axis::kLookY, -degrees.y / per_axis);
   TouchInput::set_key(input::key::kEscape, escape_pressed_);
 }
 
 void PlayerInput::end_frame() {
+  tapped_keys_.clear();
+  tapped_use_ = tapped_fire_ = false;
   look_ = glm::vec2(0.0f);
   wheel_ = 0.0f;
   escape_pressed_ = false;

@@ -56,6 +56,9 @@ class PlayerInput {
   void pointer_move(int id, glm::vec2 p, glm::vec2 delta);
   void pointer_up(int id);
   void mouse_look(glm::vec2 delta_pixels);  // captured or right-dragged mouse
+  // How far a mouse move or a drag turns the view: `sensitivity` times the usual (at least a
+  // tenth of it), up and down swapped when `invert_y`.
+  void set_look(float sensitivity, bool invert_y);
   void wheel(float notches);
   void release_all();
   // Forgets every pointer without touching the scene controls they held: for when the engine
@@ -88,9 +91,16 @@ class PlayerInput {
   bool scene_button_holds(const char* axis) const;
   glm::vec2 scene_stick_deflection() const;
   static void release(Pointer& p);
+  bool key_down(int code) const { return keys_.count(code) || tapped_keys_.count(code); }
   std::set<int> keys_;
+  // Keys that went down since the last frame: a tap that is down and up again between two
+  // frames still counts for the next one, so the game sees it.
+  std::set<int> tapped_keys_;
+  bool tapped_use_ = false, tapped_fire_ = false;  // the same for the drawn buttons and clicks
   std::map<int, Pointer> pointers_;
-  glm::vec2 look_{0.0f};  // degrees this frame
+  float degrees_per_pixel_ = 0.2f;  // set_look
+  bool invert_y_ = false;
+  glm::vec2 look_{0.0f};  // mouse or drag movement this frame, in screen units
   float wheel_ = 0.0f;
   bool escape_pressed_ = false;
   float stick_radius_ = 60.0f;

@@ -80,6 +80,7 @@ class Frontend final : private PointerHost {
   // keyboard-and-mouse player has hidden them.
   UiFrame current_ui() override;
   bool touch_controls_shown() const { return router_.touch_controls_shown(); }
+  bool mouse_captured() const { return router_.mouse_captured(); }
   // What the frontend draws over the scene's interface as on-screen controls: nothing while they
   // are not shown, and only the stand-ins for controls the scene does not bring itself.
   std::vector<UiItem> control_items();
