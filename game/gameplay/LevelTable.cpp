@@ -38,7 +38,8 @@ const std::vector<LevelTable::Level>& LevelTable::story() {
       r[i].selector = selectors[i];
       r[i].minimap = i < 2;
     }
-    for (std::size_t i : {0, 1, 2, 3, 4, 5, 6, 9}) r[i].attackButton = Switch::Off;
+    // The bat levels and the fires (the extinguisher is worked with Fire) keep the Attack button.
+    for (std::size_t i : {0, 1, 2, 3, 4, 5, 6}) r[i].attackButton = Switch::Off;
     Level& cleaning = r[4];
     cleaning.useReach = 3;
     cleaning.crossHair = Switch::Off;
