@@ -6,6 +6,7 @@
 
 #include "apps/automation/autoplay/autoplay.hpp"
 #include "apps/automation/content/scene_audit.hpp"
+#include "apps/automation/content/scene_digest.hpp"
 #include "apps/automation/session/runner.hpp"
 #include "apps/automation/session/scene_files.hpp"
 #include "apps/automation/session/shutdown_signals.hpp"
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
   const bool autoplay = runner::take_flag(args, "--autoplay");
   const bool audit = runner::take_flag(args, "--audit");
   const bool bindings = runner::take_flag(args, "--bindings");
+  const bool digest = runner::take_flag(args, "--digest");
+  const bool detail = runner::take_flag(args, "--detail");
   try {
     cl = runner::parse_command_line(args);
   } catch (const std::invalid_argument& e) {
@@ -58,7 +61,9 @@ int main(int argc, char** argv) {
         "problem.\n"
         "--format FILE... rewrites scene files in the canonical layout; --check-format FILE...\n"
         "names the files not in it (non-zero when any is not).\n"
-        "--audit --bindings prints the scenes' button-binding tables (markdown).\n",
+        "--audit --bindings prints the scenes' button-binding tables (markdown).\n"
+        "--digest prints each built scene's object count and digest (--detail: every object's\n"
+        "line), to show that a rewrite of the content builds the same scenes.\n",
         stdout);
     return 0;
   }
@@ -69,6 +74,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (audit) return runner::run_audit(cl.options.content, std::cout);
+  if (digest) return runner::print_digests(cl.options.content, detail, std::cout);
 
   runner::install_shutdown_signals();
   try {

@@ -42,6 +42,16 @@ std::vector<fs::path> content_files(const fs::path& content) {
   return files;
 }
 
+// The document with every number that has a point as the game keeps it (single precision): what
+// formatting keeps exactly.
+json as_kept(const json& v) {
+  if (v.is_number_float()) return static_cast<double>(static_cast<float>(v.get<double>()));
+  if (!v.is_structured()) return v;
+  json out = v;
+  for (auto it = out.begin(); it != out.end(); ++it) *it = as_kept(*it);
+  return out;
+}
+
 // Every object of a built scene, in order, with its place, flags and every field's value.
 std::vector<std::string> snapshot(const fs::path& scene_file) {
   engine::Engine scratch;
@@ -75,8 +85,9 @@ TEST(SceneFormatTest, EveryShippedFileKeepsItsContentInShortLinesAndFormatsOnce)
     const json doc = json::parse(text_of(file));
     const std::string text = engine::canonical_scene_text(doc);
     const json again = json::parse(text);
-    // dump() tells 2 from 2.0 and keeps every digit, so this is the same content exactly.
-    EXPECT_EQ(again.dump(), doc.dump());
+    // dump() tells 2 from 2.0 and keeps every digit, so this is the same content exactly, at
+    // the precision the game reads numbers in.
+    EXPECT_EQ(as_kept(again).dump(), as_kept(doc).dump());
     EXPECT_EQ(engine::canonical_scene_text(again), text)
         << "formatting a formatted file changes it";
     std::istringstream lines(text);
@@ -120,6 +131,38 @@ TEST(SceneFormatTest, AFormattedCopyOfTheContentBuildsTheSameScenes) {
   std::ostringstream checked;
   EXPECT_EQ(runner::check_format(content_files(copy), checked), 0) << checked.str();
   fs::remove_all(copy);
+}
+
+TEST(SceneFormatTest, ANumberIsWrittenInTheFewestDigitsThatReadBackToItsValue) {
+  const struct {
+    const char* written;
+    const char* formatted;
+  } cases[] = {
+      {"0.7999999999999998", "0.8"},   // rounding noise of a program's arithmetic
+      {"0.30000000000000004", "0.3"},  //
+      {"1234.5678", "1234.5678"},      // digits that matter stay as written
+      {"0.0675", "0.0675"},            //
+      {"-2.25", "-2.25"},              //
+      {"2.0", "2.0"},                  // a fraction stays a fraction
+      {"100.0", "100.0"},              // never 1e+02
+      {"-0.0", "-0.0"},                //
+      {"12345678.9", "12345679.0"},    // beyond single precision: the value the game reads
+      {"1.5e-07", "1.5e-07"},          // tiny values keep their exponent
+      {"2", "2"},                      // whole numbers as they are
+      {"-7", "-7"},                    //
+      {"1e300", "1e+300"},             // no single-precision value: left to the library
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    const std::string text =
+        engine::canonical_scene_text(json::parse(std::string("[") + c.written + "]"));
+    EXPECT_EQ(text, std::string("[") + c.formatted + "]\n");
+    const json back = json::parse(text)[0];
+    if (back.is_number_float()) {
+      EXPECT_EQ(static_cast<float>(back.get<double>()),
+                static_cast<float>(json::parse(c.written).get<double>()));
+    }
+  }
 }
 
 TEST(SceneFormatTest, KnownKeysComeInTheirOrderAndEveryObjectIsABlock) {

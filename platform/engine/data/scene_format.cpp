@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -59,7 +64,31 @@ Role role_under(Role role, const std::string& key) {
   return Role::Other;
 }
 
+// A fraction in the fewest digits that read back to the same single-precision value, the
+// precision the game keeps every number in: 0.8 for 0.7999999999999998. It stays a fraction
+// (2.0, not 2), since the loader tells a whole number from a number with a point.
+// Of the shortest texts, the one nearest the value as written, so 1234.5678 stays 1234.5678.
+std::string shortest_fraction(double value) {
+  const float kept = static_cast<float>(value);
+  if (kept == 0.0f) return std::signbit(kept) ? "-0.0" : "0.0";
+  char text[64];
+  int digits = 1;
+  for (; digits < 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
+    if (std::strtof(text, nullptr) == kept) break;
+  }
+  const int exponent = std::atoi(std::strchr(text, 'e') + 1);
+  if (exponent < -5 || exponent >= 16) return text;  // 1.5e-07: as the JSON library writes it
+  std::snprintf(text, sizeof text, "%.*f", std::max(0, digits - 1 - exponent), value);
+  std::string fixed = text;
+  if (fixed.find('.') == std::string::npos) fixed += ".0";
+  return fixed;
+}
+
 std::string scalar(const json& v) {
+  if (v.is_number_float() && std::isfinite(v.get<double>()) &&
+      std::abs(v.get<double>()) <= std::numeric_limits<float>::max())
+    return shortest_fraction(v.get<double>());
   return v.dump(-1, ' ', false, json::error_handler_t::strict);
 }
 
