@@ -4,16 +4,17 @@
 # it; a build adds only what is its own (system libraries, platform files, compile definitions).
 # Dependencies point downwards only: a layer links layers declared before it.
 #
-#   cafe_layer(<library> <folder> [LINKS <layer>...] SHOWS <header>)
+#   cafe_layer(<library> <folder> [WINDOW] [LINKS <layer>...] SHOWS <header>)
 #     folder  every .cpp under it is the library's source, and it is the library's include root
+#     WINDOW  it uses SDL and OpenGL (built only where they are); no other layer includes them
 #     LINKS   the layers it builds on; it sees their headers and no others
 #     SHOWS   one of its own headers that needs nothing outside its links (the probes include it)
 #
-# After the list: CAFE_LAYERS names them in order; CAFE_LAYER_<library>_DIR, _LINKS and _SHOWS
-# hold a row; cafe_layer_reach(<library> <var>) gives every layer it sees, itself included.
+# After the list: CAFE_LAYERS names them in order; CAFE_LAYER_<library>_DIR, _LINKS, _SHOWS and
+# _WINDOW hold a row; cafe_layer_reach(<library> <var>) gives every layer it sees, itself included.
 set(CAFE_LAYERS)
 function(cafe_layer name dir)
-  cmake_parse_arguments(arg "" "SHOWS" "LINKS" ${ARGN})
+  cmake_parse_arguments(arg "WINDOW" "SHOWS" "LINKS" ${ARGN})
   if(NOT arg_SHOWS)
     message(FATAL_ERROR "cafe_layer(${name}): SHOWS <one of its headers> is missing")
   endif()
@@ -25,6 +26,7 @@ function(cafe_layer name dir)
   set(CAFE_LAYER_${name}_DIR "${dir}" PARENT_SCOPE)
   set(CAFE_LAYER_${name}_LINKS "${arg_LINKS}" PARENT_SCOPE)
   set(CAFE_LAYER_${name}_SHOWS "${arg_SHOWS}" PARENT_SCOPE)
+  set(CAFE_LAYER_${name}_WINDOW ${arg_WINDOW} PARENT_SCOPE)
   set(CAFE_LAYERS ${CAFE_LAYERS} ${name} PARENT_SCOPE)
 endfunction()
 
@@ -41,12 +43,13 @@ cafe_layer(cafe_game game LINKS cafe_engine cafe_input cafe_services cafe_fpskit
 # What is shown and heard, without SDL or OpenGL.
 cafe_layer(cafe_presentation apps/presentation LINKS cafe_game
   SHOWS apps/presentation/view/scene_view.hpp)
-# The headless session, the automation protocol, the autoplay, the content checks.
-cafe_layer(cafe_automation apps/automation LINKS cafe_game
+# The headless session, the automation protocol, the autoplay, the content checks; it answers
+# where the interface draws an element through the presentation.
+cafe_layer(cafe_automation apps/automation LINKS cafe_game cafe_presentation
   SHOWS apps/automation/session/runner.hpp)
 # The window: SDL, OpenGL, the audio device, sockets and the frontend that composes them. The
 # folder's main.cpp is the program, not the library.
-cafe_layer(cafe_frontend apps/cafe LINKS cafe_automation cafe_presentation
+cafe_layer(cafe_frontend apps/cafe WINDOW LINKS cafe_automation cafe_presentation
   SHOWS apps/cafe/window/frontend_options.hpp)
 
 function(cafe_layer_reach name out)

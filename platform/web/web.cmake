@@ -51,11 +51,11 @@ cafe_layer_library(cafe_input)
 cafe_layer_library(cafe_services)
 cafe_layer_library(cafe_fpskit)
 cafe_layer_library(cafe_game)
-cafe_layer_library(cafe_automation)
-target_compile_definitions(cafe_automation PRIVATE CAFE_CONTENT_DIR="/content")
 cafe_layer_library(cafe_presentation)
 set_source_files_properties("${CMAKE_SOURCE_DIR}/apps/presentation/sound/vorbis.cpp"
   TARGET_DIRECTORY cafe_presentation PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+cafe_layer_library(cafe_automation)
+target_compile_definitions(cafe_automation PRIVATE CAFE_CONTENT_DIR="/content")
 cafe_layer_library(cafe_frontend EXCLUDE "/apps/cafe/main\\.cpp$" "desktop_seams\\.cpp$"
   EXTRA "${CMAKE_SOURCE_DIR}/apps/web/web_seams.cpp"
   LINK "${web_prefix}/lib/libSDL2_ttf.a" "${web_prefix}/lib/libfreetype.a" "${web_prefix}/lib/libSDL2.a")

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "apps/automation/autoplay/autoplay.hpp"
-#include "tests/automation/session_fixture.hpp"
+#include "tests/support/session_fixture.hpp"
 #include "tests/support/story_tasks.hpp"
 
 namespace {

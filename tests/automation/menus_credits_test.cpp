@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "game/menus/CreditsPages.hpp"
-#include "tests/automation/session_fixture.hpp"
+#include "tests/support/session_fixture.hpp"
 
 namespace {
 

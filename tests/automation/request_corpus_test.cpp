@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/automation/session_fixture.hpp"
+#include "tests/support/session_fixture.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/automation/session_fixture.hpp"
+#include "tests/support/session_fixture.hpp"
 
 namespace {
 

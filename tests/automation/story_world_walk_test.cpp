@@ -9,7 +9,7 @@
 
 #include "apps/automation/autoplay/navigation.hpp"
 #include "apps/automation/protocol/protocol_util.hpp"
-#include "tests/automation/session_fixture.hpp"
+#include "tests/support/session_fixture.hpp"
 
 namespace {
 

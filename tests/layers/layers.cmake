@@ -2,7 +2,8 @@
 # each library hands to whatever links it (include_probe.cmake). The layers and their links are
 # the list of cmake/layers.cmake: each layer must see the header it shows, and must not see the
 # header of any layer it does not reach through its links (a layer above it, or one beside it),
-# nor a program's folder or the test support.
+# nor a program's folder or the test support. A layer that is not the window's includes no
+# window header (no_window_headers.cmake).
 set(outside_headers apps/cafe-sim/main.cpp tests/support/test_engine.hpp)
 
 set(layer_probe_script "${CMAKE_CURRENT_LIST_DIR}/include_probe.cmake")
@@ -31,4 +32,9 @@ foreach(library ${CAFE_LAYERS})
   foreach(header ${refused})
     cafe_include_probe("Layers.${library}.refuses.${header}" ${library} ${header} missing)
   endforeach()
+  if(NOT CAFE_LAYER_${library}_WINDOW)
+    add_test(NAME "Layers.${library}.includes_no_window_headers" COMMAND ${CMAKE_COMMAND}
+      -DDIR=${CMAKE_SOURCE_DIR}/${CAFE_LAYER_${library}_DIR}
+      -P ${CMAKE_CURRENT_LIST_DIR}/no_window_headers.cmake)
+  endif()
 endforeach()

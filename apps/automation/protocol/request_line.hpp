@@ -23,7 +23,7 @@ enum class RefusalCode {
   Disabled,         // "disabled": the component is switched off
   NotInteractable,  // "not_interactable"
   OutOfReach,       // "out_of_reach": the player cannot aim at, reach or stand by it
-  NotDrawn,         // "not_drawn": the window does not show it now
+  NotDrawn,         // "not_drawn": the interface does not show it now
   TimedOut,         // "timed_out": a wait ran out of time
   GameCodeFailed,   // "game_code_failed": the game's own code threw
   RunEnded,         // "run_ended": the game has quit

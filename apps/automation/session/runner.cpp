@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "apps/automation/protocol/locate.hpp"
 #include "apps/automation/protocol/protocol_util.hpp"
 #include "apps/automation/protocol/waits.hpp"
 #include "apps/automation/session/shutdown_signals.hpp"
@@ -109,6 +110,15 @@ Session::Session(Options options)
     trace_out_.open(options_.trace_file, std::ios::out | std::ios::trunc);
     if (!trace_out_) throw StartupError({options_.trace_file.string() + ": cannot be written"});
   }
+
+  // Where the interface draws an element, as the run lays it out; a window answers from what it
+  // draws instead.
+  add_command("locate", [](Session& session, const nlohmann::json& request) {
+    if (request.value("ad_close", false))
+      throw Refusal(RefusalCode::NotDrawn,
+                    "a run without a window draws no full-screen ad; the ad command answers it");
+    return locate_reply(headless_ui(session.engine()), request);
+  });
 
   install_log_sink();
   engine::StaticRegistry::reset_all();

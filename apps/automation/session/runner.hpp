@@ -108,7 +108,8 @@ class Session {
   // {"ok":true,"frame":...,"scene":...,"timescale":...}: where the run is, as waits reply.
   nlohmann::json frame_state();
 
-  // Extra commands of a frontend (a screenshot, the autoplay). Built-in names cannot be replaced.
+  // Extra commands of a frontend (a screenshot, the autoplay). Built-in names cannot be replaced;
+  // "locate", answered from the headless layout, can (a window answers from what it draws).
   using Command = std::function<nlohmann::json(Session&, const nlohmann::json& request)>;
   void add_command(std::string name, Command command);
 

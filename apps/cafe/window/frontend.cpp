@@ -92,12 +92,11 @@ glm::ivec2 Frontend::pixels() const {
 }
 
 float Frontend::ui_scale() const {
-  const glm::vec2 p(pixels());
-  return std::min(p.y / kReferenceHeight, p.x / kReferenceWidth);
+  return cafe_app::ui_scale(pixels());
 }
 
 glm::vec2 Frontend::screen() const {
-  return glm::vec2(pixels()) / ui_scale();
+  return screen_units(pixels());
 }
 
 void Frontend::sync_screen() {

@@ -34,13 +34,6 @@ class AudioOut;
 class Inspector;
 class LiveContent;
 
-// Interface elements are laid out on a screen at least this many units wide and high, whatever
-// the window's pixels: a canvas that scales with the screen's height, and on a screen narrower
-// than 16:9 (a phone held upright) with its width instead, so the menus and pop-ups, laid out
-// for 960 by 540, fit across it; the extra room goes above and below.
-inline constexpr float kReferenceHeight = 540.0f;
-inline constexpr float kReferenceWidth = 960.0f;
-
 class Frontend final : private PointerHost {
  public:
   explicit Frontend(FrontendOptions options);  // throws WindowUnavailable, runner::StartupError

@@ -344,6 +344,33 @@ UiFrame build_ui(const engine::Engine& engine, glm::vec2 screen) {
   return frame;
 }
 
+float ui_scale(glm::ivec2 pixels) {
+  const glm::vec2 p(pixels);
+  return std::min(p.y / kReferenceHeight, p.x / kReferenceWidth);
+}
+
+glm::vec2 screen_units(glm::ivec2 pixels) {
+  return glm::vec2(pixels) / ui_scale(pixels);
+}
+
+std::optional<Rect> drawn_bounds(const UiFrame& frame,
+                                 const std::function<bool(const engine::SceneObject&)>& drawn_for) {
+  std::optional<Rect> box;
+  for (const UiItem& item : frame.items) {
+    if (!item.object || item.rect.w <= 0 || item.rect.h <= 0) continue;
+    if (!drawn_for(*item.object)) continue;
+    if (!box) {
+      box = item.rect;
+      continue;
+    }
+    const float x0 = std::min(box->x, item.rect.x), y0 = std::min(box->y, item.rect.y);
+    const float x1 = std::max(box->x + box->w, item.rect.x + item.rect.w);
+    const float y1 = std::max(box->y + box->h, item.rect.y + item.rect.h);
+    box = Rect{x0, y0, x1 - x0, y1 - y0};
+  }
+  return box;
+}
+
 std::optional<Rect> screen_rect(const engine::SceneObject& object, glm::vec2 screen) {
   std::vector<const engine::SceneObject*> chain;
   bool under_canvas = false;

@@ -4,6 +4,7 @@
 // buttons (grey when not interactable), sliders and canvas-group alpha. Nothing here knows a
 // particular screen, so a new panel in a scene file shows up without code. No OpenGL here: the
 // list is plain data that the renderer draws and the tests read.
+#include <functional>
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
@@ -89,12 +90,27 @@ struct PanelLayout {
 };
 PanelLayout lay_out(const Panel& root, glm::vec2 screen);
 
+// Interface elements are laid out on a screen at least this many units wide and high, whatever
+// its pixels: a canvas that scales with the screen's height, and on a screen narrower than 16:9
+// (a phone held upright) with its width instead, so the menus and pop-ups, laid out for 960 by
+// 540, fit across it; the extra room goes above and below.
+inline constexpr float kReferenceHeight = 540.0f;
+inline constexpr float kReferenceWidth = 960.0f;
+// Pixels per interface unit on a screen of `pixels`, and that screen's size in units.
+float ui_scale(glm::ivec2 pixels);
+glm::vec2 screen_units(glm::ivec2 pixels);
+
 // Builds the draw list of every enabled canvas of the running engine, canvases ordered by
 // sorting order and then hierarchy order.
 UiFrame build_ui(const engine::Engine& engine, glm::vec2 screen);
 
 // The rectangle an object of the interface occupies on the screen, if it lies under a canvas.
 std::optional<Rect> screen_rect(const engine::SceneObject& object, glm::vec2 screen);
+
+// The rectangle that covers every item of `frame` drawn for an object `drawn_for` accepts (an
+// element and its children, say); none when nothing of it is drawn.
+std::optional<Rect> drawn_bounds(const UiFrame& frame,
+                                 const std::function<bool(const engine::SceneObject&)>& drawn_for);
 
 // What a press at `point` reaches: the topmost element that takes the pointer, and the button
 // on it or on one of its parents (null when the element belongs to no button). An on-screen

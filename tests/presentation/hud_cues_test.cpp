@@ -1,10 +1,10 @@
 // The drawn cues as plain items: the goal marker over the view or at its edge, never over the
 // crosshair, and the minimap of the surroundings around the player.
+#include "apps/presentation/view/hud_cues.hpp"
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
-
-#include "apps/presentation/view/hud_cues.hpp"
 
 namespace {
 

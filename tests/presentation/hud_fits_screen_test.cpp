@@ -1,18 +1,16 @@
 // The level's on-screen information and touch controls hold to the screen's corners, so a phone
 // held upright shows and answers them as a wide screen does: every element lies whole on the
 // screen, the information keeps to the top and the stick and buttons to the bottom, the stick and
-// the buttons do not cover each other, and a press on the drawn button holds its axis.
-#include <SDL2/SDL.h>
+// the buttons do not cover each other, and a press on the drawn button reaches it and its axis.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
-#include "apps/cafe/window/frontend.hpp"
 #include "apps/presentation/view/ui_layout.hpp"
-#include "platform/input/touch_input.hpp"
-#include "tests/apps/app_content.hpp"
+#include "platform/input/touch_controls.hpp"
+#include "tests/presentation/shipped_screen.hpp"
 
 namespace {
 
@@ -25,11 +23,11 @@ struct HudFitsScreenSize {
 const HudFitsScreenSize kHudFitsScreenSizes[] = {
     {"wide", 960, 540}, {"upright", 540, 960}, {"tall", 720, 1600}};
 
-class HudFitsScreenTest : public cafe_test::ShippedWindowTest,
+class HudFitsScreenTest : public cafe_test::ShippedScreenTest,
                           public ::testing::WithParamInterface<HudFitsScreenSize> {
  protected:
   void SetUp() override {
-    open_window(std::string("hud-fits-") + GetParam().name, GetParam().width, GetParam().height);
+    open_screen(std::string("hud-fits-") + GetParam().name, GetParam().width, GetParam().height);
   }
 
   // Plays the level with this index up to its first moments of play.
@@ -41,16 +39,16 @@ class HudFitsScreenTest : public cafe_test::ShippedWindowTest,
   }
 
   cafe_app::Rect rect_of(const std::string& address) {
-    auto& object = frontend_->session().object_at(address);
+    auto& object = session().object_at(address);
     EXPECT_TRUE(object.active_in_hierarchy()) << address;
-    auto rect = cafe_app::screen_rect(object, frontend_->screen());
+    auto rect = cafe_app::screen_rect(object, screen_size());
     EXPECT_TRUE(rect) << address;
     return rect.value_or(cafe_app::Rect{});
   }
 
   void expect_on_screen(const std::string& address) {
     const cafe_app::Rect r = rect_of(address);
-    const glm::vec2 screen = frontend_->screen();
+    const glm::vec2 screen = screen_size();
     EXPECT_GE(r.x, 0.0f) << address;
     EXPECT_GE(r.y, 0.0f) << address;
     EXPECT_LE(r.x + r.w, screen.x + 0.5f) << address << " ends past the right edge";
@@ -61,23 +59,12 @@ class HudFitsScreenTest : public cafe_test::ShippedWindowTest,
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
   }
 
-  // A press at the centre of the drawn control holds `axis` until it is let go.
+  // A press at the centre of the drawn control reaches that control and holds `axis`.
   void expect_press_holds(const std::string& address, const std::string& axis) {
-    const cafe_app::Rect r = rect_of(address);
-    const float units_per_pixel = frontend_->screen().x / static_cast<float>(frontend_->pixels().x);
-    auto mouse = [&](Uint32 type) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = static_cast<int>(r.center().x / units_per_pixel);
-      e.button.y = static_cast<int>(r.center().y / units_per_pixel);
-      frontend_->handle_event(e);
-      frontend_->frame(1.0 / 60.0);
-    };
-    mouse(SDL_MOUSEBUTTONDOWN);
-    EXPECT_EQ(input::TouchInput::get_axis(axis), 1.0f) << address;
-    mouse(SDL_MOUSEBUTTONUP);
-    EXPECT_EQ(input::TouchInput::get_axis(axis), 0.0f) << address;
+    const cafe_app::PointerHit hit = cafe_app::pointer_hit(current_ui(), rect_of(address).center());
+    ASSERT_NE(hit.axis_button, nullptr) << "a press on " << address << " reaches no control";
+    EXPECT_EQ(hit.axis_button->axis, axis) << address;
+    EXPECT_EQ(&hit.axis_button->object(), &session().object_at(address)) << address;
   }
 };
 
@@ -93,7 +80,7 @@ TEST_P(HudFitsScreenTest, TheWalkingLevelsInformationAndControlsAreWholeOnScreen
       << "the task text stays clear of the pause button";
   // On any shape the information keeps to the top edge and the controls to the bottom, under
   // the thumbs, leaving the view between them clear.
-  const float height = frontend_->screen().y;
+  const float height = screen_size().y;
   const cafe_app::Rect pause = rect_of("PauseButton"), stick = rect_of("Joystick"),
                        use = rect_of("UseButton");
   EXPECT_LT(pause.y, height * 0.1f);
@@ -114,10 +101,10 @@ TEST_P(HudFitsScreenTest, TheTimedLevelsClockAndCleanButtonAreWholeOnScreen) {
   expect_press_holds("AttackButtonLevel5", "Fire");
 }
 
-class HudPromptTest : public cafe_test::ShippedWindowTest {
+class HudPromptTest : public cafe_test::ShippedScreenTest {
  protected:
   void SetUp() override {
-    open_window("hud-prompts");
+    open_screen("hud-prompts");
     ask({{"cmd", "load"}, {"scene", "Cafe"}});
     ask({{"cmd", "until"}, {"scene", "Cafe"}, {"timeout", 10}});
   }

@@ -1,23 +1,24 @@
 // Every menu, pop-up and panel fits the screen it is drawn on, across (960x540) and on a phone
 // held upright (540x960, 390x844): nothing the lobby, the quit question, the settings or the
-// rate pop-up draws reaches past the screen's edges.
+// rate pop-up draws reaches past the screen's edges. Laid out as a window of that many pixels
+// lays it out, without opening one.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "apps/presentation/view/rate_popup.hpp"
 #include "platform/services/device.hpp"
-#include "tests/apps/app_content.hpp"
+#include "tests/presentation/shipped_screen.hpp"
 
 namespace {
 
-class ScreenFitTest : public cafe_test::ShippedWindowTest {
+class ScreenFitTest : public cafe_test::ShippedScreenTest {
  protected:
   // Everything drawn now lies on the screen (half a unit of rounding allowed), or covers all of
   // it (a pop-up's dimmed backdrop).
   void expect_all_on_screen(const std::string& what) {
     SCOPED_TRACE(what);
-    const cafe_app::UiFrame ui = frontend_->current_ui();
+    const cafe_app::UiFrame ui = current_ui();
     ASSERT_FALSE(ui.items.empty());
     for (const auto& item : ui.items) expect_on_screen(item.rect, ui.screen, item);
   }
@@ -43,7 +44,7 @@ TEST_F(ScreenFitTest, TheMenusAndPopUpsFitAScreenAcrossAndUpright) {
   for (const auto& size : sizes) {
     const std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
     SCOPED_TRACE(at);
-    open_window("fit-" + at, size.width, size.height);
+    open_screen("fit-" + at, size.width, size.height);
     ask({{"cmd", "until"}, {"object", "PrivacyPolicyPanel"}, {"active", true}, {"timeout", 20}});
     expect_all_on_screen("the consent");
     ask({{"cmd", "press"}, {"op", "MainMenuGame.OnAccept"}});
@@ -57,8 +58,8 @@ TEST_F(ScreenFitTest, TheMenusAndPopUpsFitAScreenAcrossAndUpright) {
     expect_all_on_screen("the settings");
     click("SettingsCloseButton");
 
-    // The rate pop-up is drawn by the window over whatever shows.
-    const glm::vec2 screen = frontend_->current_ui().screen;
+    // The rate pop-up is drawn by the frontend over whatever shows.
+    const glm::vec2 screen = current_ui().screen;
     for (int i = 0; i < 3; ++i) services::RatePopup::count_custom_event();
     services::RatePopup::ask_to_show();
     ASSERT_TRUE(services::RatePopup::showing());

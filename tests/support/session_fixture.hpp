@@ -1,6 +1,7 @@
 #pragma once
 // A protocol session of the shipped game on a fresh data folder of its own, removed afterwards:
-// for tests that play the real scenes in-process the way cafe-sim does.
+// for tests that play the real scenes in-process the way cafe-sim does. Only for the test
+// programs that link cafe_automation.
 #include <unistd.h>
 
 #include <atomic>

@@ -1,9 +1,10 @@
 // The interface layout the window draws and the presses it takes, on small scene documents.
+#include "apps/presentation/view/ui_layout.hpp"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "apps/presentation/view/ui_layout.hpp"
 #include "platform/engine/data/scene_loader.hpp"
 #include "tests/support/test_engine.hpp"
 
