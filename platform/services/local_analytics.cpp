@@ -15,6 +15,7 @@
 
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/log.hpp"
+#include "platform/engine/core/regular_files.hpp"
 #include "platform/engine/core/trace.hpp"
 
 namespace services {
@@ -84,20 +85,20 @@ class AnalyticsFile {
 
  private:
   std::optional<std::string> open() {
-    constexpr int kFlags = O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC;
     // Read access lets a torn last line be found; a file that only allows writing is appended to
-    // as it is.
-    fd_ = ::open(path_.c_str(), O_RDWR | kFlags, 0644);
-    if (fd_ < 0 && errno == EACCES) fd_ = ::open(path_.c_str(), O_WRONLY | kFlags, 0644);
-    if (fd_ < 0) return std::string(std::strerror(errno));
+    // as it is. A link in the file's place is not followed: the game never writes outside its
+    // folder.
+    std::string problem;
+    fd_ = engine::open_regular_file(path_, O_RDWR | O_APPEND | O_CREAT, 0644, problem);
+    if (fd_ < 0 && errno == EACCES)
+      fd_ = engine::open_regular_file(path_, O_WRONLY | O_APPEND | O_CREAT, 0644, problem);
+    if (fd_ < 0) return "it " + problem;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd_, &st) != 0) {
       ::close(fd_);
       fd_ = -1;
-      return std::string("it is not a regular file");
+      return std::string(std::strerror(errno));
     }
-    // Regular files never block; the flag only guarded the open.
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     drop_torn_line(st.st_size);
     return std::nullopt;
   }

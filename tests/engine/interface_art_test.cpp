@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/engine/data/scene_pictures.hpp"
 #include "platform/engine/data/sprite_style.hpp"
 #include "platform/engine/models/model_library.hpp"
 #include "tests/support/scene_files.hpp"
@@ -202,6 +203,38 @@ TEST_F(SpritePictureFolder, BadPicturesAndStylesAreReportedNotLoaded) {
     EXPECT_NE(problems[0].find(expected), std::string::npos) << problems[0];
     EXPECT_FALSE(s.style.icon);
   }
+}
+
+// A scene that names one picture from hundreds of sprites holds it once, however many scenes
+// load; a changed file is decoded anew, and past the scenes' budget a picture is refused.
+TEST_F(SpritePictureFolder, OnePictureNamedByManySpritesIsDecodedOnceAndShared) {
+  const std::size_t held_before = engine::scene_picture_bytes_held();
+  std::vector<engine::Sprite> sprites(300);
+  for (auto& s : sprites) EXPECT_TRUE(style({{"picture", "coin.png"}}, s).empty());
+  for (const auto& s : sprites) {
+    ASSERT_TRUE(s.style.icon);
+    EXPECT_EQ(s.style.icon, sprites[0].style.icon);
+  }
+  EXPECT_EQ(engine::scene_picture_bytes_held() - held_before, std::size_t{96} * 96 * 4);
+
+  fs::copy_file("content/pictures/icon-lock-fill.png", content() / "pictures" / "coin.png",
+                fs::copy_options::overwrite_existing);
+  engine::Sprite changed;
+  EXPECT_TRUE(style({{"picture", "coin.png"}}, changed).empty());
+  ASSERT_TRUE(changed.style.icon);
+  EXPECT_NE(changed.style.icon, sprites[0].style.icon);
+
+  engine::set_scene_picture_budget(engine::scene_picture_bytes_held());
+  fs::copy_file("content/pictures/icon-coin.png", content() / "pictures" / "other.png");
+  engine::Sprite refused;
+  const auto problems = style({{"picture", "other.png"}}, refused);
+  engine::set_scene_picture_budget(engine::kScenePictureBudgetBytes);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("does not fit"), std::string::npos) << problems[0];
+  EXPECT_FALSE(refused.style.icon);
+  sprites.clear();
+  changed = {};
+  EXPECT_EQ(engine::scene_picture_bytes_held(), held_before) << "freed with the last sprite";
 }
 
 TEST_F(SpritePictureFolder, DocumentsAreReadFromTheGameFolderOnly) {

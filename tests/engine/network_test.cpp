@@ -394,6 +394,10 @@ TEST(DecodePictureTest, HostileHeadersAreRefusedBeforeDecoding) {
       {"PNG chunk longer than the file", idat, "chunk is longer"},
       {"empty", "", "empty"},
       {"PNG too large", gradient_picture(2049, 2, false), "larger than 2048x2048"},
+      {"PNG data inflating far past its small header",
+       cafe_test::bomb_png(64, 64, std::size_t{64} << 20), "inflates to more than its 64x64"},
+      {"PNG data inflating past a header at the limit",
+       cafe_test::bomb_png(2048, 2048, std::size_t{80} << 20), "inflates to more than"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -401,8 +405,11 @@ TEST(DecodePictureTest, HostileHeadersAreRefusedBeforeDecoding) {
     EXPECT_FALSE(engine::decode_picture(c.bytes, 2048, 2048, &why));
     EXPECT_NE(why.find(c.reason), std::string::npos) << why;
   }
-  // A real JPEG with ordinary tables still decodes.
+  // A real JPEG with ordinary tables still decodes, and so does data that fills its header.
   std::string why;
+  auto exact = engine::decode_picture(cafe_test::bomb_png(4, 4, 4 * 4 * 4 + 4), 2048, 2048, &why);
+  ASSERT_TRUE(exact) << why;
+  EXPECT_EQ(exact->width, 4);
   auto jpeg = engine::decode_picture(gradient_picture(8, 8, true), 2048, 2048, &why);
   ASSERT_TRUE(jpeg) << why;
   EXPECT_EQ(jpeg->width, 8);

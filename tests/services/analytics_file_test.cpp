@@ -95,8 +95,12 @@ TEST_F(AnalyticsFileTest, TroubleIsReportedOnceAndNeverBlocksOrTearsALine) {
     std::function<void(const fs::path& file)> setup;  // in this process
     std::function<void()> prepare;                    // in the game's process
     Expect expect;
-    const char* reason;  // part of the error line
+    const char* reason;                                         // part of the error line
+    std::function<void(const fs::path& file)> check = nullptr;  // afterwards, when set
   };
+  // A file outside the data folder, without a final newline: a line cut from it would show.
+  const fs::path outside = root_ / "outside.txt";
+  const std::string outside_text = "someone else's file\nits last line";
   const auto as_nobody = [] {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(4);
   };
@@ -104,9 +108,16 @@ TEST_F(AnalyticsFileTest, TroubleIsReportedOnceAndNeverBlocksOrTearsALine) {
       {"a plain file", [](const fs::path&) {}, nullptr, Expect::Written, ""},
       {"a folder in its place", [](const fs::path& f) { fs::create_directory(f); }, nullptr,
        Expect::Refused, "Is a directory"},
-      {"the full device in its place",
+      {"a link to the full device in its place",
        [](const fs::path& f) { fs::create_symlink("/dev/full", f); }, nullptr, Expect::Refused,
-       "not a regular file"},
+       "symbolic link"},
+      {"a link to a file outside its folder",
+       [&](const fs::path& f) {
+         std::ofstream(outside, std::ios::binary) << outside_text;
+         fs::create_symlink(outside, f);
+       },
+       nullptr, Expect::Refused, "symbolic link",
+       [&](const fs::path&) { EXPECT_EQ(file_text(outside), outside_text) << "untouched"; }},
       {"a FIFO nobody reads", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); },
        nullptr, Expect::Refused, "not a regular file"},
       {"a read-only file",
@@ -163,6 +174,7 @@ TEST_F(AnalyticsFileTest, TroubleIsReportedOnceAndNeverBlocksOrTearsALine) {
         EXPECT_FALSE(nlohmann::json::parse(line, nullptr, false).is_discarded()) << line;
       }
     }
+    if (c.check) c.check(file);
     if (c.expect == Expect::Written) {
       const auto lines = file_lines(file);
       ASSERT_FALSE(lines.empty());

@@ -1,14 +1,10 @@
 #include "platform/engine/data/json_limits.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
+
+#include "platform/engine/core/regular_files.hpp"
 
 namespace engine {
 
@@ -72,38 +68,7 @@ std::optional<float> json_float32(const nlohmann::json& v) {
 
 std::optional<std::string> read_content_file(const std::filesystem::path& file,
                                              std::string& problem) {
-  // Opened without blocking, then checked on the open descriptor: a FIFO with no writer must not
-  // hang the loader, and the file checked is the file read.
-  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    problem = errno == ENOENT ? "cannot be read: no such file"
-                              : std::string("cannot be read: ") + std::strerror(errno);
-    return std::nullopt;
-  }
-  struct stat info {};
-  std::optional<std::string> out;
-  if (::fstat(fd, &info) != 0) {
-    problem = std::string("cannot be read: ") + std::strerror(errno);
-  } else if (S_ISDIR(info.st_mode)) {
-    problem = "is a folder, not a file";
-  } else if (!S_ISREG(info.st_mode)) {
-    problem = "is not a regular file";
-  } else if (static_cast<unsigned long long>(info.st_size) > kMaxContentFileBytes) {
-    problem = "is larger than " + std::to_string(kMaxContentFileBytes >> 20) + " MB";
-  } else {
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    out = std::move(bytes);
-  }
-  ::close(fd);
-  return out;
+  return read_regular_file(file, kMaxContentFileBytes, problem);
 }
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 
 #include "platform/engine/data/codec.hpp"
 #include "platform/engine/data/json_limits.hpp"
-#include "platform/engine/net/network.hpp"
+#include "platform/engine/data/scene_pictures.hpp"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -54,14 +54,8 @@ std::shared_ptr<Texture> read_picture(const fs::path& pictures, const std::strin
     return nullptr;
   }
   std::string problem;
-  auto bytes = read_content_file(pictures / name, problem);
-  if (!bytes) {
-    problems.push_back(where + ": picture '" + name + "' " + problem);
-    return nullptr;
-  }
-  std::string error;
-  auto texture = decode_picture(*bytes, kMaxSpritePicturePixels, kMaxSpritePicturePixels, &error);
-  if (!texture) problems.push_back(where + ": picture '" + name + "' does not decode: " + error);
+  auto texture = shared_scene_picture(pictures / name, kMaxSpritePicturePixels, problem);
+  if (!texture) problems.push_back(where + ": picture '" + name + "' " + problem);
   return texture;
 }
 

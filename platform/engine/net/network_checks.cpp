@@ -1,5 +1,6 @@
 // The checks on outside input that need no engine: which addresses are fetched, how outside text
 // is shown, and picture decoding. Kept apart so the fuzz targets build them alone.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -21,8 +22,30 @@
 // entries the file never defined; cleared memory makes those reads find empty tables (decoding then
 // fails) instead of whatever an earlier allocation left there.
 #define STBI_MALLOC(size) std::calloc(1, size)
-#define STBI_REALLOC(p, size) std::realloc(p, size)
+#define STBI_REALLOC(p, size) engine::bounded_realloc(p, size)
 #define STBI_FREE(p) std::free(p)
+
+namespace engine {
+namespace {
+
+// The decoder grows two buffers with realloc while it reads a PNG: the compressed data it gathers
+// from the file's chunks and the inflated rows. The inflater keeps doubling its buffer for as
+// long as the data goes on, so a small file whose header says 2048x2048 could inflate to
+// gigabytes. While a picture decodes, no buffer may grow past the bound set here from the header
+// and the file (decode_picture); a refused growth ends the decoding with an error.
+thread_local std::size_t realloc_bound = SIZE_MAX;
+thread_local bool realloc_refused = false;
+
+void* bounded_realloc(void* p, std::size_t size) {
+  if (size > realloc_bound) {
+    realloc_refused = true;
+    return nullptr;
+  }
+  return std::realloc(p, size);
+}
+
+}  // namespace
+}  // namespace engine
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -94,7 +117,8 @@ bool jpeg_tables_fit(std::string_view bytes) {
 
 // The same decoder reserves memory for a PNG chunk's declared length before it looks for the data,
 // so a few bytes could make it ask for gigabytes. Every chunk must fit in the bytes received.
-bool png_chunks_fit(std::string_view bytes) {
+// Adds the bytes of the compressed pixel data (IDAT chunks) to `compressed`.
+bool png_chunks_fit(std::string_view bytes, std::size_t& compressed) {
   auto be32 = [&](std::size_t i) {
     std::uint32_t v = 0;
     for (std::size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(bytes[i + k]);
@@ -106,9 +130,29 @@ bool png_chunks_fit(std::string_view bytes) {
     const std::size_t room = bytes.size() - pos - 8;  // data and the 4-byte check value
     if (length > room || room - length < 4) return false;
     if (bytes.substr(pos + 4, 4) == "IEND") return true;
+    if (bytes.substr(pos + 4, 4) == "IDAT") compressed += length;
     pos += 12 + static_cast<std::size_t>(length);
   }
   return true;  // cut off: the decoder reports it
+}
+
+// The most a PNG's inflated data may take, from its header: a filter byte and the packed samples
+// of every row (the decoder's own first guess), twice that for an interlaced picture, whose seven
+// passes each add their own filter bytes and padding. Zero when the header is not a PNG's.
+std::size_t png_inflated_bound(std::string_view bytes) {
+  if (bytes.size() < 29 || bytes.substr(12, 4) != "IHDR") return 0;
+  auto be32 = [&](std::size_t i) {
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(bytes[i + k]);
+    return std::size_t{v};
+  };
+  const std::size_t width = be32(16), height = be32(20);
+  const std::size_t depth = static_cast<unsigned char>(bytes[24]);
+  const unsigned color = static_cast<unsigned char>(bytes[25]);
+  const bool interlaced = bytes[28] != 0;
+  const std::size_t channels = color == 2 ? 3 : color == 4 ? 2 : color == 6 ? 4 : 1;
+  const std::size_t rows = (width * depth + 7) / 8 * height * channels + height;
+  return interlaced ? 2 * rows : rows;
 }
 
 }  // namespace
@@ -160,7 +204,9 @@ std::shared_ptr<Texture> decode_picture(std::string_view bytes, int max_width, i
   // Only a JPEG starts with FF; a PNG never does, and its compressed data may hold FF C4 anywhere.
   if (static_cast<unsigned char>(bytes[0]) == 0xFF && !jpeg_tables_fit(bytes))
     return fail("not a PNG or JPEG picture (a Huffman table is corrupt)");
-  if (bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) && !png_chunks_fit(bytes))
+  const bool png = bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
+  std::size_t compressed = 0;
+  if (png && !png_chunks_fit(bytes, compressed))
     return fail("not a PNG or JPEG picture (a chunk is longer than the picture)");
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
@@ -173,7 +219,18 @@ std::shared_ptr<Texture> decode_picture(std::string_view bytes, int max_width, i
     return fail("the picture is " + std::to_string(width) + "x" + std::to_string(height) +
                 ", larger than " + std::to_string(max_width) + "x" + std::to_string(max_height));
   int w = 0, h = 0;
+  // Checked above against the limits, so the bound is at most a few times the largest picture's
+  // pixels. The gathered compressed data may need up to twice its size (the decoder doubles it
+  // from 4 KB), which the file's size bounds.
+  const std::size_t inflated = png ? png_inflated_bound(bytes) : SIZE_MAX;
+  realloc_bound = png ? std::max(inflated, 2 * compressed + 4096) : SIZE_MAX;
+  realloc_refused = false;
   stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
+  realloc_bound = SIZE_MAX;
+  if (!pixels && realloc_refused)
+    return fail("the picture's data inflates to more than its " + std::to_string(width) + "x" +
+                std::to_string(height) + " header holds (over " + std::to_string(inflated >> 10) +
+                " KB)");
   if (!pixels) return fail(with_reason("the picture can't be decoded", stbi_failure_reason()));
   if (w != width || h != height) {
     stbi_image_free(pixels);
