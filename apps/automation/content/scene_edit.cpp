@@ -277,9 +277,8 @@ std::variant<Located, std::string> locate(SceneParts& parts, const FieldAddress&
 }
 
 std::optional<std::string> read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string problem;
+  return engine::read_content_file(file, problem);
 }
 
 // Written beside the file and renamed over it, so a reader never sees half a file.

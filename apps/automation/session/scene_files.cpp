@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/engine/data/json_limits.hpp"
 #include "platform/engine/data/scene_format.hpp"
 
 namespace runner {
@@ -18,14 +19,13 @@ struct Read {
 };
 
 std::optional<Read> read(const std::filesystem::path& file, std::ostream& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    out << file.string() << ": cannot be read\n";
+  std::string problem;
+  auto text = engine::read_content_file(file, problem);
+  if (!text) {
+    out << file.string() << ": " << problem << '\n';
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  Read r{text.str(), {}};
+  Read r{std::move(*text), {}};
   try {
     r.canonical = engine::canonical_scene_text(nlohmann::json::parse(r.text));
   } catch (const nlohmann::json::exception& e) {

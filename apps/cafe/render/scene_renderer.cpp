@@ -10,16 +10,10 @@
 
 #include "apps/cafe/render/gl_program.hpp"
 #include "apps/cafe/render/procedural_textures.hpp"
+#include "platform/engine/core/log.hpp"
 #include "platform/engine/models/model_file.hpp"
 #include "platform/engine/models/model_library.hpp"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+#include "platform/engine/net/network.hpp"
 
 namespace cafe_app {
 namespace {
@@ -346,18 +340,23 @@ SceneRenderer::GpuMesh SceneRenderer::upload(const std::vector<float>& vertices,
 GLuint SceneRenderer::texture_file(const std::filesystem::path& file) {
   const std::string key = "file:" + file.string();
   if (auto it = textures_.find(key); it != textures_.end()) return it->second;
-  int w = 0, h = 0, n = 0;
-  stbi_uc* px = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+  // Decoded through the engine's bounded decoder, once per file: the pixels are let go as soon
+  // as they are on the graphics card.
+  std::string problem;
+  const auto picture = engine::read_model_texture(file, problem);
   GLuint t = 0;
-  if (px) {
+  if (picture) {
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, picture->pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    stbi_image_free(px);
+  } else {
+    engine::Log::error("Model texture " + engine::printable(file.string()) + " " + problem +
+                       "; the model is drawn in its colours");
   }
   return textures_[key] = t ? t : white_;
 }
@@ -398,7 +397,15 @@ const SceneRenderer::GpuMesh* SceneRenderer::load_model(const std::string& id) {
   auto it = models_.find(id);
   if (it == models_.end()) {
     std::unique_ptr<GpuMesh> gpu;
-    if (auto mesh = engine::read_model_file(model_dir_ / (id + ".mesh"))) {
+    const auto file = model_dir_ / (id + ".mesh");
+    std::string problem;
+    auto mesh = engine::read_model_file(file, &problem);
+    // A model the pack does not hold is drawn as a box quietly; a file in its place that is
+    // refused is said once.
+    if (!mesh && problem != "cannot be read: no such file")
+      engine::Log::error("Model mesh " + engine::printable(file.string()) + " " + problem +
+                         "; a box stands in for it");
+    if (mesh) {
       // Parts are regrouped by texture: the parts of one texture are drawn together, their
       // colours riding on the vertices.
       std::vector<float> v(mesh->vertices.size() * kFloatsPerVertex);

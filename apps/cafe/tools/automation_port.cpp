@@ -16,6 +16,7 @@
 #include "apps/cafe/input/input_holds.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/object.hpp"
+#include "platform/engine/core/regular_files.hpp"
 
 namespace cafe_app {
 namespace {
@@ -87,11 +88,11 @@ AutomationPort::TokenFile::TokenFile(std::filesystem::path path, const std::stri
     : file(std::move(path)), token(text), problem(write_token_file(file, token)) {}
 
 AutomationPort::TokenFile::~TokenFile() {
-  // A token left behind would only mislead: the next start makes a new one.
-  std::ifstream in(file);
-  std::string written;
-  std::getline(in, written);
-  if (written == token) {
+  // A token left behind would only mislead: the next start makes a new one. Read without
+  // blocking: whatever now lies in the file's place cannot hold up the quit.
+  std::string problem;
+  const auto written = engine::read_regular_file(file, 4096, problem);
+  if (written && *written == token + "\n") {
     std::error_code ec;
     std::filesystem::remove(file, ec);
   }

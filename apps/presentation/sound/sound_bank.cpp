@@ -6,6 +6,8 @@
 
 #include "apps/presentation/sound/synth_clips.hpp"
 #include "apps/presentation/sound/vorbis.hpp"
+#include "platform/engine/core/regular_files.hpp"
+#include "platform/engine/data/json_limits.hpp"
 
 namespace cafe_app {
 
@@ -36,10 +38,15 @@ std::vector<float> mono_at_rate(const std::vector<float>& interleaved, int chann
 
 namespace {
 
-std::optional<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+// Sound files are opened without blocking and read only when they are regular files: a FIFO in
+// a sound's place is refused with a problem instead of hanging the window.
+constexpr std::size_t kMaxSoundFileBytes = std::size_t{64} << 20;
+
+std::optional<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& file,
+                                                    std::string& problem) {
+  auto bytes = engine::read_regular_file(file, kMaxSoundFileBytes, problem);
+  if (!bytes) return std::nullopt;
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 }  // namespace
@@ -63,9 +70,10 @@ void SoundBank::load(const json& catalogue, const std::filesystem::path& base) {
       clip.seconds = static_cast<double>(clip.samples.size()) / rate_;
     } else {
       const std::filesystem::path file = folder / entry.value("file", std::string());
-      auto bytes = read_bytes(file);
+      std::string problem;
+      auto bytes = read_bytes(file, problem);
       if (!bytes) {
-        problems_.push_back(name + ": cannot read " + file.string());
+        problems_.push_back(name + ": " + file.string() + " " + problem);
         continue;
       }
       if (clip.music) {
@@ -94,10 +102,21 @@ void SoundBank::load(const json& catalogue, const std::filesystem::path& base) {
 
 void SoundBank::load_folder(const std::filesystem::path& content) {
   const std::filesystem::path file = content / "sounds.json";
-  std::ifstream in(file);
-  if (!in) return;
+  std::string problem;
+  const auto text = engine::read_content_file(file, problem);
+  if (!text) {
+    // No catalogue is no problem (the window plays silent); an odd file in its place is.
+    if (problem != "cannot be read: no such file")
+      problems_.push_back(file.string() + ": " + problem);
+    return;
+  }
+  const auto catalogue = engine::parse_bounded_json(*text, problem);
+  if (!catalogue) {
+    problems_.push_back(file.string() + ": " + problem);
+    return;
+  }
   try {
-    load(json::parse(in), content);
+    load(*catalogue, content);
   } catch (const json::exception& e) {
     problems_.push_back(file.string() + ": " + e.what());
   }

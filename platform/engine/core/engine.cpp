@@ -17,7 +17,6 @@
 namespace engine {
 namespace {
 Engine* g_current = nullptr;
-constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
 const char* to_string(Reachability r) {

@@ -64,6 +64,8 @@ class Engine {
   void set_time_scale(float scale);
   static constexpr float kMaxTimeScale = 100.0f;
   static constexpr double kPhysicsStep = 0.02;
+  // Clock sums drift by rounding: a time within this of a deadline has reached it.
+  static constexpr double kTimeEpsilon = 1e-6;
 
   // ---- objects ----
   SceneObject& create_object(std::string name, SceneObject* parent = nullptr);

@@ -7,7 +7,6 @@
 
 namespace engine {
 namespace {
-constexpr double kTimeEpsilon = 1e-6;
 
 bool wait_over(const TimedSequence::promise_type& p, const Engine& e) {
   if (e.frame() <= p.since_frame) return false;  // every wait lasts into a later frame
@@ -17,9 +16,9 @@ bool wait_over(const TimedSequence::promise_type& p, const Engine& e) {
     case TimedSequence::WaitKind::Frame:
       return true;
     case TimedSequence::WaitKind::Scaled:
-      return e.time() + kTimeEpsilon >= p.until;
+      return e.time() + Engine::kTimeEpsilon >= p.until;
     case TimedSequence::WaitKind::Real:
-      return e.real_time() + kTimeEpsilon >= p.until;
+      return e.real_time() + Engine::kTimeEpsilon >= p.until;
     case TimedSequence::WaitKind::Condition:
       return !p.condition || p.condition();
   }

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/engine/core/regular_files.hpp"
+#include "platform/engine/net/network.hpp"
+
 namespace engine {
 namespace {
 
@@ -25,7 +28,7 @@ struct Writer {
 };
 
 struct Reader {
-  const std::vector<char>& bytes;
+  std::string_view bytes;
   std::size_t at = 0;
   bool ok = true;
   bool raw(void* p, std::size_t n) {
@@ -78,11 +81,20 @@ bool write_model_file(const std::filesystem::path& file, const ModelMesh& mesh) 
   return static_cast<bool>(out);
 }
 
-std::optional<ModelMesh> read_model_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+std::optional<ModelMesh> read_model_file(const std::filesystem::path& file, std::string* problem) {
+  std::string why;
+  const auto text = read_regular_file(file, kMaxModelFileBytes, why);
+  if (!text) {
+    if (problem) *problem = why;
+    return std::nullopt;
+  }
+  auto mesh = parse_model_file(*text);
+  if (!mesh && problem) *problem = "is not a mesh file or is damaged";
+  return mesh;
+}
+
+std::optional<ModelMesh> parse_model_file(std::string_view text) {
+  const std::string_view bytes = text;
   Reader r{bytes};
   char magic[8];
   if (!r.raw(magic, 8) || std::memcmp(magic, kMagic, 8) != 0) return std::nullopt;
@@ -113,6 +125,20 @@ std::optional<ModelMesh> read_model_file(const std::filesystem::path& file) {
   for (std::uint32_t i : m.indices)
     if (i >= vertices) return std::nullopt;
   return m;
+}
+
+std::shared_ptr<Texture> read_model_texture(const std::filesystem::path& file,
+                                            std::string& problem) {
+  const auto bytes = read_regular_file(file, kMaxModelFileBytes, problem);
+  if (!bytes) return nullptr;
+  std::string why;
+  auto texture = decode_model_texture(*bytes, &why);
+  if (!texture) problem = "does not decode: " + why;
+  return texture;
+}
+
+std::shared_ptr<Texture> decode_model_texture(std::string_view bytes, std::string* why) {
+  return decode_picture(bytes, kMaxModelTextureSide, kMaxModelTextureSide, why);
 }
 
 }  // namespace engine

@@ -12,9 +12,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <glm/glm.hpp>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/engine/components/rendering.hpp"
 
 namespace engine {
 
@@ -40,8 +44,25 @@ struct ModelMesh {
 
 // Writes `mesh` to `file`; false when the file cannot be written.
 bool write_model_file(const std::filesystem::path& file, const ModelMesh& mesh);
-// Reads a mesh file; nothing when it is missing, truncated, or its parts or indices point
-// outside the data (a damaged file must not reach the graphics driver).
-std::optional<ModelMesh> read_model_file(const std::filesystem::path& file);
+// The largest mesh or texture file read, and the largest texture side (the model pack writes
+// 512 at most; a picture whose header says more is refused before it is decoded).
+inline constexpr std::size_t kMaxModelFileBytes = std::size_t{64} << 20;
+inline constexpr int kMaxModelTextureSide = 2048;
+
+// Reads a mesh file; nothing (with `problem` set when given) when it is missing, not a regular
+// file (a FIFO, a folder), truncated, or its parts or indices point outside the data (a damaged
+// file must not reach the graphics driver).
+std::optional<ModelMesh> read_model_file(const std::filesystem::path& file,
+                                         std::string* problem = nullptr);
+// The same checks on the bytes of a mesh file.
+std::optional<ModelMesh> parse_model_file(std::string_view bytes);
+
+// A model's texture file beside its mesh (PNG or JPEG), decoded within kMaxModelTextureSide and
+// within the size its header gives; null with `problem` set ("is not a regular file (a FIFO)",
+// "does not decode: the picture's data inflates to more than ...").
+std::shared_ptr<Texture> read_model_texture(const std::filesystem::path& file,
+                                            std::string& problem);
+// The decoding alone, for the fuzz target.
+std::shared_ptr<Texture> decode_model_texture(std::string_view bytes, std::string* why = nullptr);
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/engine/core/log.hpp"
+#include "platform/engine/core/regular_files.hpp"
 
 namespace engine {
 namespace {
@@ -275,6 +276,7 @@ std::optional<Problem> read_snapshot(const std::filesystem::path& file, Values& 
   };
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return Problem{false, "there is no saved store"};
+  if (auto why = unusable_file_problem(file)) return Problem{false, "it " + *why};
   auto problem = read_from(file, SQLITE_OPEN_READONLY);
   if (!problem || problem->file_is_bad) return problem;
 
@@ -415,6 +417,15 @@ bool PreferenceStore::open_database() {
     return false;
   }
   if (!take_folder_lock()) return false;
+  // SQLite's own open would wait for ever on a FIFO and would write through a link: anything in
+  // the store's place that is not a regular file is left as it is, and the run goes on with its
+  // values in memory.
+  if (auto why = unusable_file_problem(path_)) {
+    Log::error("Preference store " + name + " " + *why +
+               "; the file is left as it is and settings and progress of this run are kept in "
+               "memory only");
+    return false;
+  }
   auto opened = open_checked(path_, db_, values_);
   if (opened.problem && opened.problem->file_is_bad) {
     const auto moved = move_aside(path_);
