@@ -16,18 +16,31 @@ class Vibration {
 };
 
 // The rate-the-app package: the game counts custom events and asks it to show its pop-up; the
-// package decides by its own rule (here: every third counted event) whether the pop-up shows.
-// Once the player has rated, the package remembers it in the preference store and never asks
-// again, in this run or a later one.
+// package decides by its own rules, kept in the preference store so they hold across runs:
+//   - the first time once kFirstAskAfter events were counted;
+//   - after "Later", again only once kLaterEvents more events were counted and kLaterDays days
+//     have passed;
+//   - after a rating or "No", never again.
 class RatePopup {
  public:
+  static constexpr int kFirstAskAfter = 3;
+  static constexpr int kLaterEvents = 5;
+  static constexpr int kLaterDays = 3;
   static constexpr const char* kRatedKey = "RatePopup.Rated";
+  static constexpr const char* kDeclinedKey = "RatePopup.Declined";
+  static constexpr const char* kEventsKey = "RatePopup.Events";       // counted in every run
+  static constexpr const char* kNextEventsKey = "RatePopup.AskAt";    // asks from this count on
+  static constexpr const char* kNextDayKey = "RatePopup.AskFromDay";  // and from this day on
   static void count_custom_event();
   static void ask_to_show();
   static bool showing();
-  static void dismiss();  // "Later": asked again at a later count
-  static void rated();    // "Rate": dismissed, and never asked again
+  static void dismiss();   // "Later": asked again after more events and days
+  static void rated();     // "Rate": dismissed, and never asked again
+  static void declined();  // "No": dismissed, and never asked again
   static bool has_rated();
+  // Today as a day number: the device's date, plus the run value "RatePopup.daysAhead" that
+  // tests set to let days pass.
+  static int today();
 };
 
 // The minimap package: the object the map follows.

@@ -5,6 +5,8 @@
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/run_values.hpp"
 #include "platform/engine/core/trace.hpp"
+#include "platform/engine/data/settings.hpp"
+#include "platform/services/device.hpp"
 
 namespace services {
 
@@ -19,6 +21,7 @@ struct SimState {
   bool loaded = false;
   bool destroyed = false;
   std::uint64_t load_generation = 0;  // a newer load makes the callbacks of an older one stale
+  bool waiting_for_popup = false;     // a show waits for the rate pop-up to close
 };
 
 const AdError kNoFill{3, "No fill"};
@@ -105,6 +108,7 @@ struct SimulatedAdNetwork::Access {
       return;
     }
     if constexpr (std::is_same_v<Ad, RewardedAd> || std::is_base_of_v<RewardedAd, Ad>) {
+      n.last_rewarded_at_ = now();
       if (outcome == "reward") {
         trace_ad("reward", self->format(), self->state);
         self->on_user_earned_reward.emit(Reward{"Reward", 1});
@@ -114,6 +118,11 @@ struct SimulatedAdNetwork::Access {
     self->on_closed.emit();
   }
 
+  static double now() {
+    auto* e = engine::Engine::current_or_null();
+    return e ? e->real_time() : 0.0;
+  }
+
   template <class Ad>
   static void show_full_screen(Ad& ad) {
     SimState& s = ad.state;
@@ -121,12 +130,28 @@ struct SimulatedAdNetwork::Access {
     if (s.destroyed || !running()) return;
     auto self = std::static_pointer_cast<Ad>(ad.shared_from_this());
     SimulatedAdNetwork& n = net();
+    if (ad.format() == AdFormat::Interstitial && s.loaded && !n.on_screen_) {
+      if (const char* reason = n.interstitial_held_back(now())) {
+        trace_ad("capped", ad.format(), s, {{"reason", reason}});
+        return;  // nothing shows; the ad stays loaded for a later request
+      }
+      if (RatePopup::showing()) {
+        // One thing over the game at a time: the ad waits for the player's answer.
+        if (!s.waiting_for_popup) {
+          s.waiting_for_popup = true;
+          trace_ad("wait", ad.format(), s, {{"reason", "rate_popup"}});
+          wait_for_popup(self);
+        }
+        return;
+      }
+    }
     if (!s.loaded || n.on_screen_) {
       AdError error = s.loaded ? kAlreadyShowing : kNotReady;
       post(0, [self, error] { fail_to_show(self, error); });
       return;
     }
     s.loaded = false;  // an ad is shown once
+    if (ad.format() == AdFormat::Interstitial) n.last_interstitial_at_ = now();
     // The network holds the ad on screen even if the game drops its own reference meanwhile.
     n.on_screen_ = self;
     n.waiting_ = false;
@@ -144,6 +169,20 @@ struct SimulatedAdNetwork::Access {
       }
       post(0,
            [self, mode] { finish(self, mode == AdBehaviour::Show::Reward ? "reward" : "close"); });
+    });
+  }
+
+  // Checks every tenth of a second whether the pop-up is gone, then shows the ad.
+  template <class Ad>
+  static void wait_for_popup(const std::shared_ptr<Ad>& self) {
+    post(0.1, [self] {
+      if (self->state.destroyed) return;
+      if (RatePopup::showing()) {
+        wait_for_popup(self);
+        return;
+      }
+      self->state.waiting_for_popup = false;
+      show_full_screen(*self);
     });
   }
 
@@ -323,6 +362,24 @@ std::string SimulatedAdNetwork::showing_format() const {
   return on_screen_ ? to_string(on_screen_->format()) : "";
 }
 
+AdPacing AdPacing::from_settings() {
+  AdPacing p;
+  p.interstitial_interval = engine::Settings::get_number("InterstitialIntervalSeconds", 0.0);
+  p.first_interstitial_after = engine::Settings::get_number("InterstitialFirstAfterSeconds", 0.0);
+  p.after_rewarded = engine::Settings::get_number("InterstitialAfterRewardedSeconds", 0.0);
+  return p;
+}
+
+const char* SimulatedAdNetwork::interstitial_held_back(double now) const {
+  const AdPacing pacing = AdPacing::from_settings();
+  if (now < pacing.first_interstitial_after) return "first_seconds";
+  if (last_interstitial_at_ >= 0.0 && now - last_interstitial_at_ < pacing.interstitial_interval)
+    return "interval";
+  if (last_rewarded_at_ >= 0.0 && now - last_rewarded_at_ < pacing.after_rewarded)
+    return "after_rewarded";
+  return nullptr;
+}
+
 void SimulatedAdNetwork::reset() {
   behaviour_ = AdBehaviour{};
   ++generation_;
@@ -331,6 +388,8 @@ void SimulatedAdNetwork::reset() {
   initialize_calls_ = 0;
   pause_while_full_screen_ = false;
   mediation_consent_.reset();
+  last_interstitial_at_ = -1.0;
+  last_rewarded_at_ = -1.0;
 }
 
 void SimulatedAdNetwork::initialize(std::function<void(const InitializationStatus&)> on_complete) {

@@ -8,6 +8,11 @@
 //                Manual: waits for resolve("reward" | "close" | "fail");
 //                Fail:   "show_failed" on the next frame instead of "shown".
 //
+// Interstitials are paced as mediation platforms cap them (AdPacing, from the release settings):
+// a show the cap holds back is traced as "capped" and shows nothing, and the ad stays loaded for
+// a later request. An interstitial asked for while the rate pop-up is up waits until it closes,
+// so only one thing at a time covers the game.
+//
 // Every callback is posted to the engine's main-thread queue, so none runs inside the call that
 // caused it. Every SDK call and every callback is traced as kind "ad" with op, format, unit,
 // keywords and extras (those of the ad's last load request). The network, its behaviour and
@@ -34,6 +39,16 @@ struct AdBehaviour {
 const char* to_string(AdBehaviour::Show show);
 bool parse_show(std::string_view text, AdBehaviour::Show& show);
 
+// How often the network lets an interstitial through. Each is in real seconds of the run and 0
+// means no limit; the release settings (content/settings.json) name them.
+struct AdPacing {
+  double interstitial_interval = 0.0;     // "InterstitialIntervalSeconds": one per this long
+  double first_interstitial_after = 0.0;  // "InterstitialFirstAfterSeconds": none before this
+  double after_rewarded = 0.0;            // "InterstitialAfterRewardedSeconds": none this soon
+                                          // after a rewarded video ended
+  static AdPacing from_settings();
+};
+
 class SimulatedAdNetwork : public AdsSdk {
  public:
   // The running engine's network (made on first use, ended with the run); needs a running engine.
@@ -58,6 +73,10 @@ class SimulatedAdNetwork : public AdsSdk {
   bool pause_while_full_screen() const { return pause_while_full_screen_; }
   std::optional<bool> mediation_consent() const { return mediation_consent_; }
 
+  // Why the cap holds an interstitial back at `now` (real seconds of the run), or nullptr when
+  // it may show: "first_seconds", "interval", "after_rewarded".
+  const char* interstitial_held_back(double now) const;
+
   // Back to the defaults; callbacks still queued from before are dropped when they come due.
   void reset();
 
@@ -80,6 +99,8 @@ class SimulatedAdNetwork : public AdsSdk {
   int initialize_calls_ = 0;
   bool pause_while_full_screen_ = false;
   std::optional<bool> mediation_consent_;
+  double last_interstitial_at_ = -1.0;  // real seconds of the run; negative: none yet
+  double last_rewarded_at_ = -1.0;
 };
 
 }  // namespace services

@@ -11,6 +11,7 @@
 #include "apps/cafe/window/frontend.hpp"
 #include "platform/engine/components/audio.hpp"
 #include "platform/engine/core/statics.hpp"
+#include "platform/engine/data/settings.hpp"
 #include "platform/input/register.hpp"
 #include "platform/input/touch_controls.hpp"
 #include "platform/input/touch_input.hpp"
@@ -320,6 +321,8 @@ class AdOverlayTest : public ::testing::Test {
     auto options = content_->options();
     options.manual_ads = true;
     frontend_ = std::make_unique<cafe_app::Frontend>(options);
+    // The shipped pacing holds interstitials back early in a run; these tests look at one ad.
+    engine::Settings::merge_json(R"({"InterstitialFirstAfterSeconds": 0})");
   }
   void TearDown() override {
     frontend_.reset();

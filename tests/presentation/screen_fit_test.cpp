@@ -65,10 +65,10 @@ TEST_F(ScreenFitTest, TheMenusAndPopUpsFitAScreenAcrossAndUpright) {
     ASSERT_TRUE(services::RatePopup::showing());
     for (const auto& item : cafe_app::rate_popup_items(screen))
       expect_on_screen(item.rect, screen, item);
-    for (bool rate : {false, true}) {
-      const cafe_app::Rect button = cafe_app::rate_popup_button(screen, rate);
+    for (const cafe_app::Rect& button :
+         {cafe_app::rate_popup_button(screen, false), cafe_app::rate_popup_button(screen, true),
+          cafe_app::rate_popup_no_button(screen)})
       EXPECT_GE(button.w, 60.0f) << "a button a thumb can press";
-    }
     services::RatePopup::dismiss();
     TearDown();
   }

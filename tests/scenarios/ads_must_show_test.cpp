@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "tests/scenarios/sim_client.hpp"
 
@@ -101,6 +102,43 @@ TEST_F(AdsThroughRunner, ARewardedRequestWithNoFillFailsBeforeItReturns) {
   send({{"cmd", "call"}, {"component", "AdsCallingScript"}, {"op", "ShowRewardedAd"}});
   EXPECT_EQ(panel("fails"), 1);
   EXPECT_EQ(ad_events(since, "load").size(), 1u) << "the request starts a fresh load";
+}
+
+}  // namespace
+
+namespace {
+
+// The whole story and levels 11 to 15 played by the autoplay on a fresh data folder with the
+// shipped settings: the game asks for an interstitial at every level end, pause and screen
+// change, and the network lets at most one through per 90 s of play, none in the first minute;
+// the rate pop-up, answered "Later", asks at most twice.
+TEST(AdsPacing, ASessionOfTheStoryShowsAtMostOneInterstitialPer90SecondsAndTheRatePopUpTwice) {
+  cafe_test::TempFolder folder;
+  const auto trace = folder.path() / "trace.jsonl";
+  cafe_test::SimResult r = cafe_test::run_sim({"--content", cafe_test::sim_content().string(),
+                                               "--data", (folder.path() / "data").string(),
+                                               "--autoplay", "--trace", trace.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  std::vector<double> shown;
+  int requests = 0, rate_prompts = 0;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    const json e = json::parse(line);
+    const double at = e.value("frame", 0) / 60.0;  // the runner's frames are 1/60 s
+    if (e.value("kind", "") == "ad" && e.value("format", "") == "interstitial") {
+      requests += e.value("op", "") == "show";
+      if (e.value("op", "") == "shown") shown.push_back(at);
+    }
+    rate_prompts += e.value("kind", "") == "rate" && e.value("op", "") == "show";
+  }
+  EXPECT_GE(requests, 15) << "the game still asks at every level's end";
+  ASSERT_FALSE(shown.empty()) << "the cap lets some through";
+  EXPECT_GE(shown.front(), 60.0) << "an interstitial in the run's first minute";
+  for (std::size_t i = 1; i < shown.size(); ++i)
+    EXPECT_GE(shown[i] - shown[i - 1], 90.0)
+        << "interstitials at " << shown[i - 1] << " s and " << shown[i] << " s";
+  EXPECT_GE(rate_prompts, 1);
+  EXPECT_LE(rate_prompts, 2);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The local rate-the-app package and vibration: the dialog is offered at every third counted
-// event and never twice at once; vibrations reach the device's handler and the trace.
+// The local rate-the-app package and vibration: the dialog is offered at the third counted event,
+// after "Later" only once more events and days have passed, never after a rating or "No", and
+// never twice at once; vibrations reach the device's handler and the trace.
 #include "platform/services/device.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/core/run_values.hpp"
 #include "platform/engine/core/trace.hpp"
 #include "platform/engine/persistence/prefs.hpp"
 #include "tests/support/test_engine.hpp"
@@ -27,94 +29,116 @@ class DeviceTest : public cafe_test::EngineTest {
   }
 };
 
-TEST_F(DeviceTest, TheRateDialogShowsAtEveryThirdCountAndNeverTwiceAtOnce) {
+TEST_F(DeviceTest, TheRateDialogAsksAtTheThirdEventThenWaitsEventsAndDaysAfterLater) {
   using services::RatePopup;
   // Asking before anything was counted shows nothing.
   RatePopup::ask_to_show();
   EXPECT_FALSE(RatePopup::showing());
   struct Step {
-    int counts;  // events counted before this ask
-    bool dismiss_before;
+    const char* what;
+    int counts;       // events counted before this ask
+    int days_passed;  // days let pass before this ask
+    bool later_before;
     bool shows;
   } steps[] = {
-      {1, false, false},  // 1
-      {1, false, false},  // 2
-      {1, false, true},   // 3
-      {3, false, true},   // 6, but the dialog from 3 is still up: no second one
-      {3, true, true},    // 9, after the player answered
-      {1, true, false},   // 10
+      {"the first event", 1, 0, false, false},
+      {"the second", 1, 0, false, false},
+      {"the third", 1, 0, false, true},
+      {"three more while it is up: no second dialog", 3, 0, false, true},
+      {"Later, then one event on the same day", 1, 0, true, false},
+      {"enough events but no day passed", 5, 0, false, false},
+      {"the days have passed too", 0, RatePopup::kLaterDays, false, true},
+      {"Later, then the days pass with too few events", 1, RatePopup::kLaterDays, true, false},
+      {"and then the events", RatePopup::kLaterEvents, 0, false, true},
   };
-  int step = 0;
+  int days = 0;
   for (const Step& s : steps) {
-    SCOPED_TRACE("step " + std::to_string(step++));
-    if (s.dismiss_before) RatePopup::dismiss();
+    SCOPED_TRACE(s.what);
+    if (s.later_before) RatePopup::dismiss();
     for (int i = 0; i < s.counts; ++i) RatePopup::count_custom_event();
+    days += s.days_passed;
+    ASSERT_TRUE(
+        engine::RunValues::find("RatePopup.daysAhead")->write(*engine_, std::to_string(days)));
     RatePopup::ask_to_show();
     EXPECT_EQ(RatePopup::showing(), s.shows);
   }
   const auto ops = rate_ops();
-  EXPECT_EQ(std::count(ops.begin(), ops.end(), "show"), 2) << "shown at 3 and at 9";
-  EXPECT_EQ(std::count(ops.begin(), ops.end(), "count"), 10);
-
-  // A new run starts with nothing counted and no dialog.
-  engine_.reset();
-  engine_ = std::make_unique<engine::Engine>();
-  EXPECT_FALSE(RatePopup::showing());
-  RatePopup::count_custom_event();
-  RatePopup::count_custom_event();
-  RatePopup::ask_to_show();
-  EXPECT_FALSE(RatePopup::showing());
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "show"), 3);
 }
 
-TEST_F(DeviceTest, AfterThePlayerRatedTheDialogNeverAsksAgainInThisRunOrTheNext) {
+TEST_F(DeviceTest, AfterARatingOrNoTheDialogNeverAsksAgainInThisRunOrTheNext) {
   using services::RatePopup;
   const auto folder =
       std::filesystem::temp_directory_path() / ("cafe-rate-memory-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  auto counted_asks = [](int counts) {
+  // Counts, asks and answers "Later" at each ask, letting the days pass; how often it showed.
+  auto counted_asks = [this](int counts) {
     int shown = 0;
     for (int i = 0; i < counts; ++i) {
       RatePopup::count_custom_event();
+      engine::RunValues::find("RatePopup.daysAhead")
+          ->write(*engine_, std::to_string(RatePopup::kLaterDays * (i + 1)));
       RatePopup::ask_to_show();
       if (RatePopup::showing()) ++shown;
       RatePopup::dismiss();
     }
     return shown;
   };
-  {
+  const struct {
+    const char* answer;
+    void (*give)();
+  } answers[] = {{"Rate", RatePopup::rated}, {"No", RatePopup::declined}};
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.answer);
+    std::filesystem::remove_all(folder);
+    {
+      engine::PreferenceStore store(folder);
+      engine::EngineConfig config;
+      config.prefs = &store;
+      engine_.reset();  // one engine at a time is the current one
+      engine_ = std::make_unique<engine::Engine>(config);
+      for (int i = 0; i < RatePopup::kFirstAskAfter; ++i) RatePopup::count_custom_event();
+      RatePopup::ask_to_show();
+      ASSERT_TRUE(RatePopup::showing());
+      a.give();
+      EXPECT_FALSE(RatePopup::showing()) << "the answer closes the dialog";
+      EXPECT_EQ(counted_asks(30), 0) << "asked again in the same run";
+      engine_.reset();
+      ASSERT_TRUE(store.flush());
+    }
+    {
+      // A later run over the same data folder: the store remembers the answer.
+      engine::PreferenceStore store(folder);
+      engine::EngineConfig config;
+      config.prefs = &store;
+      engine_ = std::make_unique<engine::Engine>(config);
+      EXPECT_EQ(counted_asks(30), 0) << "asked again in a later run";
+      engine_.reset();
+    }
+  }
+  // A fresh folder (a new player) is asked again; "Later" keeps it asking, at its pace.
+  engine_ = std::make_unique<engine::Engine>();
+  EXPECT_EQ(counted_asks(RatePopup::kFirstAskAfter), 1);
+  EXPECT_EQ(counted_asks(RatePopup::kLaterEvents), 1);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(DeviceTest, TheCountOfEventsOutlivesTheRunThatCountedThem) {
+  using services::RatePopup;
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("cafe-rate-count-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  for (int run = 0; run < RatePopup::kFirstAskAfter; ++run) {
     engine::PreferenceStore store(folder);
     engine::EngineConfig config;
     config.prefs = &store;
-    engine_.reset();  // one engine at a time is the current one
+    engine_.reset();
     engine_ = std::make_unique<engine::Engine>(config);
-    // "Later" keeps the package asking at every third count.
-    EXPECT_EQ(counted_asks(6), 2);
-    EXPECT_FALSE(RatePopup::has_rated());
-    for (int i = 0; i < 3; ++i) RatePopup::count_custom_event();
+    RatePopup::count_custom_event();  // one completed level per run
     RatePopup::ask_to_show();
-    ASSERT_TRUE(RatePopup::showing());
-    RatePopup::rated();
-    EXPECT_FALSE(RatePopup::showing()) << "rating answers the dialog";
-    EXPECT_EQ(store.get_int(RatePopup::kRatedKey), 1);
-    EXPECT_EQ(counted_asks(9), 0) << "asked again in the same run";
+    EXPECT_EQ(RatePopup::showing(), run + 1 == RatePopup::kFirstAskAfter) << "run " << run;
     engine_.reset();
     ASSERT_TRUE(store.flush());
   }
-  {
-    // A later run over the same data folder: the store remembers the rating.
-    engine::PreferenceStore store(folder);
-    engine::EngineConfig config;
-    config.prefs = &store;
-    engine_.reset();  // one engine at a time is the current one
-    engine_ = std::make_unique<engine::Engine>(config);
-    EXPECT_TRUE(RatePopup::has_rated());
-    EXPECT_EQ(counted_asks(9), 0) << "asked again in a later run";
-    engine_.reset();
-  }
-  // A fresh folder (a new player) is asked again.
-  engine_.reset();
-  engine_ = std::make_unique<engine::Engine>();
-  EXPECT_EQ(counted_asks(3), 1);
   std::filesystem::remove_all(folder);
 }
 

@@ -44,6 +44,7 @@ const struct NamedValue {
 } kNamed[] = {
     {"RatePopup.counted", "0", "2", {"\"two\"", "1.5", "4294967298", "true"}},
     {"RatePopup.showing", "false", "true", {"1", "\"yes\""}},
+    {"RatePopup.daysAhead", "0", "3", {"\"three\"", "2.5"}},
     {"Minimap.target", "null", nullptr, {"\"Player\"", "null"}},
     {"SimulatedAdNetwork.behaviour",
      R"({"fill":true,"load_seconds":0.5,"show":"reward"})",
@@ -74,12 +75,15 @@ TEST_F(RunValuesTest, EachNameReadsAndWritesItsRunsValueAsJsonText) {
 }
 
 TEST_F(RunValuesTest, TheServicesActOnWhatIsWrittenAndReportWhatTheyDid) {
-  // Two events counted by the protocol, one by the game: the third asks for the dialog.
-  ASSERT_TRUE(write_value(*engine_, "RatePopup.counted", "2"));
-  services::RatePopup::count_custom_event();
+  // Three events counted by the game ask for the dialog; the protocol reads the count.
+  for (int i = 0; i < 3; ++i) services::RatePopup::count_custom_event();
   services::RatePopup::ask_to_show();
   EXPECT_TRUE(services::RatePopup::showing());
   EXPECT_EQ(read_value(*engine_, "RatePopup.counted"), "3");
+  // Days the protocol lets pass move the package's today.
+  const int today = services::RatePopup::today();
+  ASSERT_TRUE(write_value(*engine_, "RatePopup.daysAhead", "4"));
+  EXPECT_EQ(services::RatePopup::today(), today + 4);
   ASSERT_TRUE(write_value(*engine_, "RatePopup.showing", "false"));
   EXPECT_FALSE(services::RatePopup::showing());
 

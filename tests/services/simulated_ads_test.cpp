@@ -1,5 +1,5 @@
 // The simulated ad network: when its callbacks arrive, what each behaviour does with a shown ad,
-// the manual outcome, and that a new run starts from the defaults.
+// the manual outcome, the pacing of interstitials, and that a new run starts from the defaults.
 #include "platform/services/simulated_ads.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 
 #include "platform/engine/core/run_values.hpp"
 #include "platform/engine/core/trace.hpp"
+#include "platform/engine/data/settings.hpp"
+#include "platform/services/device.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -319,6 +321,94 @@ TEST_F(SimulatedAds, AThrowingHandlerIsLoggedAndLaterCallbacksStillArrive) {
   bool reported = false;
   for (auto& line : log_lines()) reported |= line.find("broken screen") != std::string::npos;
   EXPECT_TRUE(reported);
+}
+
+}  // namespace
+
+namespace {
+
+// The release settings' pacing for one test, and none again after it.
+class PacedAds : public SimulatedAds {
+ protected:
+  PacedAds() {
+    engine::Settings::merge_json(R"({"InterstitialIntervalSeconds": 90,
+        "InterstitialFirstAfterSeconds": 60, "InterstitialAfterRewardedSeconds": 60})");
+  }
+  ~PacedAds() override {
+    engine::Settings::merge_json(R"({"InterstitialIntervalSeconds": 0,
+        "InterstitialFirstAfterSeconds": 0, "InterstitialAfterRewardedSeconds": 0})");
+  }
+  void run_until(double real_seconds) {
+    while (engine_->real_time() < real_seconds) frames(1);
+  }
+  // What the network made of the latest show request: "shown", "capped" or "wait".
+  std::string outcome_since(std::uint64_t since) const {
+    for (auto& e : engine_->trace().since(since)) {
+      const std::string op = e.data.value("op", "");
+      if (e.kind == "ad" && (op == "shown" || op == "capped" || op == "wait")) return op;
+    }
+    return "nothing";
+  }
+};
+
+TEST_F(PacedAds, InterstitialsAreCappedEarlyInARunBetweenShowsAndAfterARewardedVideo) {
+  auto ad = net().create_interstitial("unit-a");
+  ad->load(request());
+  const struct {
+    double at;             // real seconds into the run
+    bool rewarded_before;  // a rewarded video is watched to its end 50 s before
+    const char* outcome;
+  } requests[] = {
+      {10, false, "capped"},   // in the run's first minute
+      {61, false, "shown"},    // the same ad, still loaded
+      {100, false, "capped"},  // 39 s after the last one
+      {152, false, "shown"},   // 91 s after
+      {250, true, "capped"},   // long after the last interstitial, but 50 s after a video
+      {312, false, "shown"},   // 112 s after the video
+  };
+  std::vector<std::string> log;
+  for (const auto& r : requests) {
+    SCOPED_TRACE("request at " + std::to_string(r.at) + " s");
+    if (r.rewarded_before) {
+      run_until(r.at - 50);
+      auto video = loaded_rewarded(log);
+      video->show();
+      frames(3);
+      ASSERT_FALSE(net().showing());
+    }
+    run_until(r.at);
+    if (!ad->is_loaded()) {
+      ad->load(request());
+      seconds(1);
+    }
+    ASSERT_TRUE(ad->is_loaded());
+    const std::uint64_t since = engine_->trace().next_seq();
+    ad->show();
+    frames(3);
+    EXPECT_EQ(outcome_since(since), r.outcome);
+    EXPECT_EQ(ad->is_loaded(), std::string(r.outcome) == "capped")
+        << "a capped ad stays loaded for the next request, a shown one is used up";
+  }
+}
+
+TEST_F(PacedAds, AnInterstitialWaitsForTheRatePopUpToClose) {
+  run_until(61);  // past the run's first minute
+  auto ad = net().create_interstitial("unit-a");
+  ad->load(request());
+  seconds(1);
+  for (int i = 0; i < services::RatePopup::kFirstAskAfter; ++i)
+    services::RatePopup::count_custom_event();
+  services::RatePopup::ask_to_show();
+  ASSERT_TRUE(services::RatePopup::showing());
+  const std::uint64_t since = engine_->trace().next_seq();
+  ad->show();
+  ad->show();  // asked again meanwhile: still one ad waiting
+  seconds(2);
+  EXPECT_FALSE(net().showing()) << "the ad opened over the rate pop-up";
+  EXPECT_EQ(outcome_since(since), "wait");
+  services::RatePopup::dismiss();
+  seconds(0.3);
+  EXPECT_EQ(events("shown").size(), 1u) << "the ad shows once the pop-up is answered";
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ const std::set<std::string, std::less<>>& player_commands() {
   // network's steering, a field or key write, placing the player with walk or aim) would do what
   // no player can.
   static const std::set<std::string, std::less<>> commands = {
-      "click", "press", "axis", "key",    "frames", "seconds", "until",     "get",
-      "find",  "field", "pref", "events", "scene",  "player",  "colliders", "quit"};
+      "click", "press", "axis",   "key",   "frames", "seconds",   "until", "get", "find",
+      "field", "pref",  "events", "scene", "player", "colliders", "quit",  "rate"};
   return commands;
 }
 
@@ -282,6 +282,9 @@ LevelRun Autoplay::play_level() {
          level_plays()[static_cast<std::size_t>(run.index)].goal + ") failed, restarting");
     restart_after_failure();
   }
+  // The rate pop-up comes with some complete screens; a player answers "Later" and goes on.
+  // (Refused when no pop-up shows: nothing to answer.)
+  try_send({{"cmd", "rate"}, {"answer", "later"}});
   run.game_seconds = game_seconds() - start;
   run.metres_walked = metres_walked_ - walked_before;
   run.coins = pref("Coins") - coins_before;

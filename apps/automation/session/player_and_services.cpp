@@ -7,6 +7,7 @@
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/fpskit/first_person_player.hpp"
+#include "platform/services/device.hpp"
 #include "platform/services/simulated_ads.hpp"
 
 namespace runner {
@@ -237,6 +238,23 @@ json Session::cmd_ad(const json& r) {
   if (!network.resolve(outcome))
     throw Refusal(RefusalCode::NotFound, "no full-screen ad is waiting for an outcome");
   return {{"ok", true}, {"outcome", outcome}, {"format", format}};
+}
+
+json Session::cmd_rate(const json& r) {
+  engine();
+  const std::string& answer = text(r, "answer");
+  if (answer != "later" && answer != "rate" && answer != "no")
+    throw Refusal("\"answer\" is one of later, rate, no");
+  if (!services::RatePopup::showing())
+    throw Refusal(RefusalCode::NotFound, "the rate pop-up is not showing");
+  if (answer == "later") {
+    services::RatePopup::dismiss();
+  } else if (answer == "rate") {
+    services::RatePopup::rated();
+  } else {
+    services::RatePopup::declined();
+  }
+  return {{"ok", true}, {"answer", answer}};
 }
 
 }  // namespace runner

@@ -270,7 +270,7 @@ const std::map<std::string, Session::Handler, std::less<>>& Session::builtins() 
       {"network", &Session::cmd_network}, {"ads", &Session::cmd_ads},
       {"ad", &Session::cmd_ad},           {"events", &Session::cmd_events},
       {"scene", &Session::cmd_scene},     {"restart_app", &Session::cmd_restart_app},
-      {"quit", &Session::cmd_quit},
+      {"quit", &Session::cmd_quit},       {"rate", &Session::cmd_rate},
   };
   return table;
 }

@@ -157,6 +157,7 @@ class Session {
   nlohmann::json cmd_network(const nlohmann::json& r);
   nlohmann::json cmd_ads(const nlohmann::json& r);
   nlohmann::json cmd_ad(const nlohmann::json& r);
+  nlohmann::json cmd_rate(const nlohmann::json& r);
   nlohmann::json cmd_events(const nlohmann::json& r);
   nlohmann::json cmd_scene(const nlohmann::json& r);
   nlohmann::json cmd_restart_app(const nlohmann::json& r);

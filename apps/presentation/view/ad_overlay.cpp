@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/data/settings.hpp"
+
 #if __has_include("platform/services/simulated_ads.hpp")
 #include "platform/services/simulated_ads.hpp"
 #define CAFE_HAS_SIMULATED_ADS 1
@@ -47,7 +49,9 @@ double AdOverlay::remaining(double now) const {
 }
 
 bool AdOverlay::can_close(double now) const {
-  return format_ == "rewarded" || now - shown_at_ >= kInterstitialCloseAfter;
+  return format_ == "rewarded" ||
+         now - shown_at_ >=
+             engine::Settings::get_number("InterstitialCloseAfterSeconds", kInterstitialCloseAfter);
 }
 
 namespace {

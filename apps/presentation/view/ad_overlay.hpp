@@ -2,7 +2,8 @@
 // The simulated ad network's full-screen ads as the player meets them in the window: an
 // interstitial can be closed after 2 s; a rewarded video counts down 5 s and then earns its
 // reward, or can be closed early (no reward). The network waits in its manual mode; this
-// overlay resolves it. Also the small status line (network reachability after F9).
+// overlay resolves it. The release settings may set the interstitial's wait
+// ("InterstitialCloseAfterSeconds"). Also the small status line (network reachability after F9).
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>

@@ -11,13 +11,14 @@ namespace {
 
 constexpr const char* kLater = "RatePopup/Later";
 constexpr const char* kRate = "RatePopup/Rate";
+constexpr const char* kNo = "RatePopup/No";
 
 Panel button(const char* name, float x, const char* label, engine::Color color) {
   Panel b;
   b.name = name;
   b.anchor_min = b.anchor_max = b.pivot = {0.0f, 0.0f};  // from the dialog's lower left corner
   b.position = {x, 24.0f};
-  b.size_delta = {160.0f, 56.0f};
+  b.size_delta = {120.0f, 56.0f};
   b.color = color;
   b.text = label;
   b.font_size = 22;
@@ -39,8 +40,9 @@ Panel rate_popup_panel() {
   box.name = "RatePopup";
   box.size_delta = {440.0f, 220.0f};
   box.color = engine::Color{0.16f, 0.18f, 0.26f, 1};
-  box.children = {question, button(kLater, 40.0f, "Later", {0.35f, 0.35f, 0.4f, 1}),
-                  button(kRate, 240.0f, "Rate", {0.2f, 0.6f, 0.3f, 1})};
+  box.children = {question, button(kNo, 20.0f, "No", {0.35f, 0.35f, 0.4f, 1}),
+                  button(kLater, 160.0f, "Later", {0.35f, 0.35f, 0.4f, 1}),
+                  button(kRate, 300.0f, "Rate", {0.2f, 0.6f, 0.3f, 1})};
 
   Panel dim;
   dim.anchor_min = {0.0f, 0.0f};
@@ -60,12 +62,18 @@ Rect rate_popup_button(glm::vec2 screen, bool rate) {
   return lay_out(rate_popup_panel(), screen).rects.at(rate ? kRate : kLater);
 }
 
+Rect rate_popup_no_button(glm::vec2 screen) {
+  return lay_out(rate_popup_panel(), screen).rects.at(kNo);
+}
+
 void rate_popup_press(engine::Engine& engine, glm::vec2 p, glm::vec2 screen) {
   if (rate_popup_button(screen, true).contains(p)) {
     engine.open_url("market://details?id=" + engine::Settings::get_string("PackageName", ""));
     services::RatePopup::rated();
   } else if (rate_popup_button(screen, false).contains(p)) {
     services::RatePopup::dismiss();
+  } else if (rate_popup_no_button(screen).contains(p)) {
+    services::RatePopup::declined();
   }
 }
 

@@ -45,6 +45,12 @@ std::vector<std::string> Settings::get_strings(std::string_view key) {
   return out;
 }
 
+double Settings::get_number(std::string_view key, double fallback) {
+  auto it = values().find(std::string(key));
+  if (it == values().end() || !it->is_number()) return fallback;
+  return it->get<double>();
+}
+
 bool Settings::has(std::string_view key) {
   return values().contains(std::string(key));
 }

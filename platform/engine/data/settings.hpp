@@ -16,6 +16,8 @@ class Settings {
   static bool merge_json(std::string_view json_object_text);
   static std::string get_string(std::string_view key, std::string_view fallback = "");
   static std::vector<std::string> get_strings(std::string_view key);
+  // The key's number, or `fallback` when it is missing or not a number.
+  static double get_number(std::string_view key, double fallback);
   static bool has(std::string_view key);
   static void clear();
 };
