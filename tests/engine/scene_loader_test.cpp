@@ -358,8 +358,35 @@ class SceneTemplateTest : public SceneLoaderTest {
                         {{{"type", "LoaderProbe"}, {"fields", {{"target", "Light/Bulb"}}}}}}}}}});
   }
   ~SceneTemplateTest() override { fs::remove_all(dir_); }
-  void write_template(const std::string& name, const json& root) {
-    std::ofstream(dir_ / "templates" / (name + ".json")) << json{{"object", root}}.dump();
+  void write_template(const std::string& name, const json& root, const json& params = nullptr) {
+    json doc = {{"object", root}};
+    if (!params.is_null()) doc["params"] = params;
+    std::ofstream(dir_ / "templates" / (name + ".json")) << doc.dump();
+  }
+  // A shelf whose board, probe and place follow its parameters, and a unit holding a shelf one
+  // wider than itself: parameters passed down to a template inside a template.
+  void write_shelves() {
+    write_template("Shelf",
+                   {{"name", "Shelf"},
+                    {"children",
+                     {{{"name", "{finish} Board"},
+                       {"position", {"$(width / 2)", "$height", 0}},
+                       {"components",
+                        {{{"type", "LoaderProbe"},
+                          {"fields",
+                           {{"count", "$(width * 2 - 1)"},
+                            {"label", "$finish"},
+                            {"offset", "$corner"},
+                            {"speed", "$corner[1]"}}}}}},
+                       {"tag", "$$cash"}}}}},
+                   {{"width", 1}, {"height", 0.5}, {"finish", "oak"}, {"corner", {1, 2, 3}}});
+    write_template("Unit",
+                   {{"name", "Unit"},
+                    {"children",
+                     {{{"template", "Shelf"},
+                       {"id", "Top"},
+                       {"params", {{"width", "$(width + 1)"}, {"finish", "$finish"}}}}}}},
+                   {{"width", 2}, {"finish", "pine"}});
   }
   std::vector<std::string> build_objects(const json& objects) {
     json all =
@@ -577,6 +604,88 @@ TEST_F(SceneTemplateTest, AnInstanceNamesItsPartsAddsComponentsAndSetsInsideAFie
   frames(10);
   EXPECT_FALSE(named("Back/Back Lid")->active_self()) << "the clip event shut its own lid";
   EXPECT_TRUE(named("Front/Front Lid")->active_self());
+}
+
+TEST_F(SceneTemplateTest, ParametersReachEveryValueOfTheirPartsAndPassIntoNestedTemplates) {
+  write_shelves();
+  write_template("Plain", {{"name", "Plain"}});
+  auto problems = build_objects(
+      json::array({{{"template", "Shelf"}, {"name", "Default"}},
+                   {{"template", "Shelf"},
+                    {"name", "Wide"},
+                    {"params", {{"width", 3}, {"finish", "walnut"}, {"corner", {0, 0.25, 0}}}}},
+                   {{"template", "Unit"}, {"name", "Cabinet"}, {"params", {{"width", 4}}}},
+                   {{"template", "Unit"}, {"name", "Small"}}}));
+  ASSERT_TRUE(problems.empty()) << joined(problems);
+  const struct {
+    const char* board;
+    glm::vec3 at;
+    int count;
+    std::string label;
+  } cases[] = {
+      {"Default/oak Board", {0.5f, 0.5f, 0}, 1, "oak"},          // the defaults
+      {"Wide/walnut Board", {1.5f, 0.5f, 0}, 5, "walnut"},       // the instance's values
+      {"Cabinet/Shelf/pine Board", {2.5f, 0.5f, 0}, 9, "pine"},  // 4 + 1, through the unit
+      {"Small/Shelf/pine Board", {1.5f, 0.5f, 0}, 5, "pine"},    // the unit's defaults: 2 + 1
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.board);
+    LoaderProbe* p = probe(c.board);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(named(c.board)->transform().local_position(), c.at);
+    EXPECT_EQ(p->count, c.count);
+    EXPECT_EQ(p->label, c.label);
+  }
+  EXPECT_EQ(probe("Default/oak Board")->offset, glm::vec3(1, 2, 3)) << "a whole list";
+  EXPECT_EQ(probe("Default/oak Board")->speed, 2.0f) << "an element of a list";
+  EXPECT_EQ(probe("Wide/walnut Board")->speed, 0.25f);
+  EXPECT_EQ(named("Wide/walnut Board")->tag(), "$cash") << "$$ writes a text that starts with $";
+  EXPECT_EQ(named("Wide/walnut Board")->origin(), "instance 'Wide' of template 'Shelf'");
+}
+
+TEST_F(SceneTemplateTest, ABadParameterIsAProblemNamingTheInstanceAndTheTemplate) {
+  write_shelves();
+  write_template("Plain", {{"name", "Plain"}});
+  write_template("Typo", {{"name", "Typo"}, {"position", {"$(widht / 2)", 0, 0}}}, {{"width", 1}});
+  write_template("Halves", {{"name", "Halves"}, {"position", {"$(1 / width)", "$(width +", 0}}},
+                 {{"width", 0}});
+  const struct {
+    const char* name;
+    json instance;
+    std::string expected;
+  } cases[] = {
+      {"a parameter the template does not take",
+       {{"template", "Shelf"}, {"name", "S"}, {"params", {{"depth", 2}}}},
+       "instance 'S' of template 'Shelf': no parameter 'depth' (the template takes corner, "
+       "finish, height, width)"},
+      {"parameters for a template without any",
+       {{"template", "Plain"}, {"name", "P"}, {"params", {{"width", 2}}}},
+       "instance 'P' of template 'Plain': no parameter 'width' (the template takes none)"},
+      {"a value of another kind",
+       {{"template", "Shelf"}, {"name", "S"}, {"params", {{"width", "wide"}}}},
+       "instance 'S' of template 'Shelf': parameter 'width' must be a number, not a text "
+       "(\"wide\")"},
+      {"a list of another length",
+       {{"template", "Shelf"}, {"name", "S"}, {"params", {{"corner", {1, 2}}}}},
+       "parameter 'corner' must be a list of 3, not a list of 2"},
+      {"a misspelt parameter in the template",
+       {{"template", "Typo"}, {"name", "T"}},
+       "instance 'T' of template 'Typo': \"$(widht / 2)\": no parameter 'widht'"},
+      {"a division by zero",
+       {{"template", "Halves"}, {"name", "H"}},
+       "instance 'H' of template 'Halves': \"$(1 / width)\": division by zero"},
+      {"an expression cut short",
+       {{"template", "Halves"}, {"name", "H"}, {"params", {{"width", 2}}}},
+       "instance 'H' of template 'Halves': \"$(width +\": expected a parameter's name"},
+      {"a text where a number is needed, in a nested template",
+       {{"template", "Unit"}, {"name", "U"}, {"params", {{"finish", 3}}}},
+       "instance 'U' of template 'Unit': parameter 'finish' must be a text, not a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto problems = build_objects(json::array({c.instance}));
+    EXPECT_THAT(joined(problems), HasSubstr(c.expected));
+  }
 }
 
 TEST_F(SceneTemplateTest, ProblemsNameTheInstanceAndTheTemplate) {

@@ -21,11 +21,12 @@ constexpr std::size_t kLineWidth = 100;
 // What a JSON value is in a scene file decides its key order and whether it is always a block.
 enum class Role { Document, SceneObject, Component, Other };
 
-constexpr std::array<std::string_view, 8> kDocumentKeys = {
-    "name", "include", "skybox", "materials", "sprites", "documents", "object", "objects"};
-constexpr std::array<std::string_view, 14> kObjectKeys = {
-    "template", "id",    "name",  "tag",   "layer", "active",     "parent",
-    "position", "euler", "scale", "names", "set",   "components", "children"};
+constexpr std::array<std::string_view, 9> kDocumentKeys = {"name",      "include", "skybox",
+                                                           "materials", "sprites", "documents",
+                                                           "params",    "object",  "objects"};
+constexpr std::array<std::string_view, 16> kObjectKeys = {
+    "template", "id",    "name",   "tag",   "layer", "active", "parent",     "position",
+    "euler",    "scale", "params", "names", "set",   "plan",   "components", "children"};
 constexpr std::array<std::string_view, 3> kComponentKeys = {"type", "enabled", "fields"};
 
 template <std::size_t N>

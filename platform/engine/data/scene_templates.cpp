@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/engine/data/json_limits.hpp"
+#include "platform/engine/data/template_params.hpp"
 
 namespace engine {
 
@@ -13,9 +14,9 @@ using nlohmann::json;
 namespace {
 
 // Keys an instance may carry besides "template": the root's own keys it replaces, and "set".
-constexpr const char* kInstanceKeys[] = {"template", "id",     "name",      "tag",   "layer",
-                                         "active",   "parent", "position",  "euler", "scale",
-                                         "names",    "set",    "components"};
+constexpr const char* kInstanceKeys[] = {"template", "id",     "name",     "tag",       "layer",
+                                         "active",   "parent", "position", "euler",     "scale",
+                                         "params",   "names",  "set",      "components"};
 constexpr std::size_t kMaxDepth = 8;  // templates inside templates
 
 // A template name is a file name under the templates folder, never a path out of it.
@@ -208,10 +209,23 @@ const json* SceneTemplates::load(const std::string& name, std::string& problem) 
     return nullptr;
   }
   for (auto& [k, v] : doc.items())
-    if (k != "object" && k != "name") {
+    if (k != "object" && k != "name" && k != "params") {
       problem = file.string() + ": unknown key '" + k + "'";
       return nullptr;
     }
+  if (doc.contains("params")) {
+    if (!doc["params"].is_object()) {
+      problem = file.string() + ": \"params\" must map each parameter's name to its default";
+      return nullptr;
+    }
+    for (auto& [k, v] : doc["params"].items())
+      if (k == "name" || k.empty() || v.is_null()) {
+        problem = file.string() + ": parameter '" + k + "' " +
+                  (k == "name" ? "is the instance's name ({name}); call it otherwise"
+                               : "needs a name and a default");
+        return nullptr;
+      }
+  }
   if (doc["object"].contains("template")) {
     problem =
         file.string() + ": the root of a template cannot itself be an instance; nest it as a child";
@@ -260,11 +274,18 @@ json SceneTemplates::expand(const json& use, const TemplateOrigin& outer, Templa
     for (auto* key : kInstanceKeys) known |= k == key;
     if (!known)
       problems.push_back(where + ": unknown key '" + k + "' (an instance takes " +
-                         "id, name, tag, layer, active, parent, position, euler, scale, names, " +
-                         "set and components)");
+                         "id, name, tag, layer, active, parent, position, euler, scale, params, " +
+                         "names, set and components)");
   }
 
   json tree = (*templ)["object"];
+  // Parameters first: "set" and the instance's own keys then apply to the tree they made.
+  const json declared = templ->contains("params") ? (*templ)["params"] : json::object();
+  if (!declared.empty() || use.contains("params")) {
+    const json values = resolve_params(declared, use.contains("params") ? &use["params"] : nullptr,
+                                       where, problems);
+    substitute_params(tree, values, where, problems);
+  }
   origin.root_alias = id + "/" + own_id(tree);
   for (const char* key : {"name", "tag", "layer", "active", "parent", "position", "euler", "scale"})
     if (use.contains(key)) tree[key] = use[key];
