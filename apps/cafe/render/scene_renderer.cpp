@@ -41,6 +41,7 @@ out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_light_pos;
 out float v_emission;
+out float v_gloss;
 void main() {
   mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
   vec4 world = m * vec4(a_pos, 1.0);
@@ -57,6 +58,7 @@ void main() {
   }
   v_color = (i_extra.z > 0.5 ? vec4(1.0) : a_color) * i_color;
   v_emission = i_extra.x;
+  v_gloss = i_extra.w;
   v_light_pos = u_light_vp * world;
   gl_Position = u_vp * world;
 }
@@ -69,6 +71,7 @@ in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_light_pos;
 in float v_emission;
+in float v_gloss;
 uniform sampler2D u_tex;
 uniform highp sampler2DShadow u_shadow;
 uniform int u_has_sun;
@@ -79,6 +82,7 @@ uniform vec3 u_ground;
 uniform vec3 u_eye;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog;
+uniform float u_exposure;
 uniform int u_light_count;
 uniform vec4 u_light_pos[8];
 uniform vec4 u_light_color[8];
@@ -99,6 +103,12 @@ float sun_visibility(vec3 n) {
   return lit / 9.0;
 }
 
+// A filmic curve (a fit of the common film response): dark tones keep their contrast, bright
+// ones roll off towards white instead of clipping.
+vec3 filmic(vec3 x) {
+  return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+
 void main() {
   vec4 base = v_color * texture(u_tex, v_uv);
   if (base.a < 0.04) discard;
@@ -107,10 +117,20 @@ void main() {
   vec3 to_eye = u_eye - v_world;
   // Faces are lit on the side the eye sees, whatever their winding (many models are one-sided).
   if (dot(n, to_eye) < 0.0) n = -n;
+  vec3 v = normalize(to_eye);
+  // Highlights: a normalised Blinn-Phong lobe, sharper and stronger the glossier the surface
+  // (matte surfaces have none), with a dielectric's reflectance.
+  float shininess = exp2(1.0 + 10.0 * v_gloss);
+  float spec_scale = v_gloss > 0.0 ? 0.04 * (shininess + 8.0) / 8.0 : 0.0;
   vec3 light = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
+  vec3 shine = vec3(0.0);
   if (u_has_sun == 1) {
     float d = max(dot(n, -u_sun_dir), 0.0);
-    if (d > 0.0) light += u_sun_color * d * sun_visibility(n);
+    if (d > 0.0) {
+      vec3 sun = u_sun_color * d * sun_visibility(n);
+      light += sun;
+      shine += sun * spec_scale * pow(max(dot(n, normalize(v - u_sun_dir)), 0.0), shininess);
+    }
   }
   for (int i = 0; i < u_light_count; ++i) {
     vec3 l = u_light_pos[i].xyz - v_world;
@@ -122,12 +142,15 @@ void main() {
       float c = dot(-l, u_light_dir[i].xyz);
       fall *= smoothstep(u_light_dir[i].w, u_light_dir[i].w + 0.08, c);
     }
-    light += u_light_color[i].rgb * fall * (0.25 + 0.75 * max(dot(n, l), 0.0));
+    vec3 lamp = u_light_color[i].rgb * fall * max(dot(n, l), 0.0);
+    light += lamp;
+    shine += lamp * spec_scale * pow(max(dot(n, normalize(v + l)), 0.0), shininess);
   }
-  vec3 color = albedo * light + albedo * v_emission;
+  vec3 color = albedo * light + shine + albedo * v_emission;
   float fog = clamp((length(to_eye) - u_fog.x) / max(u_fog.y - u_fog.x, 0.001), 0.0, 0.85);
   color = mix(color, u_fog_color, fog);
-  frag = vec4(pow(max(color, vec3(0.0)), vec3(1.0 / 2.2)), base.a);
+  color = filmic(max(color, vec3(0.0)) * u_exposure);
+  frag = vec4(pow(color, vec3(1.0 / 2.2)), base.a);
 }
 )";
 
@@ -236,6 +259,7 @@ SceneRenderer::SceneRenderer(bool gles, std::filesystem::path model_dir)
   lit_.eye = u("u_eye");
   lit_.fog_color = u("u_fog_color");
   lit_.fog = u("u_fog");
+  lit_.exposure = u("u_exposure");
   lit_.light_count = u("u_light_count");
   lit_.light_pos = u("u_light_pos");
   lit_.light_color = u("u_light_color");
@@ -556,6 +580,7 @@ void SceneRenderer::lit_uniforms(const DrawLists& lists) {
   glUniform3fv(lit_.eye, 1, glm::value_ptr(f.eye));
   glUniform3fv(lit_.fog_color, 1, glm::value_ptr(f.fog_color));
   glUniform2fv(lit_.fog, 1, glm::value_ptr(f.fog));
+  glUniform1f(lit_.exposure, f.exposure);
   const auto count = static_cast<GLsizei>(f.light_position.size());
   glUniform1i(lit_.light_count, count);
   if (count > 0) {

@@ -72,7 +72,7 @@ class SceneRenderer {
     GLuint id = 0;
     GLint vp = -1, light_vp = -1, has_sun = -1, sun_dir = -1, sun_color = -1, sky = -1, ground = -1,
           eye = -1, fog_color = -1, fog = -1, light_count = -1, light_pos = -1, light_color = -1,
-          light_dir = -1, tex = -1, shadow = -1;
+          light_dir = -1, tex = -1, shadow = -1, exposure = -1;
   };
   struct ShadowProgram {
     GLuint id = 0;
