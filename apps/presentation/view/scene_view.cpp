@@ -6,6 +6,7 @@
 #include "apps/presentation/view/character_pose.hpp"
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/components/rendering.hpp"
+#include "platform/engine/models/model_library.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 
 namespace cafe_app {
@@ -99,7 +100,11 @@ SceneView build_scene_view(const engine::Engine& engine, float aspect) {
       d.model = character_pose(o) * o.transform().local_to_world() * placement(*mr) *
                 glm::scale(glm::mat4(1.0f), d.size);
       d.look = surface_of(mr->material.get());
-      if (!d.model_id.empty()) d.look = SurfaceLook{};  // a model brings its own materials
+      if (!d.model_id.empty()) {  // a model brings its own materials, and its catalog's gloss
+        d.look = SurfaceLook{};
+        if (const auto* entry = engine::model_library().find(d.model_id))
+          d.look.gloss = entry->gloss;
+      }
       d.color = d.look.color;
       for (const auto& ov : mr->overrides)
         d.overrides.emplace_back(ov.part, surface_of(ov.material.get()));

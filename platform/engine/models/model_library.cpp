@@ -1,5 +1,6 @@
 #include "platform/engine/models/model_library.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -49,6 +50,8 @@ std::vector<std::string> ModelLibrary::read_entries(const nlohmann::json& doc,
       continue;
     }
     e.size = {size[0].get<float>(), size[1].get<float>(), size[2].get<float>()};
+    if (const auto gloss = m.value("gloss", nlohmann::json()); gloss.is_number())
+      e.gloss = std::clamp(gloss.get<float>(), 0.0f, 1.0f);
     if (!entries_.emplace(e.id, e).second)
       problems.push_back(where + "model '" + e.id + "' is listed twice");
   }
