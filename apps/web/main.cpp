@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/automation/protocol/request_line.hpp"
 #include "apps/cafe/window/frontend.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/persistence/prefs.hpp"
@@ -91,9 +92,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void page_synced(double writes, int ok) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* page_request(const char* line) {
   static std::string reply;
   if (!g_page || !g_page->frontend)
-    reply = runner::refusal_reply(runner::RefusalCode::Failed, "the game has not started").dump();
+    reply = runner::reply_line(
+        runner::refusal_reply(runner::RefusalCode::Failed, "the game has not started"));
   else
-    reply = g_page->frontend->session().handle_line(line).dump();
+    reply = runner::reply_line(g_page->frontend->session().handle_line(line));
   return reply.c_str();
 }
 

@@ -172,6 +172,47 @@ TEST_F(PortTest, ClientsThatMisbehaveNeverReachTheGameOrHoldItUp) {
          t.pump(3);
          EXPECT_TRUE(c.closed_by_port(200));
        }},
+      {"a first line past the bound is refused however its bytes arrive",
+       [&](PortTest& t) {
+         // A good hello padded past 4 KB: whole in one piece, and a few bytes at a time.
+         const std::string padded =
+             json{{"cmd", "hello"}, {"token", t.port_->token()}, {"pad", std::string(8000, 'x')}}
+                 .dump() +
+             "\n";
+         for (const std::size_t piece : {padded.size(), std::size_t{700}}) {
+           SCOPED_TRACE(piece);
+           PortClient c(t.port_->port());
+           for (std::size_t at = 0; at < padded.size(); at += piece) {
+             c.send_raw(padded.substr(at, piece));
+             t.pump(1);
+           }
+           t.pump(2);
+           EXPECT_FALSE(c.read(50)) << "no reply to a line past the bound";
+           EXPECT_TRUE(c.closed_by_port(200));
+         }
+       }},
+      {"silent sockets held open and reopened never keep out a client with the token",
+       [&](PortTest& t) {
+         std::vector<std::unique_ptr<PortClient>> silent;
+         for (int i = 0; i < 8; ++i)
+           silent.push_back(std::make_unique<PortClient>(t.port_->port()));
+         for (int round = 0; round < 10; ++round) {
+           SCOPED_TRACE(round);
+           t.pump(1);
+           auto c = std::make_unique<PortClient>(t.port_->port());
+           c->send({{"cmd", "hello"}, {"token", t.port_->token()}});
+           // The silent ones come back as soon as they are closed, before the hello is served.
+           for (auto& s : silent)
+             if (s->closed_by_port(0)) s = std::make_unique<PortClient>(t.port_->port());
+           auto r = t.reply(*c);
+           ASSERT_TRUE(r) << "the client with the token was kept out";
+           EXPECT_EQ((*r)["ok"], true) << *r;
+           c->send({{"cmd", "scene"}, {"id", round}});
+           r = t.reply(*c);
+           ASSERT_TRUE(r);
+           EXPECT_EQ((*r)["id"], round);
+         }
+       }},
       {"a silent connection is closed after the hello time",
        [&](PortTest& t) {
          PortClient c(t.port_->port());
@@ -282,6 +323,22 @@ TEST_F(PortTest, ClientsThatMisbehaveNeverReachTheGameOrHoldItUp) {
     expect_port_serves();
     pump(2);
   }
+}
+
+// A data folder whose name is not UTF-8 (Latin-1 "café"): the refusal that names the token file
+// still arrives, with the odd byte replaced, and the port goes on serving.
+TEST_F(PortTest, ADataFolderNamedInAnotherEncodingStillGetsItsRefusal) {
+  const auto folder = session_->options().data / "caf\xe9";
+  port_ = std::make_unique<AutomationPort>(0, folder, *session_);
+  ASSERT_TRUE(port_->token_file_problem().empty()) << port_->token_file_problem();
+  PortClient stranger(port_->port());
+  stranger.send({{"cmd", "scene"}});
+  auto r = reply(stranger);
+  ASSERT_TRUE(r) << "no refusal arrived";
+  EXPECT_EQ((*r)["code"], "not_greeted");
+  EXPECT_NE((*r)["error"].get<std::string>().find("caf\xef\xbf\xbd"), std::string::npos) << *r;
+  EXPECT_FALSE(session_->finished());
+  expect_port_serves();
 }
 
 // The port's waits are cafe-sim's own: over at once when they already hold, refused with the

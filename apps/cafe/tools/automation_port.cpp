@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "apps/automation/protocol/protocol_util.hpp"
+#include "apps/automation/protocol/request_line.hpp"
 #include "apps/automation/session/runner.hpp"
 #include "apps/cafe/input/input_holds.hpp"
 #include "platform/engine/core/engine.hpp"
@@ -157,7 +158,7 @@ void AutomationPort::answer(LineServer::ClientId id, Client& client, const std::
                             "with the token from " +
                                 token_file_.file.string());
     if (request.is_object() && request.contains("id")) reply["id"] = request["id"];
-    server_.send(id, reply.dump());
+    server_.send(id, runner::reply_line(reply));
     if (!good) {
       server_.close(id);
       return;
@@ -169,7 +170,7 @@ void AutomationPort::answer(LineServer::ClientId id, Client& client, const std::
   if (take_wait(id, client, request)) return;
   const json reply = session_.handle_line(line);
   if (holds_) holds_->note(request, reply);
-  server_.send(id, reply.dump());
+  server_.send(id, runner::reply_line(reply));
 }
 
 bool AutomationPort::take_wait(LineServer::ClientId id, Client& client, const json& request) {
@@ -186,11 +187,11 @@ bool AutomationPort::take_wait(LineServer::ClientId id, Client& client, const js
   } catch (const Refusal& e) {
     json reply = runner::refusal_reply(e.code(), e.what());
     if (request.contains("id")) reply["id"] = request["id"];
-    server_.send(id, reply.dump());
+    server_.send(id, runner::reply_line(reply));
     return true;
   }
   if (auto reply = wait->over(session_)) {
-    server_.send(id, reply->dump());
+    server_.send(id, runner::reply_line(*reply));
     return true;
   }
   client.waits.push_back(std::move(*wait));
@@ -202,7 +203,7 @@ void AutomationPort::advance_waits(double dt) {
     for (auto it = client.waits.begin(); it != client.waits.end();) {
       it->count_frame(dt);
       if (auto reply = it->over(session_)) {
-        server_.send(id, reply->dump());
+        server_.send(id, runner::reply_line(*reply));
         it = client.waits.erase(it);
       } else {
         ++it;

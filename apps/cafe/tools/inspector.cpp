@@ -9,6 +9,7 @@
 #include <map>
 
 #include "apps/automation/content/scene_edit.hpp"
+#include "apps/automation/protocol/request_line.hpp"
 #include "apps/cafe/window/frontend.hpp"
 #include "apps/presentation/view/overlay_items.hpp"
 #include "apps/presentation/view/scene_view.hpp"
@@ -52,12 +53,12 @@ std::string readable(const json& v) {
     for (auto it = v.begin(); it != v.end(); ++it) {
       out += first ? "" : ", ";
       first = false;
-      if (v.is_object()) out += json(it.key()).dump() + ": ";
+      if (v.is_object()) out += runner::reply_line(json(it.key())) + ": ";
       out += readable(*it);
     }
     return out + (v.is_array() ? "]" : "}");
   }
-  return v.dump();
+  return runner::reply_line(v);  // odd bytes in a field's text are replaced, never thrown on
 }
 
 // Cuts at a character boundary, never inside a UTF-8 sequence.
@@ -201,7 +202,8 @@ bool Inspector::edit(Frontend& f, const std::string& component, const std::strin
     const runner::FieldLookup source =
         runner::find_field_source(f.session().scenes().file_of(f.engine().active_scene_name()),
                                   {e.object_path, component, component_index, field});
-    if (source.source && source.source->written) e.text = source.source->written->dump();
+    if (source.source && source.source->written)
+      e.text = runner::reply_line(*source.source->written);
     edit_ = std::move(e);
     SDL_StartTextInput();
     return true;

@@ -55,7 +55,14 @@ void LineServer::accept_clients() {
   for (;;) {
     const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
-    if (clients_.size() >= limits_.max_clients) {
+    const auto untrusted = static_cast<std::size_t>(std::count_if(
+        clients_.begin(), clients_.end(), [](const Client& c) { return c.fd >= 0 && !c.trusted; }));
+    const auto open = static_cast<std::size_t>(
+        std::count_if(clients_.begin(), clients_.end(), [](const Client& c) { return c.fd >= 0; }));
+    // Room is made at the untrusted end: a trusted client is never closed for a newcomer.
+    const bool room = (untrusted < limits_.max_untrusted && open < limits_.max_clients) ||
+                      make_room_for_untrusted();
+    if (!room) {
       ::close(fd);
       continue;
     }
@@ -69,7 +76,26 @@ void LineServer::accept_clients() {
     client.id = next_id_++;
     client.fd = fd;
     clients_.push_back(std::move(client));
+    // Its first line may be there already: read now, so that a client that spoke at once is
+    // not the one closed to make room for the next newcomer.
+    receive(clients_.back());
+    note_waiting_line(clients_.back());
   }
+}
+
+bool LineServer::make_room_for_untrusted() {
+  // Clients are kept in the order they came: the first match is the oldest.
+  for (auto& c : clients_) {
+    if (c.fd >= 0 && !c.trusted && !c.line_waiting) {
+      drop(c);
+      return true;
+    }
+  }
+  return false;
+}
+
+void LineServer::note_waiting_line(Client& c) {
+  c.line_waiting = c.received.find('\n') != std::string::npos;
 }
 
 void LineServer::drop(Client& c) {
@@ -95,12 +121,16 @@ void LineServer::flush(Client& c) {
 }
 
 void LineServer::receive(Client& c) {
+  if (c.fd < 0) return;
   const std::size_t limit = c.trusted ? limits_.max_line : limits_.max_untrusted_line;
   char buf[16384];
   // A client whose lines are still waiting to be served is not read further: TCP then holds
-  // back its sender, and memory stays bounded.
+  // back its sender, and memory stays bounded. Before it is trusted, a client is read no further
+  // than one byte past its first line's bound, however its bytes arrive.
   while (c.received.size() <= limit) {
-    const ssize_t n = ::recv(c.fd, buf, sizeof(buf), 0);
+    const std::size_t room =
+        c.trusted ? sizeof(buf) : std::min(sizeof(buf), limit + 1 - c.received.size());
+    const ssize_t n = ::recv(c.fd, buf, room, 0);
     if (n > 0) {
       c.received.append(buf, static_cast<std::size_t>(n));
       continue;
@@ -118,20 +148,27 @@ std::vector<LineServer::Line> LineServer::poll() {
     if (c.fd < 0) continue;
     flush(c);
     receive(c);
+    if (c.fd < 0) continue;
     std::size_t start = 0, nl, taken = 0;
-    while (taken < limits_.lines_per_poll &&
-           (nl = c.received.find('\n', start)) != std::string::npos) {
+    // An untrusted client has one line answered before the next is looked at: the answer to
+    // its first line decides what bound holds for the rest.
+    const std::size_t most = c.trusted ? limits_.lines_per_poll : 1;
+    const std::size_t limit = c.trusted ? limits_.max_line : limits_.max_untrusted_line;
+    while (taken < most && (nl = c.received.find('\n', start)) != std::string::npos) {
+      if (nl - start > limit) {
+        drop(c);  // the bound holds for a line that arrived whole as for one still arriving
+        break;
+      }
       std::string line = c.received.substr(start, nl - start);
       if (!line.empty() && line.back() == '\r') line.pop_back();
       lines.push_back({c.id, std::move(line)});
       start = nl + 1;
       ++taken;
     }
+    if (c.fd < 0) continue;
     c.received.erase(0, start);
-    const std::size_t limit = c.trusted ? limits_.max_line : limits_.max_untrusted_line;
-    if (c.fd >= 0 && c.received.size() > limit && c.received.find('\n') == std::string::npos) {
-      drop(c);
-    }
+    if (c.received.size() > limit && c.received.find('\n') == std::string::npos) drop(c);
+    note_waiting_line(c);
   }
   clients_.erase(
       std::remove_if(clients_.begin(), clients_.end(), [](const Client& c) { return c.fd < 0; }),

@@ -14,7 +14,11 @@
 namespace cafe_app {
 
 struct LineServerLimits {
-  std::size_t max_clients = 8;            // connections beyond these are closed at once
+  std::size_t max_clients = 8;  // connections beyond these are closed at once
+  // Of those, connections not yet trusted (that have not said who they are). A new connection
+  // past this closes the oldest untrusted one that has no whole line waiting, so sockets that
+  // never speak cannot keep a client that can out of the places.
+  std::size_t max_untrusted = 4;
   std::size_t max_line = 1 << 20;         // a longer line closes its client
   std::size_t max_untrusted_line = 4096;  // the same, before the client is trusted
   std::size_t lines_per_poll = 256;       // the rest waits for the next poll (frame)
@@ -57,12 +61,16 @@ class LineServer {
     ClientId id = 0;
     int fd = -1;
     bool trusted = false;
-    std::string received;  // not yet returned as lines
-    std::string unsent;    // replies the socket has not taken yet
+    bool line_waiting = false;  // a whole line has arrived and is not answered yet
+    std::string received;       // not yet returned as lines
+    std::string unsent;         // replies the socket has not taken yet
   };
   Client* find(ClientId id);
   const Client* find(ClientId id) const;
   void accept_clients();
+  // Closes the oldest untrusted client with no line waiting; false when there is none.
+  bool make_room_for_untrusted();
+  static void note_waiting_line(Client& c);
   void receive(Client& c);
   static void flush(Client& c);
   void drop(Client& c);
