@@ -169,7 +169,13 @@ TEST_F(ShippedScenesTest, TheLevelsOwnControlsHoldTheAxesAndAreNotDrawnTwice) {
   const auto overlay = frontend_->control_items();
   for (const auto& item : overlay) use_labels += item.text == "Use";
   EXPECT_EQ(use_labels, 1);
-  EXPECT_TRUE(overlay.empty()) << overlay.size() << " items drawn over the scene's controls";
+  // Over the scene's controls only the stick's knob, at rest in its middle.
+  auto knob_at_rest = [&](const std::vector<cafe_app::UiItem>& items) {
+    ASSERT_EQ(items.size(), 1u) << items.size() << " items drawn over the scene's controls";
+    EXPECT_LT(glm::length(items[0].rect.center() - stick->center()), 0.5f);
+    EXPECT_LT(items[0].rect.w, stick->w);
+  };
+  knob_at_rest(overlay);
 
   const float units_per_pixel = frontend_->screen().x / static_cast<float>(frontend_->pixels().x);
   auto mouse = [&](Uint32 type, glm::vec2 p) {
@@ -208,7 +214,7 @@ TEST_F(ShippedScenesTest, TheLevelsOwnControlsHoldTheAxesAndAreNotDrawnTwice) {
   frontend_->frame(frame);
   EXPECT_NEAR(input::TouchInput::get_axis("Vertical"), 0.5f, 0.02f);
   EXPECT_NEAR(input::TouchInput::get_axis("Horizontal"), 0.0f, 0.02f);
-  // The knob shows the pull inside the scene's stick; still nothing else is drawn.
+  // The knob shows the pull inside the scene's stick (once, not also at rest); nothing else.
   const auto knob = frontend_->control_items();
   ASSERT_EQ(knob.size(), 1u);
   EXPECT_TRUE(stick->contains(knob[0].rect.center()));
@@ -216,7 +222,7 @@ TEST_F(ShippedScenesTest, TheLevelsOwnControlsHoldTheAxesAndAreNotDrawnTwice) {
   finger(SDL_FINGERUP, stick->center() + glm::vec2(0.0f, -radius * 0.5f));
   frontend_->frame(frame);
   EXPECT_EQ(input::TouchInput::get_axis("Vertical"), 0.0f);
-  EXPECT_TRUE(frontend_->control_items().empty());
+  knob_at_rest(frontend_->control_items());
 }
 
 TEST_F(ShippedScenesTest, TouchControlsHideForKeysAndMouseAndComeBackAtTheFirstTouch) {

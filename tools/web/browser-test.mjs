@@ -1,9 +1,12 @@
-// Plays the web page's opening in headless Chromium with touch events, the way a phone's player
-// would: the consent screen, the lobby's Play, the vehicle screen, the level selection, level 1
-// walked with the on-screen stick to its complete screen and Next; then a reload and a browser
-// restart on the same profile, which must keep the progress. Buttons are found where the page
-// draws them (the protocol's "locate"); every press is a touch. Prints one line per check and
-// "N passed, N failed"; the exit code is the number failed.
+// Plays the web page's opening in headless Chromium as a phone's player would, on a phone's
+// landscape screen (844 by 390 CSS pixels) with touch only: the consent screen, the lobby's Play,
+// the vehicle screen (its vehicles drawn as models), the level selection, level 1 paused and
+// resumed with the back gesture and by holding the phone upright, then walked with the on-screen
+// stick to its complete screen and Next; then a reload and a browser restart on the same profile,
+// which must keep the progress, and a reload with the network gone, which must still play (with
+// no paid rewarded video). On the way it measures every control a finger uses. Buttons are found
+// where the page draws them (the protocol's "locate"); every press is a touch. Prints one line per
+// check and "N passed, N failed"; the exit code is the number failed.
 //
 //   node tools/web/browser-test.mjs build-web      (tools/web.sh --test runs it)
 import { createRequire } from 'node:module';
@@ -17,7 +20,15 @@ const require = createRequire(join(process.env.CAFE_NODE_MODULES || '.', 'x.js')
 const puppeteer = require('puppeteer-core');
 
 const folder = process.argv[2] || 'build-web';
-const viewport = { width: 960, height: 540, hasTouch: true };
+// A phone held sideways. The device scale stays 1: software WebGL draws every device pixel, and
+// what is measured here is CSS pixels, which the scale does not change.
+const landscape = { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+const upright = { ...landscape, width: landscape.height, height: landscape.width };
+let viewport = landscape;
+// The smallest control a finger can hit reliably, in CSS pixels.
+const kFingerPixels = 44;
+// The size each control a finger uses was drawn at, by name, as the test met it.
+const targets = new Map();
 const results = [];
 const profile = mkdtempSync(join(tmpdir(), 'cafe-web-profile-'));
 const server = await serve(folder, 0);
@@ -65,6 +76,12 @@ async function spot(where) {
 // Resolves after the browser has drawn at least one more frame (the game steps once a frame).
 const nextFrame = () => page.evaluate(() => new Promise((done) =>
   requestAnimationFrame(() => requestAnimationFrame(done))));
+// Records the size `where` is drawn at under `name`, the smallest seen so far.
+async function measure(name, where) {
+  const p = await spot(where);
+  const seen = targets.get(name);
+  if (!seen || Math.min(p.w, p.h) < Math.min(seen.w, seen.h)) targets.set(name, p);
+}
 async function touch(where, seconds = 20) {
   // A full-screen ad takes every touch: a player closes it first (once its X can be pressed).
   if (!where.ad_close) await closeShownAd();
@@ -111,6 +128,13 @@ await check("the lobby's Play leads to the vehicle screen", async () => {
   await touch({ op: 'MainMenuGame.PlayButtonClicked_Func' });
   await until('the vehicle screen', async () => (await scene()) === 'Scooter Selection');
 });
+await check('the vehicle screen draws its vehicles and the cafe its furniture as models', async () => {
+  const ids = ['kick_scooter', 'bicycle', 'scooter', 'motorbike', 'desk', 'chair'];
+  const missing = [];
+  for (const id of ids)
+    if (!await page.evaluate((m) => Module.ccall('page_has_model', 'number', ['string'], [m]), id)) missing.push(id);
+  if (missing.length) throw new Error('drawn as boxes: ' + missing.join(', '));
+});
 await check("the vehicle screen's select leads to the level selection", async () => {
   await sleep(800);
   await touch({ op: 'PurchasingSelection.BallSelectionToMainMenu' });
@@ -131,6 +155,7 @@ async function closeAnyAd(seconds) {
   while (Date.now() < end) {
     const r = await request({ cmd: 'locate', ad_close: true });
     if (r.ok) {
+      await measure("the ad's close", { ad_close: true });
       await touch({ ad_close: true });
       return;
     }
@@ -151,9 +176,48 @@ await check('level 1 is chosen and starts', async () => {
   await until("level 1's task bar", async () => {
     for (const skip of ['SkipCutSceneButton1', 'SkipCutSceneButton2'])
       // The cutscene may end by itself while its skip button is being touched.
-      if ((await request({ cmd: 'locate', object: skip })).ok) await touch({ object: skip }, 3).catch(() => {});
+      if ((await request({ cmd: 'locate', object: skip })).ok) {
+        await measure('Skip', { object: skip }).catch(() => {});
+        await touch({ object: skip }, 3).catch(() => {});
+      }
     return active('Task_Levels_UI');
   }, 60);
+});
+const pause = { op: 'GamePlay.PauseButtonHit' };
+const paused = () => active('PausePanel');
+// The touch controls a player sees in a level: drawn, and of a finger's size.
+async function touchControlsDrawn() {
+  for (const [name, where] of [['the stick', { object: 'Joystick' }], ['Use', { object: 'UseButton' }]]) {
+    const r = await request({ cmd: 'locate', ...where });
+    if (!r.ok) throw new Error(name + ' is not drawn');
+    await measure(name, where);
+  }
+}
+await check('the back gesture pauses the level and a second one resumes it, the touch controls staying', async () => {
+  await until('the pause button', async () => (await request({ cmd: 'locate', ...pause })).ok);
+  await measure('pause', pause);
+  await touchControlsDrawn();
+  await page.evaluate(() => history.back());
+  await until('the pause panel', paused);
+  await closeAnyAd(3);  // pausing may bring an interstitial
+  await page.evaluate(() => history.back());
+  await until('the level to resume', async () => !(await paused()));
+  await touchControlsDrawn();
+});
+await check('held upright the level pauses under the cover and stays paused until the player resumes', async () => {
+  viewport = upright;
+  await page.setViewport(viewport);
+  await until('the pause panel', paused);
+  const cover = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
+  if (cover === 'none') throw new Error('no cover asks to turn the phone');
+  viewport = landscape;
+  await page.setViewport(viewport);
+  await closeAnyAd(3);
+  await sleep(1500);
+  if (!await paused()) throw new Error('the level resumed by itself');
+  await measure('Resume', { op: 'GamePlay.ResumeButtonHit' });
+  await touch({ op: 'GamePlay.ResumeButtonHit' });
+  await until('the level to resume', async () => !(await paused()));
 });
 await check('the on-screen stick walks the player out of the apartment to the complete screen', async () => {
   const stick = await spot({ object: 'Joystick' });
@@ -169,6 +233,7 @@ await check('the on-screen stick walks the player out of the apartment to the co
 await check("Next on the complete screen saves the progress and plays level 2", async () => {
   await closeAnyAd(6);  // the level's end brings an interstitial ad
   await sleep(3000);    // the coins count up
+  await measure('Next', { op: 'GamePlay.NextButtonMain' });
   await touch({ op: 'GamePlay.NextButtonMain' });
   // Leaving the complete screen may bring another interstitial before level 2 loads.
   await until('level 2', async () => {
@@ -201,6 +266,34 @@ await check('a browser restart keeps the progress', async () => {
   await browser.close();
   await open();
   await kept();
+});
+await check(`every control a finger uses is at least ${kFingerPixels} CSS pixels at 844x390`, async () => {
+  const expected = ['pause', 'the stick', 'Use', 'Skip', 'Resume', 'Next', "the ad's close"];
+  const unseen = expected.filter((name) => !targets.has(name));
+  const small = [...targets].filter(([, p]) => Math.min(p.w, p.h) < kFingerPixels - 0.01)
+    .map(([name, p]) => `${name} ${p.w.toFixed(1)}x${p.h.toFixed(1)}`);
+  if (unseen.length || small.length)
+    throw new Error([small.length ? 'too small: ' + small.join(', ') : '',
+                     unseen.length ? 'never met: ' + unseen.join(', ') : ''].filter(Boolean).join('; '));
+});
+await check('offline, with the server gone, a reload plays with the saves and a rewarded video pays nothing', async () => {
+  server.closeAllConnections();
+  await new Promise((done) => server.close(done));
+  await page.setOfflineMode(true);
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.cafeFirstFrame > 0, { timeout: 60000 });
+  await kept();
+  await touch({ op: 'MainMenuGame.PlayButtonClicked_Func' });
+  await until('the vehicle screen', async () => (await scene()) === 'Scooter Selection');
+  const coins = (await request({ cmd: 'pref', key: 'Coins' })).value;
+  await sleep(800);
+  await touch({ object: 'GetCoinsButton' });
+  await touch({ object: 'WatchAdForCoinsButton' });
+  await until('the no-internet notice', () => active('NoInternetConnection'), 5);
+  await sleep(2000);
+  if ((await request({ cmd: 'locate', ad_close: true })).showing) throw new Error('an ad plays offline');
+  const after = (await request({ cmd: 'pref', key: 'Coins' })).value;
+  if (after !== coins) throw new Error(`offline the coins went from ${coins} to ${after}`);
 });
 try { await browser.close(); } catch {}
 server.close();

@@ -36,9 +36,10 @@ SceneControls PlayerInput::scene_controls(const engine::Engine& engine) {
   engine.for_each_object([&](engine::SceneObject& o) {
     if (o.pending_destroy()) return;
     const bool shown = o.active_in_hierarchy();
-    if (o.get_component<input::TouchStick>()) {
+    if (auto* s = o.get_component<input::TouchStick>()) {
       scene.stick = true;
       stick_shown = stick_shown || shown;
+      if (shown) scene.sticks.emplace_back(s);
     }
     if (const auto* b = o.get_component<input::TouchAxisButton>()) {
       if (b->axis == input::axis::kUse) {
@@ -263,6 +264,11 @@ std::vector<UiItem> PlayerInput::controls(glm::vec2 screen, SceneControls scene)
         knob_at(p.rect.center() + glm::vec2(d.x, -d.y) * radius, radius * 0.45f);
       }
   }
+  // A stick no finger holds shows its knob at rest, so a player sees it is a stick.
+  for (const auto& handle : scene.sticks)
+    if (const input::TouchStick* s = handle.get(); s && !s->held())
+      if (auto r = screen_rect(s->object(), screen))
+        knob_at(r->center(), std::min(r->w, r->h) * 0.5f * 0.45f);
   if (!scene.stick) {
     Rect base = l.stick;
     glm::vec2 knob = base.center();

@@ -29,6 +29,8 @@ struct SceneControls {
   // Whether one of each kind is shown now. The desktop's keys and mouse stand in for the scene's
   // controls, so they act only while the control they stand in for could be touched.
   bool stick_shown = true, use_shown = true, fire_shown = true;
+  // The scene's sticks that are shown: at rest each is drawn with its knob in its middle.
+  std::vector<engine::Handle<input::TouchStick>> sticks = {};
 };
 
 class PlayerInput {

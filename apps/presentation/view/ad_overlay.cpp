@@ -60,8 +60,9 @@ constexpr const char* kClose = "Ad/Close";
 
 // The close button's side: a share of the screen's shorter side, so it fits a phone held
 // either way.
+// A finger's size on a phone (44 CSS pixels on a 390-pixel-high screen is 61 of its 540 units).
 float close_side(glm::vec2 screen) {
-  return std::min(screen.x, screen.y) * 0.09f;
+  return std::min(screen.x, screen.y) * 0.12f;
 }
 
 // A line of the ad's screen across its whole width, `bottom` to `top` as shares of its height.
@@ -81,7 +82,8 @@ Panel close_panel(glm::vec2 screen) {
   x.name = kClose;
   x.anchor_min = x.anchor_max = {1.0f, 1.0f};  // from the top right corner
   x.pivot = {0.0f, 1.0f};
-  x.position = {-side * 1.4f, -side * 0.4f};
+  // Clear of the corner, where a phone's rounded edge or notch may sit.
+  x.position = {-side * 1.5f, -side * 0.5f};
   x.size_delta = {side, side};
   x.color = engine::Color{0.9f, 0.9f, 0.92f, 0.95f};
   x.round = true;
