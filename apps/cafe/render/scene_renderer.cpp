@@ -174,8 +174,8 @@ constexpr int kFloatsPerVertex = 12;  // position, normal, uv, colour
 struct Builder {
   std::vector<float> v;
   std::vector<std::uint32_t> i;
-  std::uint32_t vertex(glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
-    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, 1, 1, 1, 1});
+  std::uint32_t vertex(glm::vec3 p, glm::vec3 n, glm::vec2 uv, float alpha = 1.0f) {
+    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, 1, 1, 1, alpha});
     return static_cast<std::uint32_t>(v.size() / kFloatsPerVertex - 1);
   }
   void quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
@@ -237,6 +237,34 @@ Builder cylinder(int segments = 24) {
   return b;
 }
 
+// A unit beacon: the ring (alpha 1) and a faint disc inside it (alpha 0.12) just above the
+// bottom face, and the column's wall fading from alpha 0.5 at the ring to 0 at the top.
+Builder beacon(int segments = 32) {
+  Builder b;
+  constexpr float kGround = -0.49f, kOuter = 0.5f, kInner = 0.43f;
+  const glm::vec3 up(0, 1, 0);
+  const auto centre = b.vertex({0, kGround, 0}, up, {0.5f, 0.5f}, 0.12f);
+  for (int s = 0; s < segments; ++s) {
+    const float a0 = 6.2831853f * s / segments, a1 = 6.2831853f * (s + 1) / segments;
+    const glm::vec3 d0(std::cos(a0), 0, std::sin(a0)), d1(std::cos(a1), 0, std::sin(a1));
+    const glm::vec3 g(0, kGround, 0);
+    const auto o0 = b.vertex(g + d0 * kOuter, up, {0, 0}),
+               o1 = b.vertex(g + d1 * kOuter, up, {1, 0});
+    const auto i0 = b.vertex(g + d0 * kInner, up, {0, 1}),
+               i1 = b.vertex(g + d1 * kInner, up, {1, 1});
+    b.i.insert(b.i.end(), {o0, o1, i1, o0, i1, i0});
+    const auto f0 = b.vertex(g + d0 * kInner, up, {0, 1}, 0.12f);
+    const auto f1 = b.vertex(g + d1 * kInner, up, {1, 1}, 0.12f);
+    b.i.insert(b.i.end(), {centre, f0, f1});
+    const auto w0 = b.vertex(d0 * kOuter + glm::vec3(0, kGround, 0), d0, {0, 0}, 0.5f);
+    const auto w1 = b.vertex(d1 * kOuter + glm::vec3(0, kGround, 0), d1, {1, 0}, 0.5f);
+    const auto t1 = b.vertex(d1 * kOuter + glm::vec3(0, 0.5f, 0), d1, {1, 1}, 0.0f);
+    const auto t0 = b.vertex(d0 * kOuter + glm::vec3(0, 0.5f, 0), d0, {0, 1}, 0.0f);
+    b.i.insert(b.i.end(), {w0, w1, t1, w0, t1, t0});
+  }
+  return b;
+}
+
 Builder plane() {
   Builder b;
   b.quad({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0});
@@ -279,11 +307,13 @@ SceneRenderer::SceneRenderer(bool gles, std::filesystem::path model_dir)
   const std::pair<MeshKind, Builder> all[] = {{MeshKind::Box, box()},
                                               {MeshKind::Sphere, sphere()},
                                               {MeshKind::Cylinder, cylinder()},
-                                              {MeshKind::Plane, plane()}};
+                                              {MeshKind::Plane, plane()},
+                                              {MeshKind::Beacon, beacon()}};
   for (const auto& [kind, b] : all) {
     GpuMesh m = upload(b.v, b.i);
     m.shape.runs.push_back({white_, 0, static_cast<std::uint32_t>(b.i.size())});
     m.shape.radius = 0.87f;
+    m.shape.transparent = kind == MeshKind::Beacon;  // its alpha rides on its vertices
     primitives_[kind] = m;
   }
   glGenTextures(1, &shadow_map_);

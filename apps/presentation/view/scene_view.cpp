@@ -52,6 +52,7 @@ MeshKind mesh_kind(const std::string& name) {
   if (name == "sphere") return MeshKind::Sphere;
   if (name == "cylinder") return MeshKind::Cylinder;
   if (name == "plane") return MeshKind::Plane;
+  if (name == "beacon") return MeshKind::Beacon;
   return MeshKind::Box;
 }
 

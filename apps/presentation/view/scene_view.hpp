@@ -12,7 +12,9 @@
 
 namespace cafe_app {
 
-enum class MeshKind { Box, Sphere, Cylinder, Plane };
+// Beacon: a goal marker's shape over its footprint, a ring on the ground with a faint glowing
+// column rising from it and fading out, readable from afar and from inside.
+enum class MeshKind { Box, Sphere, Cylinder, Plane, Beacon };
 MeshKind mesh_kind(const std::string& name);  // unknown names draw as boxes
 
 // How a surface looks: its colour, an optional procedural texture repeated `tiling` times a
