@@ -7,6 +7,7 @@
 #include "apps/automation/autoplay/autoplay.hpp"
 #include "apps/automation/content/scene_audit.hpp"
 #include "apps/automation/content/scene_digest.hpp"
+#include "apps/automation/replay/replay_player.hpp"
 #include "apps/automation/session/runner.hpp"
 #include "apps/automation/session/scene_files.hpp"
 #include "apps/automation/session/shutdown_signals.hpp"
@@ -77,6 +78,10 @@ int main(int argc, char** argv) {
   if (digest) return runner::print_digests(cl.options.content, detail, std::cout);
 
   runner::install_shutdown_signals();
+  if (!cl.replay.empty()) {
+    cl.options.echo_log = false;
+    return runner::play_replay_file(cl.replay, cl.options, std::cout, std::cerr);
+  }
   try {
     runner::Session session(cl.options);
     if (autoplay) return runner::run_autoplay(session, std::cout, std::cerr);

@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/replay_recorder.hpp"
 #include "platform/input/touch_input.hpp"
 
 namespace input {
 
 void TouchAxisButton::press() {
+  engine::ReplayNote note;
+  if (note) note->control(engine::replay::Control::ButtonPress, object());
   held_ = true;
   ++presses_;
   pressed_in_frame_ = engine::Engine::current().frame();
@@ -16,6 +19,8 @@ void TouchAxisButton::press() {
 }
 
 void TouchAxisButton::release() {
+  engine::ReplayNote note;
+  if (note && held_) note->control(engine::replay::Control::ButtonRelease, object());
   // Only a held button writes on release: an idle one leaves alone what others set the axis to.
   if (!held_) return;
   // Let go before any frame saw the press (a quick tap, or down and up in one batch of events):
@@ -59,6 +64,11 @@ glm::vec2 TouchStick::deflection_at(glm::vec2 offset, glm::vec2 size) {
 }
 
 void TouchStick::hold(glm::vec2 offset, glm::vec2 size) {
+  engine::ReplayNote note;
+  if (note) {
+    const float values[4] = {offset.x, offset.y, size.x, size.y};
+    note->control(engine::replay::Control::StickHold, object(), values);
+  }
   held_ = true;
   deflection_ = deflection_at(offset, size);
   TouchInput::set_axis(axis::kHorizontal, deflection_.x);
@@ -67,6 +77,8 @@ void TouchStick::hold(glm::vec2 offset, glm::vec2 size) {
 
 void TouchStick::release() {
   if (!held_) return;
+  engine::ReplayNote note;
+  if (note) note->control(engine::replay::Control::StickRelease, object());
   held_ = false;
   deflection_ = glm::vec2(0.0f);
   TouchInput::set_axis(axis::kHorizontal, 0.0f);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/replay_recorder.hpp"
 
 namespace input {
 namespace {
@@ -26,6 +27,9 @@ float TouchInput::get_axis(std::string_view name) {
 }
 
 void TouchInput::set_axis(std::string_view name, float value) {
+  // Frontends write every axis every frame; a replay keeps the changes alone.
+  engine::ReplayNote note;
+  if (note && get_axis(name) != value) note->axis(name, value);
   state().axes[std::string(name)] = value;
 }
 
@@ -36,6 +40,8 @@ bool TouchInput::get_key(std::string_view name) {
 }
 
 void TouchInput::set_key(std::string_view name, bool held) {
+  engine::ReplayNote note;
+  if (note && get_key(name) != held) note->key(name, held);
   state().keys[std::string(name)] = held;
 }
 

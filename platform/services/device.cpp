@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/replay_recorder.hpp"
 #include "platform/engine/core/run_values.hpp"
 #include "platform/engine/core/trace.hpp"
 #include "platform/engine/persistence/prefs.hpp"
@@ -88,6 +89,8 @@ bool RatePopup::showing() {
 }
 
 void RatePopup::dismiss() {
+  engine::ReplayNote note;
+  if (note) note->service(engine::replay::Service::RateLater, "");
   DeviceRun* run = device_run();
   if (!run || !run->rate_showing) return;
   run->rate_showing = false;
@@ -98,12 +101,16 @@ void RatePopup::dismiss() {
 }
 
 void RatePopup::rated() {
+  engine::ReplayNote note;
+  if (note) note->service(engine::replay::Service::RateRated, "");
   if (DeviceRun* run = device_run()) run->rate_showing = false;
   if (auto* e = engine::Engine::current_or_null()) e->prefs().set_int(kRatedKey, 1);
   trace("rate", {{"op", "rated"}});
 }
 
 void RatePopup::declined() {
+  engine::ReplayNote note;
+  if (note) note->service(engine::replay::Service::RateDeclined, "");
   if (DeviceRun* run = device_run()) run->rate_showing = false;
   if (auto* e = engine::Engine::current_or_null()) e->prefs().set_int(kDeclinedKey, 1);
   trace("rate", {{"op", "declined"}});

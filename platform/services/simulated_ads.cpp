@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/replay_recorder.hpp"
 #include "platform/engine/core/run_values.hpp"
 #include "platform/engine/core/trace.hpp"
 #include "platform/engine/data/settings.hpp"
@@ -338,6 +339,9 @@ SimulatedAdNetwork& SimulatedAdNetwork::instance() {
 }
 
 void SimulatedAdNetwork::set_behaviour(const AdBehaviour& behaviour) {
+  // Played again through the run value "SimulatedAdNetwork.behaviour", which takes this JSON.
+  engine::ReplayNote note;
+  if (note) note->service(engine::replay::Service::AdBehaviour, behaviour_json(behaviour).dump());
   behaviour_ = behaviour;
   if (behaviour_.load_seconds < 0) behaviour_.load_seconds = 0;
 }
@@ -347,6 +351,8 @@ AdBehaviour SimulatedAdNetwork::behaviour() const {
 }
 
 bool SimulatedAdNetwork::resolve(std::string_view outcome) {
+  engine::ReplayNote note;
+  if (note) note->service(engine::replay::Service::AdOutcome, outcome);
   return Access::resolve(std::string(outcome));
 }
 

@@ -52,6 +52,8 @@ bool parse_run_option(const std::vector<std::string>& args, std::size_t& i, Opti
     options.seed = parse_seed(a, option_value(args, i));
   } else if (a == "--trace") {
     options.trace_file = option_value(args, i);
+  } else if (a == "--record") {
+    options.record_file = option_value(args, i);
   } else if (a == "--net-latency") {
     options.net_latency_seconds = parse_net_latency(a, option_value(args, i));
   } else {

@@ -14,6 +14,7 @@
 #include "game/saved_state/keys.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/log.hpp"
+#include "platform/engine/core/replay_recorder.hpp"
 #include "platform/engine/core/statics.hpp"
 #include "platform/engine/core/trace.hpp"
 #include "platform/engine/data/json_limits.hpp"
@@ -132,6 +133,7 @@ Session::Session(Options options)
 
 Session::~Session() {
   try {
+    if (run_) save_record_file();
     if (run_) end_run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cafe-sim: ending the run failed: %s\n", e.what());
@@ -181,7 +183,13 @@ void Session::start_run() {
   run->engine->network().set_game_clock(options_.net_latency_seconds);
   run->engine->trace().set_capacity(options_.events_kept);
   run->traced = run->engine->trace().emitted().connect(
-      [this](const engine::TraceEvent& e) { record_event(e); });
+      [this](const engine::TraceEvent& e) {
+        record_event(e);
+        if (recorder_) recorder_->traced(e);
+      });
+  if (!recorder_) start_recorder(*run->store);
+  run->engine->set_replay_recorder(recorder_.get());
+  run->engine->set_replay_answers(options_.replay_answers);
   {
     std::lock_guard lock(log_mutex_);
     log_engine_ = run->engine.get();
@@ -284,6 +292,13 @@ json Session::handle(const json& request) {
       throw Refusal(RefusalCode::Malformed, "the request has no \"cmd\" text");
     if (finished_) throw Refusal(RefusalCode::RunEnded, "the run has ended");
     const std::string cmd = request["cmd"].get<std::string>();
+    // A tool's request that changes the run is kept whole in the replay; what it does inside
+    // (a button it clicks, an axis it sets) is not kept twice.
+    std::optional<engine::ReplayNote> note;
+    if (run_ && request_changes_run(request)) {
+      note.emplace();
+      if (*note) (*note)->request(request.dump());
+    }
     if (auto it = builtins().find(cmd); it != builtins().end()) {
       reply = (this->*(it->second))(request);
     } else if (auto extra = extra_commands_.find(cmd); extra != extra_commands_.end()) {
@@ -380,6 +395,7 @@ json Session::cmd_restart_app(const json&) {
 
 json Session::cmd_quit(const json&) {
   engine();
+  save_record_file();
   end_run();
   finished_ = true;
   return {{"ok", true}};
@@ -391,14 +407,17 @@ json Session::cmd_quit(const json&) {
 std::string usage() {
   return "usage: cafe-sim [--content DIR] [--data DIR] [--settings FILE] [--seed N] [--script "
          "FILE]\n"
-         "                [--trace FILE] [--net-latency MS] [--validate FILE...] [--demo]\n"
+         "                [--trace FILE] [--net-latency MS] [--record FILE] [--replay FILE]\n"
+         "                [--validate FILE...] [--demo]\n"
          "Runs the game headless from \"MainMenu\" and answers JSON requests, one per line, on "
          "stdin\n"
          "(or from --script FILE), one reply line each on stdout. docs/automation.md lists the "
          "commands.\n"
          "--net-latency MS answers every transfer MS milliseconds of game time after it starts "
          "(default 50),\n"
-         "waiting for the real transfer first, so runs are the same on any machine.\n";
+         "waiting for the real transfer first, so runs are the same on any machine.\n"
+         "--record FILE saves the whole run as a replay when it ends; --replay FILE plays one\n"
+         "headless and prints its event trace digest (docs/replays.md).\n";
 }
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
@@ -409,6 +428,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       continue;
     } else if (a == "--script") {
       c.script = option_value(args, i);
+    } else if (a == "--replay") {
+      c.replay = option_value(args, i);
     } else if (a == "--validate") {
       while (i + 1 < args.size() && !args[i + 1].starts_with("--")) c.validate.push_back(args[++i]);
       if (c.validate.empty())

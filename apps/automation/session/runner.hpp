@@ -32,6 +32,8 @@
 
 namespace engine {
 class Engine;
+class ReplayRecorder;
+class ReplayAnswers;
 class PreferenceStore;
 class SceneLibrary;
 class SceneObject;
@@ -56,6 +58,12 @@ struct Options {
   // for the real transfer first, so a script sees the same answers at the same frames on any
   // machine. Empty: answered in real time, as they arrive (the interactive window).
   std::optional<double> net_latency_seconds = 0.05;
+  // The run is always recorded in memory (docs/replays.md); with a file, the whole run is saved
+  // there when it ends.
+  std::filesystem::path record_file;
+  std::string recorded_by = "cafe-sim";  // the program named in a replay's header
+  // Played from a replay: each run's transfers are answered from it (not owned).
+  engine::ReplayAnswers* replay_answers = nullptr;
 };
 
 // The longest simulated latency --net-latency takes, in milliseconds.
@@ -118,6 +126,14 @@ class Session {
   nlohmann::json events_since(std::uint64_t seq) const;
   std::uint64_t next_event_seq() const { return first_seq_ + events_.size(); }
 
+  // ---- replays (docs/replays.md) ----
+  // The replay of everything played so far, as a file's bytes: cheap, as the recorder keeps the
+  // records ready.
+  std::vector<std::uint8_t> replay_bytes() const;
+  // Writes replay_bytes() to `file` (whole or not at all); the error, if any.
+  std::optional<std::string> save_replay(const std::filesystem::path& file) const;
+  engine::ReplayRecorder& recorder() { return *recorder_; }
+
   // Finds an object by path, bare name, "#N" segments, "tag:TAG" or "component:TYPE".
   // Throws Refusal naming what was not found.
   engine::SceneObject& object_at(std::string_view address);
@@ -128,6 +144,10 @@ class Session {
   static const std::map<std::string, Handler, std::less<>>& builtins();
 
   std::function<void(double)> after_step_;
+  std::unique_ptr<engine::ReplayRecorder> recorder_;
+  bool record_file_saved_ = false;
+  void start_recorder(const engine::PreferenceStore& store);
+  void save_record_file();
   void start_run();
   void end_run();
   void record_event(const engine::TraceEvent& event);
@@ -181,6 +201,10 @@ class Session {
   engine::Log::Sink previous_sink_;
 };
 
+// Whether a request changes the run in a way no input entry point sees (a call, a load, a write,
+// placing the player, a restart), so a replay keeps the request itself. `request` has a "cmd" text.
+bool request_changes_run(const nlohmann::json& request);
+
 // ---- command lines ----
 
 // The options every frontend of a run takes (--content, --data, --settings, --seed, --trace,
@@ -195,6 +219,7 @@ bool parse_run_option(const std::vector<std::string>& args, std::size_t& i, Opti
 struct CommandLine {
   Options options;
   std::filesystem::path script;                 // requests from this file instead of stdin
+  std::filesystem::path replay;                 // --replay FILE: play it and print the digests
   std::vector<std::filesystem::path> validate;  // --validate FILE...: check and exit
   bool demo = false;
   bool help = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/replay_recorder.hpp"
 
 namespace engine {
 namespace {
@@ -21,6 +22,9 @@ int Screen::height() {
   return screen().height;
 }
 void Screen::set_size(int width, int height) {
+  ReplayNote note;
+  if (note && (width != screen().width || height != screen().height))
+    note->service(replay::Service::ScreenSize, std::to_string(width) + "x" + std::to_string(height));
   screen() = {width, height};
 }
 
@@ -46,6 +50,8 @@ void Image::describe(TypeBuilder<Image>& t) {
 }
 
 void Button::Click() {
+  ReplayNote note;
+  if (note) note->control(replay::Control::Click, object());
   // Copies: a click may change the button's bindings or destroy the button.
   BoundCalls calls = onClick;
   auto listeners = listeners_;
@@ -58,6 +64,8 @@ void Button::describe(TypeBuilder<Button>& t) {
 }
 
 void Slider::set_value(float v) {
+  ReplayNote note;
+  if (note) note->control(replay::Control::SliderValue, object(), &v);
   value_ = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
 }
 

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/engine/components/animation.hpp"
 #include "platform/engine/components/audio.hpp"
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/core/log.hpp"
 #include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/replay_recorder.hpp"
 #include "platform/engine/core/trace.hpp"
 #include "platform/engine/net/network.hpp"
 #include "platform/engine/persistence/prefs.hpp"
@@ -87,6 +89,9 @@ Engine* Engine::current_or_null() {
 
 // The whole engine in one place: what happens in one frame, in order.
 void Engine::step_frame(double real_dt) {
+  // A replay keeps each frame's time step and, every few frames, a digest of the state it left.
+  if (recorder_) recorder_->frame_started(real_dt);
+  in_engine_step_ = true;
   ++frame_;
   trace_->set_frame(frame_);
   real_delta_time_ = static_cast<float>(real_dt);
@@ -114,12 +119,25 @@ void Engine::step_frame(double real_dt) {
   // 7. A scene load requested during the frame takes effect now, after every write of the
   //    frame, so the new scene sees them all.
   apply_requested_load();
+  in_engine_step_ = false;
+  if (recorder_) recorder_->frame_ended(*this);
   // 8. The frontend draws what the frame left.
   if (draw_) draw_();
 }
 
 void Engine::deliver_service_callbacks() {
-  queue_.drain(real_time_);
+  if (!recorder_ && !answers_) return queue_.drain(real_time_);
+  // A replay keeps where each answer that arrived on its own fell among the frame's callbacks.
+  queue_.drain(real_time_, [this](std::size_t index) {
+    if (recorder_) recorder_->before_callback(index);
+    if (answers_) answers_->before_callback(index);
+  });
+}
+
+void Engine::set_reachability(Reachability r) {
+  ReplayNote note;
+  if (note) note->service(replay::Service::Reachability, to_string(r));
+  reachability_ = r;
 }
 
 void Engine::run_first_frame_steps() {
@@ -570,6 +588,12 @@ void Engine::load_now(std::string_view scene_name) {
     Log::error("Scene '" + name + "' couldn't be loaded: no scene builder is set");
     return;
   }
+  const bool was_in_step = std::exchange(in_engine_step_, true);
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{in_engine_step_, was_in_step};
   unload_scene();
   active_scene_ = name;
   trace_->emit("scene", {{"name", name}});
@@ -590,10 +614,12 @@ void Engine::quit() {
   quit_requested_ = true;
   if (quit_steps_done_) return;
   quit_steps_done_ = true;
+  const bool was_in_step = std::exchange(in_engine_step_, true);
   for_each_object([this](SceneObject& o) {
     for (auto& c : o.components_)
       if (c->created_) guarded("quit", c.get(), [&c] { c->on_quit(); });
   });
+  in_engine_step_ = was_in_step;
   prefs_->flush();
 }
 

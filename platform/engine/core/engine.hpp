@@ -22,6 +22,8 @@ class PreferenceStore;
 class Physics;
 class AudioListener;
 class NetworkService;
+class ReplayRecorder;
+class ReplayAnswers;
 
 enum class Reachability { NotReachable, CarrierData, LocalArea };
 const char* to_string(Reachability r);
@@ -51,6 +53,17 @@ class Engine {
   // ---- the frame ----
   void step_frame(double real_dt = 1.0 / 60.0);
   std::uint64_t frame() const { return frame_; }
+
+  // Inside a frame step, a start-up load or the quit steps: what happens now is the engine's own
+  // doing (and a replay plays it again by itself), not input from outside.
+  bool in_engine_step() const { return in_engine_step_; }
+
+  // ---- replays (replay_recorder.hpp) ----
+  // Not owned; null when the run does not record / is not played from a replay.
+  void set_replay_recorder(ReplayRecorder* recorder) { recorder_ = recorder; }
+  ReplayRecorder* replay_recorder() const { return recorder_; }
+  void set_replay_answers(ReplayAnswers* answers) { answers_ = answers; }
+  ReplayAnswers* replay_answers() const { return answers_; }
 
   // ---- clocks ----
   double time() const { return time_; }            // scaled seconds since start-up
@@ -131,7 +144,7 @@ class Engine {
   void set_never_sleep(bool never) { never_sleep_ = never; }
   bool never_sleep() const { return never_sleep_; }
   Reachability reachability() const { return reachability_; }
-  void set_reachability(Reachability r) { reachability_ = r; }
+  void set_reachability(Reachability r);
   void open_url(std::string_view url);
   void set_url_opener(std::function<void(std::string_view)> opener) {
     url_opener_ = std::move(opener);
@@ -211,6 +224,9 @@ class Engine {
   std::vector<SceneObject*> built_;
 
   std::uint64_t frame_ = 0;
+  bool in_engine_step_ = false;
+  ReplayRecorder* recorder_ = nullptr;
+  ReplayAnswers* answers_ = nullptr;
   double time_ = 0.0, real_time_ = 0.0, physics_time_ = 0.0;
   float delta_time_ = 0.0f, real_delta_time_ = 0.0f, time_scale_ = 1.0f;
 

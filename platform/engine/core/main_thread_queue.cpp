@@ -13,7 +13,7 @@ void MainThreadQueue::post_after(double real_seconds, Task task) {
   items_.push_back({now_ + std::max(0.0, real_seconds), next_order_++, std::move(task)});
 }
 
-void MainThreadQueue::drain(double real_now) {
+void MainThreadQueue::drain(double real_now, const std::function<void(std::size_t)>& before_each) {
   std::vector<Item> due;
   {
     std::lock_guard lock(mutex_);
@@ -27,7 +27,15 @@ void MainThreadQueue::drain(double real_now) {
   std::sort(due.begin(), due.end(), [](const Item& a, const Item& b) {
     return a.due != b.due ? a.due < b.due : a.order < b.order;
   });
-  for (auto& item : due) item.task();
+  if (!before_each) {
+    for (auto& item : due) item.task();
+    return;
+  }
+  for (std::size_t i = 0; i < due.size(); ++i) {
+    before_each(i);
+    due[i].task();
+  }
+  before_each(due.size());
 }
 
 void MainThreadQueue::clear() {

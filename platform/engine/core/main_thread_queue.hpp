@@ -20,7 +20,9 @@ class MainThreadQueue {
 
   // Main thread: runs every task that is due at `real_now`, in due order and, for equal due
   // times, in posting order. Tasks posted while draining wait for the next drain.
-  void drain(double real_now);
+  // `before_each`, when given, is called with each task's place in this drain before it runs, and
+  // once more with the count after the last.
+  void drain(double real_now, const std::function<void(std::size_t)>& before_each = {});
 
   // Drops everything pending (a new run starts with an empty queue).
   void clear();

@@ -160,6 +160,7 @@ class NetworkService {
   // web), which starts its worker with the first one.
   void submit(std::unique_ptr<Job> job);
   Engine& engine_;
+  std::uint64_t transfers_ = 0;  // handed to a transport so far (a replay numbers answers so)
   std::optional<double> game_clock_;
   std::atomic<int> in_flight_{0};
   std::shared_ptr<PictureBudget> picture_budget_ =

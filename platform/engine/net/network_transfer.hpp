@@ -54,6 +54,7 @@ struct ClockedOutcome {
 struct NetworkService::Job {
   enum class Kind { Text, Picture, Send };
   Kind kind = Kind::Text;
+  std::uint64_t transfer = 0;  // numbered from 1 among the run's transfers handed to a transport
   std::string url;
   TransferLimits limits;
   std::shared_ptr<WebResult> text;

@@ -49,6 +49,10 @@ class PreferenceStore {
   int get_int(std::string_view key, int fallback) const;
   void set_int(std::string_view key, int value);
   bool has_key(std::string_view key) const;
+  // Every key and its value, in no particular order (a replay keeps the store it started from).
+  void for_each(const std::function<void(std::string_view key, int value)>& fn) const {
+    for (const auto& [key, value] : values_) fn(key, value);
+  }
 
   // Blocks until every write made so far is committed. Returns false when the commit failed
   // (the writes stay pending and the writer keeps retrying) or when the store is memory-only.
