@@ -5,9 +5,41 @@
 #include <iostream>
 #include <sstream>
 
+#include "apps/automation/replay/replay_player.hpp"
 #include "apps/automation/session/shutdown_signals.hpp"
 #include "apps/cafe/window/frontend.hpp"
 #include "apps/cafe/window/story.hpp"
+
+namespace {
+
+// cafe --replay FILE: the recorded run in the window, on a scratch data folder, touching none of
+// the player's files; a refused file changes nothing.
+int show_replay(cafe_app::CafeCommandLine& cl) {
+  try {
+    const engine::replay::File file = runner::read_replay(cl.replay);
+    runner::ReplayPlayer player(file);
+    runner::ReplayStart start = runner::prepare_replay(file, cl.frontend.run, player);
+    cafe_app::FrontendOptions options = cl.frontend;
+    options.run = start.options;
+    options.run.echo_log = false;
+    // The recording holds the ad network's behaviour and outcomes; the overlay must not steer it.
+    options.manual_ads = false;
+    options.live_editing = false;
+    cafe_app::Frontend frontend(options);
+    return frontend.run_replay(player, cl.replay_speed, std::cout);
+  } catch (const runner::ReplayRefused& e) {
+    std::cerr << "cafe: " << e.what() << "\n";
+    return 2;
+  } catch (const cafe_app::WindowUnavailable& e) {
+    std::cerr << "cafe: the window cannot open: " << e.what() << "\n";
+    return 3;
+  } catch (const runner::StartupError& e) {
+    for (const auto& p : e.problems()) std::cerr << "cafe: " << p << "\n";
+    return 1;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   cafe_app::CafeCommandLine cl;
@@ -43,6 +75,8 @@ int main(int argc, char** argv) {
     cl.frontend.run.echo_log = false;
   }
   runner::install_shutdown_signals();
+  cl.frontend.run.recorded_by = "cafe";
+  if (!cl.replay.empty()) return show_replay(cl);
   try {
     cafe_app::Frontend frontend(cl.frontend);
     if (cl.autoplay) return cafe_app::play_story(frontend, cl.screenshots, std::cout, std::cerr);

@@ -19,6 +19,21 @@ CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
       c.autoplay = true;
     } else if (a == "--screenshots") {
       c.screenshots = runner::option_value(args, i);
+    } else if (a == "--replay") {
+      c.replay = runner::option_value(args, i);
+    } else if (a == "--replay-speed") {
+      const std::string& s = runner::option_value(args, i);
+      std::size_t used = 0;
+      double speed = 0;
+      try {
+        speed = std::stod(s, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used != s.size() || !(speed >= 0.05 && speed <= 10000))
+        throw std::invalid_argument("--replay-speed needs a number from 0.05 to 10000, got '" +
+                                    s + "'");
+      c.replay_speed = speed;
     } else if (a == "--open-links") {
       c.frontend.open_links = true;
     } else if (a == "--size") {
@@ -50,6 +65,7 @@ std::string cafe_usage() {
          "            [--size WxH] [--mute] [--open-links] [--automation-port N] [--net-latency "
          "MS]\n"
          "            [--script FILE] [--autoplay --screenshots DIR] [--record-audio FILE]\n"
+         "            [--record FILE] [--replay FILE [--replay-speed X]]\n"
          "Plays the game in a window. Keys: W A S D move; click into the view to look with the\n"
          "mouse (Escape gives the pointer back; holding the right button looks too); E use\n"
          "(doors, switches, picking up); F or left click fire (every held tool: bat, mop,\n"
@@ -63,6 +79,9 @@ std::string cafe_usage() {
          "game time after it starts, as cafe-sim does; a person playing gets them in real time.\n"
          "--record-audio FILE writes what the mixer plays, step by step in game time, as a WAV\n"
          "file (the sound device then stays closed).\n"
+         "--record FILE saves the whole run as a replay when it ends (the pause panel's \"Save\n"
+         "replay\" saves the run so far into the data folder); --replay FILE shows a replay,\n"
+         "--replay-speed X times as fast (docs/replays.md).\n"
          "With SDL_VIDEODRIVER=offscreen no display is needed. Exit code 3: the window cannot\n"
          "open here.\n";
 }

@@ -17,6 +17,8 @@ struct CafeCommandLine {
   bool autoplay = false;
   std::filesystem::path screenshots;  // --screenshots DIR (autoplay pictures)
   double net_latency_seconds = 0.05;  // --net-latency MS, for scripts and the autoplay
+  std::filesystem::path replay;       // --replay FILE: show a recorded run
+  double replay_speed = 1.0;          // --replay-speed X: recorded seconds per wall second
   bool help = false;
 };
 // Throws std::invalid_argument with a message for the user.

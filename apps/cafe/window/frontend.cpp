@@ -244,6 +244,8 @@ std::optional<std::string> Frontend::write_screenshot(const std::filesystem::pat
 }
 
 bool Frontend::tick(double real_dt, const std::function<void()>& after_step) {
+  // Whole microseconds, as a replay keeps a frame's time step in a few bytes.
+  real_dt = std::round(real_dt * 1e6) / 1e6;
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle_event(e);
   if (quit_) return false;

@@ -28,6 +28,10 @@
 
 typedef union SDL_Event SDL_Event;
 
+namespace runner {
+class ReplayPlayer;
+}
+
 namespace cafe_app {
 
 class AudioOut;
@@ -52,6 +56,10 @@ class Frontend final : private PointerHost {
   // Answers requests from `in` as cafe-sim does (frames advance only when asked), plus
   // "screenshot". Returns the exit code.
   int run_script(std::istream& in, std::ostream& out);
+  // Shows a replay played into this window's session (made from prepare_replay's options) at
+  // `speed` times the recorded pace; the person's input only closes the window. Prints the
+  // player's summary to `out`. Returns 0 when the run matched the recording, else 1.
+  int run_replay(runner::ReplayPlayer& player, double speed, std::ostream& out);
 
   // One frame of play as the window shows it: the waiting input events, one engine step, then
   // `after_step` (the automation port's replies), and the picture on screen. False once the

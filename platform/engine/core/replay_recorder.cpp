@@ -327,10 +327,15 @@ replay::StateDigest digest_state(Engine& engine) {
     sum += one.h;
   });
   prefs.pod(sum);
+  // Statics register as each program's files start, in an order that differs between programs.
+  std::uint64_t statics_sum = 0;
   for (const StaticEntry& s : StaticRegistry::all()) {
-    statics.text(s.name);
-    statics.text(s.read());
+    StateHash one;
+    one.text(s.name);
+    one.text(s.read());
+    statics_sum += one.h;
   }
+  statics.pod(statics_sum);
   clocks.pod(engine.frame());
   clocks.pod(engine.time());
   clocks.pod(engine.real_time());
