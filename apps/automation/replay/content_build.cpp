@@ -15,7 +15,8 @@ std::string content_build(const std::filesystem::path& content) {
   std::vector<std::string> files;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(content, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), content, ec).generic_string());
+    if (it->is_regular_file(ec))
+      files.push_back(fs::relative(it->path(), content, ec).generic_string());
   std::sort(files.begin(), files.end());
   std::uint64_t h = engine::replay::fnv1a("content");
   std::vector<char> buffer(std::size_t{1} << 16);
@@ -25,7 +26,8 @@ std::string content_build(const std::filesystem::path& content) {
     std::ifstream in(content / name, std::ios::binary);
     while (in) {
       in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-      h = engine::replay::fnv1a(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())), h);
+      h = engine::replay::fnv1a(
+          std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())), h);
     }
   }
   char text[32];

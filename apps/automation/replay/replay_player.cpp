@@ -56,7 +56,8 @@ struct Header {
 Header read_header(const json& h) {
   auto refuse = [](const std::string& why) { throw ReplayRefused("its header " + why); };
   Header out;
-  if (!h.contains("content") || !h["content"].is_string() || h["content"].get_ref<const std::string&>().size() > 64)
+  if (!h.contains("content") || !h["content"].is_string() ||
+      h["content"].get_ref<const std::string&>().size() > 64)
     refuse("names no content build");
   out.content = h["content"];
   if (h.contains("recorded_by") && h["recorded_by"].is_string())
@@ -65,11 +66,13 @@ Header read_header(const json& h) {
   out.seed = h["seed"];
   if (!h.contains("frame_seconds") || !h["frame_seconds"].is_number()) refuse("has no frame time");
   out.frame_seconds = h["frame_seconds"];
-  if (!(out.frame_seconds > 0.0 && out.frame_seconds <= 1.0)) refuse("has a frame time outside 0 to 1 s");
+  if (!(out.frame_seconds > 0.0 && out.frame_seconds <= 1.0))
+    refuse("has a frame time outside 0 to 1 s");
   if (h.contains("net_latency") && !h["net_latency"].is_null()) {
     if (!h["net_latency"].is_number()) refuse("has a latency that is not a number");
     const double latency = h["net_latency"];
-    if (!(latency >= 0.0 && latency <= kMaxNetLatencyMs / 1000.0)) refuse("has a latency out of range");
+    if (!(latency >= 0.0 && latency <= kMaxNetLatencyMs / 1000.0))
+      refuse("has a latency out of range");
     out.net_latency = latency;
   }
   if (h.contains("settings") && !h["settings"].is_null()) {
@@ -133,8 +136,8 @@ ReplayStart prepare_replay(const File& file, const Options& base, ReplayPlayer& 
   const std::string here = content_build(base.content);
   if (header.content != here)
     throw ReplayRefused("the replay was recorded with content build " + header.content +
-                        ", but this game has content build " + here + " (" +
-                        base.content.string() + "): a replay plays only on the content it was "
+                        ", but this game has content build " + here + " (" + base.content.string() +
+                        "): a replay plays only on the content it was "
                         "recorded with");
   ReplayStart start;
   start.options = base;
@@ -385,11 +388,11 @@ bool ReplayPlayer::step() {
 std::string ReplayPlayer::summary() const {
   std::ostringstream out;
   const Header header = read_header(file_.header);
-  out << "replay: recorded by " << (header.recorded_by.empty() ? "?" : header.recorded_by)
-      << ", " << header.content << ", seed " << header.seed << "\n";
+  out << "replay: recorded by " << (header.recorded_by.empty() ? "?" : header.recorded_by) << ", "
+      << header.content << ", seed " << header.seed << "\n";
   out << "replay: played " << frame_ << " of " << file_.frames << " frames\n";
-  out << "replay: trace digest " << hex(trace_digest()) << " (recorded "
-      << hex(file_.trace_digest) << ")\n";
+  out << "replay: trace digest " << hex(trace_digest()) << " (recorded " << hex(file_.trace_digest)
+      << ")\n";
   if (diverged())
     out << "replay: stopped at the first difference: " << divergence_ << "\n";
   else if (matched())

@@ -36,8 +36,8 @@ void Session::start_recorder(const engine::PreferenceStore& store) {
   }
   json& prefs = header["prefs"];
   store.for_each([&prefs](std::string_view key, int value) { prefs[std::string(key)] = value; });
-  recorder_ = std::make_unique<engine::ReplayRecorder>(std::move(header),
-                                                       engine::ReplayRecorder::Limits{});
+  recorder_ =
+      std::make_unique<engine::ReplayRecorder>(std::move(header), engine::ReplayRecorder::Limits{});
 }
 
 std::vector<std::uint8_t> Session::replay_bytes() const {

@@ -182,11 +182,10 @@ void Session::start_run() {
   run->engine->set_reachability(engine::Reachability::LocalArea);
   run->engine->network().set_game_clock(options_.net_latency_seconds);
   run->engine->trace().set_capacity(options_.events_kept);
-  run->traced = run->engine->trace().emitted().connect(
-      [this](const engine::TraceEvent& e) {
-        record_event(e);
-        if (recorder_) recorder_->traced(e);
-      });
+  run->traced = run->engine->trace().emitted().connect([this](const engine::TraceEvent& e) {
+    record_event(e);
+    if (recorder_) recorder_->traced(e);
+  });
   if (!recorder_) start_recorder(*run->store);
   run->engine->set_replay_recorder(recorder_.get());
   run->engine->set_replay_answers(options_.replay_answers);

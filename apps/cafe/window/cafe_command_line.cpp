@@ -31,8 +31,8 @@ CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
         used = 0;
       }
       if (used != s.size() || !(speed >= 0.05 && speed <= 10000))
-        throw std::invalid_argument("--replay-speed needs a number from 0.05 to 10000, got '" +
-                                    s + "'");
+        throw std::invalid_argument("--replay-speed needs a number from 0.05 to 10000, got '" + s +
+                                    "'");
       c.replay_speed = speed;
     } else if (a == "--open-links") {
       c.frontend.open_links = true;

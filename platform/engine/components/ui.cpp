@@ -24,7 +24,8 @@ int Screen::height() {
 void Screen::set_size(int width, int height) {
   ReplayNote note;
   if (note && (width != screen().width || height != screen().height))
-    note->service(replay::Service::ScreenSize, std::to_string(width) + "x" + std::to_string(height));
+    note->service(replay::Service::ScreenSize,
+                  std::to_string(width) + "x" + std::to_string(height));
   screen() = {width, height};
 }
 

@@ -110,8 +110,7 @@ class Reader {
   std::uint64_t bounded(std::uint64_t limit, const char* what) {
     const std::uint64_t v = varint();
     if (!failed() && v > limit)
-      fail(std::string(what) + " is " + std::to_string(v) + ", more than " +
-           std::to_string(limit));
+      fail(std::string(what) + " is " + std::to_string(v) + ", more than " + std::to_string(limit));
     return failed() ? 0 : v;
   }
   std::uint32_t u32() {
@@ -173,8 +172,8 @@ bool read_record(Reader& in, Tag tag, Record& r, std::vector<std::string>& names
         return in.fail("a frame's time step is outside 0 to 10 seconds");
       return !in.failed();
     case Tag::FrameMicros:
-      r.dt = static_cast<double>(in.bounded(10'000'000, "a frame's time step in microseconds")) /
-             1e6;
+      r.dt =
+          static_cast<double>(in.bounded(10'000'000, "a frame's time step in microseconds")) / 1e6;
       return !in.failed();
     case Tag::FrameRepeat:
       r.repeat = in.bounded(kMaxRepeat, "a run of frames");
@@ -294,8 +293,9 @@ struct RecordReader::State {
 };
 
 RecordReader::RecordReader(const File& file)
-    : state_(std::make_unique<State>(std::string_view(file.bytes).substr(
-          file.records_at, file.records_end - file.records_at))) {}
+    : state_(std::make_unique<State>(
+          std::string_view(file.bytes)
+              .substr(file.records_at, file.records_end - file.records_at))) {}
 RecordReader::~RecordReader() = default;
 
 bool RecordReader::next(Record& r) {

@@ -12,8 +12,8 @@
 // and against the limits below before anything is allocated, and parse() either returns the whole
 // file or a message, never half of one.
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -28,10 +28,10 @@ inline constexpr std::uint16_t kVersion = 1;
 // Bounds on what a file may hold.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 inline constexpr std::size_t kMaxHeaderBytes = std::size_t{1} << 20;
-inline constexpr std::size_t kMaxNameBytes = 256;     // an axis or key name
-inline constexpr std::size_t kMaxNames = 256;         // distinct axis and key names
-inline constexpr std::size_t kMaxAddressDepth = 64;   // an object's path from its root
-inline constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;  // a body, a request
+inline constexpr std::size_t kMaxNameBytes = 256;    // an axis or key name
+inline constexpr std::size_t kMaxNames = 256;        // distinct axis and key names
+inline constexpr std::size_t kMaxAddressDepth = 64;  // an object's path from its root
+inline constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;   // a body, a request
 inline constexpr std::uint64_t kMaxRepeat = std::uint64_t{1} << 32;  // frames in one run
 inline constexpr std::uint64_t kMaxFrames = std::uint64_t{1} << 32;  // frames in one file
 
@@ -104,11 +104,11 @@ struct NetAnswer {
 struct Record {
   Tag tag = Tag::FrameRaw;
   std::uint64_t frame = 0;
-  double dt = 0.0;                 // frames
-  std::uint64_t repeat = 1;        // frames: how many frames of dt
-  std::string name;                // axis, key: the name itself
-  float value = 0.0f;              // axis
-  bool held = false;               // key
+  double dt = 0.0;           // frames
+  std::uint64_t repeat = 1;  // frames: how many frames of dt
+  std::string name;          // axis, key: the name itself
+  float value = 0.0f;        // axis
+  bool held = false;         // key
   Control control = Control::Click;
   std::vector<std::uint32_t> address;  // control: child indices from the roots
   std::vector<float> values;           // control

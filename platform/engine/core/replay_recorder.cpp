@@ -177,8 +177,8 @@ std::vector<std::uint8_t> ReplayRecorder::file() const {
   end.u64(trace_digest_);
   end.varint(trace_events_);
   bytes.insert(bytes.end(), end.bytes().begin(), end.bytes().end());
-  const std::uint64_t check = replay::fnv1a(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const std::uint64_t check =
+      replay::fnv1a(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(check >> (8 * i)));
   return bytes;
 }
@@ -342,8 +342,8 @@ replay::StateDigest digest_state(Engine& engine) {
   clocks.pod(engine.time_scale());
   clocks.text(engine.active_scene_name());
   clocks.pod(engine.reachability());
-  return {objects.folded(),  transforms.folded(), fields.folded(),
-          prefs.folded(),    statics.folded(),    clocks.folded()};
+  return {objects.folded(), transforms.folded(), fields.folded(),
+          prefs.folded(),   statics.folded(),    clocks.folded()};
 }
 
 }  // namespace engine

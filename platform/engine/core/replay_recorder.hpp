@@ -83,8 +83,8 @@ class ReplayRecorder {
   std::uint64_t dt_bits_ = ~std::uint64_t{0};  // the previous frame's time step
   std::uint64_t repeat_ = 0;                   // frames of that step not yet written
   std::uint64_t since_checkpoint_ = 0;
-  std::size_t callbacks_ = 0;     // queued callbacks run so far in this frame's drain
-  std::size_t answers_ = 0;       // of which answers that arrived on their own
+  std::size_t callbacks_ = 0;  // queued callbacks run so far in this frame's drain
+  std::size_t answers_ = 0;    // of which answers that arrived on their own
   std::uint64_t trace_digest_ = 0xcbf29ce484222325ull;
   std::uint64_t trace_events_ = 0;
   int depth_ = 0;

@@ -1,0 +1,131 @@
+// Replays of the shipped game: the scripted player's whole story, recorded as every run records
+// itself, plays back headless to the same event trace digest; a run that leaves its recording is
+// stopped at the first checkpoint after, naming what differs; other content is refused by name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "apps/automation/autoplay/autoplay.hpp"
+#include "apps/automation/replay/content_build.hpp"
+#include "apps/automation/replay/replay_player.hpp"
+#include "platform/engine/core/replay_format.hpp"
+#include "tests/game/session_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Played {
+  bool matched = false;
+  std::uint64_t frames = 0;
+  std::string divergence;
+};
+
+Played play(const std::string& bytes) {
+  const engine::replay::File file = runner::replay_from_bytes(bytes, "the replay");
+  runner::ReplayPlayer player(file);
+  runner::Options base;
+  base.echo_log = false;
+  runner::ReplayStart start = runner::prepare_replay(file, base, player);
+  runner::Session session(start.options);
+  player.begin(session);
+  while (player.step()) {
+  }
+  return {player.matched(), player.frames_played(), player.divergence()};
+}
+
+std::string bytes_of(const runner::Session& session) {
+  const auto bytes = session.replay_bytes();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The same records with the check made again, so only what the bytes say can refuse them.
+std::string resealed(std::string bytes) {
+  bytes.resize(bytes.size() - 8);
+  std::uint64_t check = engine::replay::fnv1a(bytes);
+  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>(check >> (8 * i)));
+  return bytes;
+}
+
+TEST(Replays, TheStorysAutoplayPlaysBackToTheSameTraceDigest) {
+  game_test::FreshSession run("replay-story");
+  runner::Autoplay player(run.session());
+  const runner::AutoplaySummary summary = player.run();
+  ASSERT_EQ(summary.levels.size(), 15u);
+  const std::string bytes = bytes_of(run.session());
+  const engine::replay::File file = runner::replay_from_bytes(bytes, "the story");
+  EXPECT_EQ(file.header["recorded_by"], "cafe-sim");
+  EXPECT_GT(file.frames, 10000u);
+
+  const Played again = play(bytes);
+  EXPECT_TRUE(again.matched) << again.divergence;
+  EXPECT_EQ(again.frames, file.frames);
+  EXPECT_EQ(again.divergence, "");
+}
+
+TEST(Replays, ARunThatLeavesItsRecordingStopsAtTheNextCheckpointNamingWhatDiffers) {
+  // A tool's write to the store after frame 30; the replay is changed so the run it plays goes
+  // elsewhere from there.
+  game_test::FreshSession run("replay-diverge");
+  run.send({{"cmd", "frames"}, {"n", 30}});
+  run.send({{"cmd", "pref"}, {"key", "Coins"}, {"value", 12345}});
+  run.send({{"cmd", "frames"}, {"n", 100}});
+  const std::string bytes = bytes_of(run.session());
+  ASSERT_TRUE(play(bytes).matched) << "the unchanged replay plays to the same end";
+
+  const struct {
+    const char* change;
+    std::string from, to;
+  } cases[] = {
+      {"another value written", "12345", "54321"},
+      // A request of the same length that changes nothing (a search with nothing to find).
+      {"the write taken out", "\"cmd\":\"pref\"", "\"cmd\":\"find\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    std::string changed = bytes;
+    const auto at = changed.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, c.from.size(), c.to);
+    const Played p = play(resealed(changed));
+    EXPECT_FALSE(p.matched);
+    EXPECT_LE(p.frames, 60u) << "played on past the first differing checkpoint";
+    EXPECT_EQ(p.divergence.rfind("frame 60 (scene \"MainMenu\"): the state differs from the "
+                                 "recording in ",
+                                 0),
+              0u)
+        << p.divergence;
+    EXPECT_NE(p.divergence.find("preferences"), std::string::npos) << p.divergence;
+    EXPECT_EQ(p.divergence.find("transforms"), std::string::npos) << p.divergence;
+  }
+}
+
+TEST(Replays, AReplayOfOtherContentIsRefusedNamingBothBuilds) {
+  game_test::FreshSession run("replay-content");
+  run.send({{"cmd", "frames"}, {"n", 10}});
+  const engine::replay::File file = runner::replay_from_bytes(bytes_of(run.session()), "x");
+
+  const fs::path other =
+      fs::temp_directory_path() / ("cafe-replay-other-" + std::to_string(::getpid()));
+  fs::remove_all(other);
+  fs::copy(runner::default_content_folder(), other, fs::copy_options::recursive);
+  std::ofstream(other / "scenes" / "Unused.json") << "{}";
+  runner::ReplayPlayer player(file);
+  runner::Options base;
+  base.content = other;
+  try {
+    runner::prepare_replay(file, base, player);
+    ADD_FAILURE() << "a replay of other content was accepted";
+  } catch (const runner::ReplayRefused& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find(file.header["content"].get<std::string>()), std::string::npos)
+        << message;
+    EXPECT_NE(message.find(runner::content_build(other)), std::string::npos) << message;
+  }
+  fs::remove_all(other);
+}
+
+}  // namespace
