@@ -19,6 +19,7 @@
 #include "apps/automation/autoplay/autoplay.hpp"
 #include "apps/automation/session/runner.hpp"
 #include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/replay_recorder.hpp"
 #include "platform/engine/core/trace.hpp"
 
 namespace {
@@ -107,7 +108,8 @@ TEST_F(SoakSession, LevelRunsAfterLevelRunsLeaveNoObjectsSequencesOrMemoryBehind
   for (int round = 0; round <= rounds; ++round) {
     player_->await_controls();
     ASSERT_EQ(level_index(), 0);
-    heap_at_round.push_back(heap_in_use());
+    // The run's replay grows with the play by design (up to its bound): left out of the count.
+    heap_at_round.push_back(heap_in_use() - session_->recorder().held_bytes());
     if (round == rounds) break;
     for (int index = 0; index < kLevels; ++index) {
       player_->await_controls();

@@ -65,6 +65,7 @@ class ReplayRecorder {
   std::uint64_t trace_events() const { return trace_events_; }
   bool full() const { return full_; }
   std::size_t record_bytes() const { return out_.bytes().size(); }
+  std::size_t held_bytes() const { return out_.bytes().capacity(); }  // memory the records take
 
   // ---- ReplayNote's bookkeeping ----
   int& depth() { return depth_; }

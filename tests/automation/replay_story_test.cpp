@@ -11,7 +11,7 @@
 #include "apps/automation/replay/content_build.hpp"
 #include "apps/automation/replay/replay_player.hpp"
 #include "platform/engine/core/replay_format.hpp"
-#include "tests/game/session_fixture.hpp"
+#include "tests/support/session_fixture.hpp"
 
 namespace {
 
