@@ -51,6 +51,7 @@ struct Header {
   std::optional<double> net_latency;
   json settings;
   std::vector<std::pair<std::string, int>> prefs;
+  std::optional<int> day;  // the device's day when the recording started
 };
 
 Header read_header(const json& h) {
@@ -78,6 +79,11 @@ Header read_header(const json& h) {
   if (h.contains("settings") && !h["settings"].is_null()) {
     if (!h["settings"].is_object()) refuse("has settings that are not an object");
     out.settings = h["settings"];
+  }
+  if (h.contains("day")) {
+    auto day = engine::json_int32(h["day"]);
+    if (!day || *day < 0) refuse("has a day that is not a whole number of days");
+    out.day = day;
   }
   if (!h.contains("prefs") || !h["prefs"].is_object()) refuse("has no preference store");
   for (const auto& [key, value] : h["prefs"].items()) {
@@ -189,6 +195,18 @@ ReplayPlayer::~ReplayPlayer() = default;
 
 void ReplayPlayer::begin(Session& session) {
   session_ = &session;
+  keep_recorded_day();
+}
+
+// The device's calendar as it was when the recording started, so the rate pop-up asks on the
+// same days; a run that restarts starts from no days ahead, so each run is told again.
+void ReplayPlayer::keep_recorded_day() {
+  const std::optional<int> day = read_header(file_.header).day;
+  auto* value = engine::RunValues::find("RatePopup.daysAhead");
+  if (!day || !value) return;
+  engine::Engine& e = session_->engine();
+  value->write(e, "0");
+  value->write(e, std::to_string(*day - services::RatePopup::today()));
 }
 
 void ReplayPlayer::stop(std::string why) {
@@ -316,6 +334,8 @@ void ReplayPlayer::apply(const Record& r) {
           return services::RatePopup::rated();
         case Service::RateLater:
           return services::RatePopup::dismiss();
+        case Service::RateDeclined:
+          return services::RatePopup::declined();
         case Service::ScreenSize: {
           int w = 0, h = 0;
           char rest = 0;
@@ -337,6 +357,7 @@ void ReplayPlayer::apply(const Record& r) {
         waiting_.clear();
       }
       session_->handle(*request);
+      if ((*request)["cmd"] == "restart_app" && !session_->finished()) keep_recorded_day();
       return;
     }
     default:

@@ -87,6 +87,7 @@ class ReplayPlayer final : public engine::ReplayAnswers {
   void stop(std::string why);
   void check(const engine::replay::Record& checkpoint);
   void play_frame(double dt);
+  void keep_recorded_day();
 
   Session* session_ = nullptr;
   const engine::replay::File& file_;

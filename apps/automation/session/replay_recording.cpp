@@ -12,6 +12,7 @@
 #include "platform/engine/core/trace.hpp"
 #include "platform/engine/data/json_limits.hpp"
 #include "platform/engine/persistence/prefs.hpp"
+#include "platform/services/device.hpp"
 
 namespace runner {
 
@@ -27,7 +28,9 @@ void Session::start_recorder(const engine::PreferenceStore& store) {
                  {"frame_seconds", options_.frame_seconds},
                  {"net_latency", nullptr},
                  {"settings", nullptr},
-                 {"prefs", json::object()}};
+                 {"prefs", json::object()},
+                 // The rate pop-up counts days on the device's calendar.
+                 {"day", services::RatePopup::today()}};
   if (options_.net_latency_seconds) header["net_latency"] = *options_.net_latency_seconds;
   if (!options_.settings_file.empty()) {
     std::string problem;
