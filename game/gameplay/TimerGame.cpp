@@ -11,8 +11,21 @@ void TimerGame::on_first_frame() {
   currentTimeLeft = 60.0f;
 }
 
+namespace {
+
+// The clock runs while the player can play: not while an opening, a cutscene or a loading
+// screen has taken the controls away (the controls show the pause button exactly then).
+bool player_in_control() {
+  GamePlay* gameplay = GamePlay::Instance.get().get();
+  if (!gameplay || !gameplay->PauseButton) return true;
+  return engine::is_active(gameplay->PauseButton) &&
+         !engine::is_active(gameplay->LoadingScreenPanel);
+}
+
+}  // namespace
+
 void TimerGame::on_frame() {
-  currentTimeLeft -= engine::Time::delta_time();
+  if (player_in_control()) currentTimeLeft -= engine::Time::delta_time();
   // The text keeps the last value written once the time is up (normally 00:00).
   if (currentTimeLeft >= 0.0f)
     if (auto* t = TimeValue.get()) t->text = gameplay::clock_text(currentTimeLeft);

@@ -1,6 +1,7 @@
 #pragma once
 // The level clock: counts down from 60 s in game time and marks the run as timed out; the hint
-// panel's animation that it starts decides what follows.
+// panel's animation that it starts decides what follows. It counts only while the player has the
+// controls: an opening or a cutscene that takes them away does not eat the player's time.
 #include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"

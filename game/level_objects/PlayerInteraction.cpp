@@ -10,6 +10,7 @@
 #include "game/tags.hpp"
 #include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/runtime.hpp"
 #include "platform/engine/core/saturating.hpp"
 #include "platform/fpskit/kit.hpp"
 #include "platform/input/touch_input.hpp"
@@ -50,9 +51,9 @@ void set_tag(const ObjectRef& o, const char* tag) {
   if (engine::SceneObject* obj = o.get()) obj->set_tag(tag);
 }
 
+// The mop or the extinguisher held on garbage or a fire for this frame.
 void lower_power(engine::SceneObject& hit) {
-  if (auto* power = hit.get_component<Garage_Power>())
-    power->Power = engine::saturating_sub(power->Power, 1);
+  if (auto* power = hit.get_component<Garage_Power>()) power->wear(engine::Time::delta_time());
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "game/level_objects/SmallBehaviours.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/level_objects/level_sounds.hpp"
 #include "game/tags.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/saturating.hpp"
 
 using level_objects::play_if_sound_on;
 
@@ -35,6 +39,15 @@ void MopSounds::describe(engine::TypeBuilder<MopSounds>& t) {
 
 void Garage_Power::on_frame() {
   if (Power <= 0) object().set_active(false);
+}
+
+void Garage_Power::wear(float seconds) {
+  if (!(seconds > 0.0f)) return;
+  const float points = seconds * kPointsPerSecond + carried_points_;
+  // A hair under a whole point (a 1/60 s frame in float) still counts as one.
+  const int whole = static_cast<int>(std::floor(points + 1e-3f));
+  carried_points_ = std::max(0.0f, points - static_cast<float>(whole));
+  Power = engine::saturating_sub(Power, whole);
 }
 
 void Garage_Power::describe(engine::TypeBuilder<Garage_Power>& t) {

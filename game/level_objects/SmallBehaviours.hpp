@@ -36,10 +36,20 @@ class Garage_Power : public engine::Component {
  public:
   static constexpr const char* kTypeName = "Garage_Power";
   static constexpr int kFullPower = 30;
+  // How fast holding the mop or the extinguisher on it wears it down: one point per 1/60 s, so
+  // a fresh piece goes in half a second of holding at any frame rate (one point a frame at 60
+  // frames a second).
+  static constexpr float kPointsPerSecond = 60.0f;
   int Power = kFullPower;
   void on_first_frame() override { Power = kFullPower; }
   void on_frame() override;
+  // Lowers Power for `seconds` of holding (whole points; the part of a point left over counts
+  // toward the next frame's).
+  void wear(float seconds);
   static void describe(engine::TypeBuilder<Garage_Power>& t);
+
+ private:
+  float carried_points_ = 0.0f;
 };
 
 // A keypad button: its value is the part of its object's name before the first "_".

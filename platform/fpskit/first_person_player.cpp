@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/constants.hpp>
 #include <limits>
 
 #include "platform/engine/core/engine.hpp"
@@ -76,6 +77,7 @@ std::optional<engine::RaycastHit> raycast_ignoring(glm::vec3 origin, glm::vec3 d
 FirstPersonPlayer::FirstPersonPlayer(const FirstPersonPlayer& other)
     : Component(other),
       useReach(other.useReach),
+      useAimTolerance(other.useAimTolerance),
       // A copy starts alive, so a copy of a beaten rig (a respawn) starts with its full hit
       // points rather than alive with none.
       hitPoints(other.dead_ ? other.maxHitPoints : other.hitPoints),
@@ -99,6 +101,7 @@ FirstPersonPlayer::FirstPersonPlayer(const FirstPersonPlayer& other)
 
 void FirstPersonPlayer::describe(engine::TypeBuilder<FirstPersonPlayer>& t) {
   t.field("useReach", &FirstPersonPlayer::useReach)
+      .field("useAimTolerance", &FirstPersonPlayer::useAimTolerance)
       .field("hitPoints", &FirstPersonPlayer::hitPoints)
       .field("maxHitPoints", &FirstPersonPlayer::maxHitPoints)
       .field("walkSpeed", &FirstPersonPlayer::walkSpeed)
@@ -188,8 +191,36 @@ std::optional<engine::RaycastHit> FirstPersonPlayer::cast_from_eye(float max_dis
   return raycast_ignoring(eye_position(), view_forward(), max_distance, &object());
 }
 
+std::optional<engine::RaycastHit> FirstPersonPlayer::cast_with_tolerance() const {
+  auto centre = cast_from_eye(useReach);
+  if (useAimTolerance <= 0.0f || (centre && is_usable_tag(centre->collider->object().tag())))
+    return centre;
+  // Two rings of rays around the centre, at half and at the whole tolerance.
+  const glm::vec3 forward = glm::normalize(view_forward());
+  const glm::vec3 helper =
+      std::abs(forward.y) < 0.95f ? glm::vec3(0.0f, 1.0f, 0.0f) : glm::vec3(1.0f, 0.0f, 0.0f);
+  const glm::vec3 right = glm::normalize(glm::cross(helper, forward));
+  const glm::vec3 up = glm::cross(forward, right);
+  constexpr int kRays = 8;
+  std::optional<engine::RaycastHit> best;
+  for (float share : {0.5f, 1.0f}) {
+    const float spread = std::tan(glm::radians(useAimTolerance * share));
+    for (int i = 0; i < kRays; ++i) {
+      const float a = glm::two_pi<float>() * static_cast<float>(i) / kRays;
+      const glm::vec3 dir =
+          glm::normalize(forward + spread * (std::cos(a) * right + std::sin(a) * up));
+      auto hit = raycast_ignoring(eye_position(), dir, useReach, &object());
+      if (hit && is_usable_tag(hit->collider->object().tag()) &&
+          (!best || hit->distance < best->distance))
+        best = hit;
+    }
+    if (best) return best;
+  }
+  return centre;
+}
+
 void FirstPersonPlayer::cast_reach_ray() {
-  auto hit = cast_from_eye(useReach);
+  auto hit = cast_with_tolerance();
   reach_collider_ = hit ? engine::Handle<engine::Collider>(hit->collider) : nullptr;
   reach_distance_ = hit ? hit->distance : 0.0f;
   reticle_shown_ = hit && is_usable_tag(hit->collider->object().tag());

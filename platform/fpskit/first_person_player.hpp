@@ -26,6 +26,10 @@ class FirstPersonPlayer : public engine::Component {
   static constexpr const char* kTypeName = "FirstPersonPlayer";
 
   float useReach = 2.0f;  // how far the reach ray looks for something to use
+  // How far off the view's centre a usable thing may be and still be the reach target, in
+  // degrees: when the centre ray finds nothing usable, rays this far around it look again and
+  // the nearest usable hit counts (a thumb on a phone does not aim to the pixel). 0: the centre.
+  float useAimTolerance = 0.0f;
   float hitPoints = 100.0f;
   float maxHitPoints = 100.0f;
   float walkSpeed = 4.0f;    // units per scaled second at full axis
@@ -68,6 +72,8 @@ class FirstPersonPlayer : public engine::Component {
   // Casts the reach ray now. The per-frame step does this first; tools that aim the player
   // between frames call it to see the new target at once.
   void cast_reach_ray();
+  // The centre ray, or around it within useAimTolerance when the centre finds nothing usable.
+  std::optional<engine::RaycastHit> cast_with_tolerance() const;
   // The use reticle shows while the reach target carries a usable tag, or when the game asks for
   // it during this frame.
   bool reticle_shown() const { return reticle_shown_ || reticle_forced_; }

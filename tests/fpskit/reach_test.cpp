@@ -157,3 +157,48 @@ TEST_F(ReachTest, LookAtAimsTheRayAtAPoint) {
 
 }  // namespace
 }  // namespace fpskit_test
+
+namespace fpskit_test {
+namespace {
+
+// A small usable box beside the view's centre: found within the aim tolerance, and only when the
+// centre itself finds nothing usable.
+TEST_F(ReachTest, AUsableThingJustOffTheCentreIsTheTargetWithinTheAimTolerance) {
+  struct Case {
+    const char* name;
+    float tolerance;     // degrees
+    float offset;        // metres sideways of the box 2 m ahead (its half width is 0.1)
+    bool centre_usable;  // a usable box straight ahead as well, farther away
+    const char* target;  // expected reach target, or nullptr
+  };
+  const Case cases[] = {
+      {"exact aim needed without tolerance", 0.0f, 0.25f, false, nullptr},
+      {"found 7 degrees off with 8 of tolerance", 8.0f, 0.25f, false, "Garbage"},
+      {"too far off even so", 8.0f, 0.6f, false, nullptr},
+      {"the centre's usable hit comes first", 8.0f, 0.25f, true, "Centre"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_.reset();
+    engine_ = std::make_unique<engine::Engine>();
+    FirstPersonPlayer::set_usable_tags({"Garbage"});
+    auto& player = rig();
+    player.useReach = 3.0f;
+    player.useAimTolerance = c.tolerance;
+    box("Garbage", {c.offset, kEye, 2.0f}, glm::vec3(0.2f), "Garbage");
+    if (c.centre_usable) box("Centre", {0.0f, kEye, 2.8f}, glm::vec3(0.2f), "Garbage");
+    box("Wall", {0.0f, kEye, 3.5f}, glm::vec3(4.0f, 4.0f, 0.2f));  // behind, not usable
+    frames(1);
+    engine::SceneObject* target = player.reach_target();
+    if (c.target) {
+      ASSERT_NE(target, nullptr);
+      EXPECT_EQ(target->name(), c.target);
+      EXPECT_TRUE(player.reticle_shown());
+    } else {
+      EXPECT_TRUE(target == nullptr || target->name() == "Wall");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fpskit_test

@@ -2,6 +2,8 @@
 // clock, the waypoint markers and the small HUD components.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/gameplay/CurrentLevelDetection.hpp"
 #include "game/gameplay/GamePlay.hpp"
 #include "game/gameplay/PlayerEvents.hpp"
@@ -194,6 +196,32 @@ TEST_F(TimedLevel, ExpiryStopsAtZeroStartsTheHintAnimationAndMarksTheTimeOut) {
   frames(1);
   EXPECT_TRUE(hint->enabled()) << "enabled again on every frame after expiry";
   EXPECT_FALSE(logged("Level Failed Called By Function")) << "the clock itself fails nothing";
+}
+
+TEST_F(TimedLevel, TheClockWaitsWhileTheControlsAreAwayAndOnTheLoadingScreen) {
+  start_level(4);
+  run_until(1.0);
+  struct Step {
+    const char* what;
+    std::function<void(GamePlay&)> set;
+    bool counts;
+  } steps[] = {
+      {"a cutscene takes the controls", [](GamePlay& g) { g.ControlsActive(false); }, false},
+      {"the controls are back", [](GamePlay& g) { g.ControlsActive(true); }, true},
+      {"the loading screen over the level",
+       [](GamePlay& g) { engine::set_active(g.LoadingScreenPanel, true); }, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.set(gp());
+    const float before = timer().currentTimeLeft;
+    frames(60);
+    if (s.counts) {
+      EXPECT_NEAR(timer().currentTimeLeft, before - 1.0f, 0.02f);
+    } else {
+      EXPECT_EQ(timer().currentTimeLeft, before);
+    }
+  }
 }
 
 TEST(ClockText, FormatsMinutesAndSeconds) {

@@ -86,6 +86,36 @@ TEST_F(SmallBehavioursTest, StrengthRunsOutAfterThirtyLowerings) {
   }
 }
 
+// Holding the mop or the extinguisher wears a piece down by the time held, not by the frames
+// drawn: half a second of holding at any frame rate, a little less leaves some.
+TEST_F(SmallBehavioursTest, WearingDownTakesHalfASecondOfHoldingAtAnyFrameRate) {
+  struct Case {
+    int frames_per_second;
+    int frames_held;
+    bool gone;
+  };
+  const Case cases[] = {
+      {60, 29, false},  {60, 30, true},  // one point a frame, as at the game's 60 frames
+      {15, 7, false},   {15, 8, true},   // a slow window: four points a frame
+      {24, 11, false},  {24, 12, true},  // 2.5 points a frame: the half points add up
+      {144, 71, false}, {144, 72, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.frames_per_second) + " frames a second, " +
+                 std::to_string(c.frames_held) + " held");
+    engine::SceneObject& o = make("Garbage");
+    auto* power = o.add_component<Garage_Power>();
+    frames(1);
+    const double dt = 1.0 / c.frames_per_second;
+    for (int i = 0; i < c.frames_held; ++i) {
+      power->wear(static_cast<float>(dt));
+      frames(1, dt);
+    }
+    frames(1, dt);
+    EXPECT_EQ(o.active_self(), !c.gone) << "Power left: " << power->Power;
+  }
+}
+
 TEST_F(SmallBehavioursTest, ClipSoundHooksFollowTheSoundSetting) {
   struct Hook {
     GamePlay::AudioRef GamePlay::*sound;
