@@ -104,4 +104,40 @@ TEST(SceneAuditTest, EachFaultOfAnEditedSceneIsReported) {
   }
 }
 
+// A level's plan is checked as the scene loads: a door must lead into the room it names through
+// a wall the two share, and rooms must not overlap. The scene then does not build, so the audit
+// also misses what the level would have carried.
+TEST(SceneAuditTest, APlanWithADoorThatLeadsNowhereOrOverlappingRoomsIsReported) {
+  const struct {
+    const char* name;
+    std::string from, to, expected;
+  } cases[] = {
+      {"a door between rooms that share no wall", R"("between": ["Bay Corridor", "Ambulance Bay"])",
+       R"("between": ["Lobby", "Ambulance Bay"])",
+       "Cafe.json: object 'Level 14 Area' plan: door 3 between 'Lobby' and 'Ambulance Bay' leads "
+       "nowhere: the rooms share no wall"},
+      {"two rooms that overlap", R"({"at": [4.75, 20.5], "name": "Yard Corridor")",
+       R"({"at": [5.75, 20.5], "name": "Yard Corridor")",
+       "plan: rooms 'Yard Corridor' and 'Trash Yard' overlap"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path content =
+        fs::temp_directory_path() / ("cafe-audit-plan-" + std::to_string(::getpid()));
+    fs::remove_all(content);
+    fs::copy(runner::default_content_folder(), content, fs::copy_options::recursive);
+    const fs::path file = content / "scenes" / "Cafe" / "level-14.json";
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    std::string scene = text.str();
+    const auto at = scene.find(c.from);
+    ASSERT_NE(at, std::string::npos) << "the fixture no longer matches level-14.json";
+    scene.replace(at, c.from.size(), c.to);
+    std::ofstream(file, std::ios::trunc) << scene;
+    const runner::SceneAudit report = runner::audit_scenes(content);
+    fs::remove_all(content);
+    EXPECT_NE(joined(report).find(c.expected), std::string::npos) << joined(report);
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/components/animation.hpp"
+#include "platform/engine/components/physics.hpp"
 #include "platform/engine/components/rendering.hpp"
 #include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/engine.hpp"
@@ -802,6 +803,109 @@ TEST_F(SceneLoaderTest, CheckingAFileLeavesTheRunningScenesSkyAsItWas) {
   }
   engine::skybox_material().reset();
   fs::remove_all(dir);
+}
+
+// Two rooms side by side along z with a door between them, under an object with a child of
+// its own: the plan's rooms come first.
+json two_room_plan(const json& doors, const json& second_room) {
+  return {{"objects",
+           {{{"name", "Area"},
+             {"plan",
+              {{"height", 3},
+               {"floor", "Floor_Mat"},
+               {"wall", "Wall_Mat"},
+               {"ceiling", "Ceiling_Mat"},
+               {"rooms", {{{"name", "Hall"}, {"at", {0, 2}}, {"size", {6, 4}}}, second_room}},
+               {"doors", doors}}},
+             {"children", {{{"name", "Lamp"}}}}}}},
+          {"materials", {{{"id", "Floor_Mat"}}, {{"id", "Wall_Mat"}}, {{"id", "Ceiling_Mat"}}}}};
+}
+const json kBackRoom = {{"name", "Back"}, {"at", {1, 7}}, {"size", {4, 6}}, {"height", 4}};
+
+TEST_F(SceneLoaderTest, APlanBuildsItsRoomsWithDoorwaysInTheWallsTheyShare) {
+  auto problems =
+      build(two_room_plan({{{"between", {"Hall", "Back"}}, {"at", 1}, {"width", 1}}}, kBackRoom));
+  ASSERT_TRUE(problems.empty()) << joined(problems);
+  const struct {
+    const char* path;
+    glm::vec3 at, size;
+  } cases[] = {
+      {"Area/Hall Floor", {0, -0.1f, 2}, {6, 0.2f, 4}},
+      {"Area/Hall Ceiling", {0, 3.1f, 2}, {6.2f, 0.2f, 4.2f}},
+      {"Area/Hall South Wall 1", {0, 1.5f, 0}, {6, 3, 0.2f}},
+      // The door at x = 1, 1 wide, splits the shared wall at z = 4 in both rooms.
+      {"Area/Hall North Wall 1", {-1.25f, 1.5f, 4}, {3.5f, 3, 0.2f}},
+      {"Area/Hall North Wall 2", {2.25f, 1.5f, 4}, {1.5f, 3, 0.2f}},
+      {"Area/Hall North Lintel 1", {1, 2.6f, 4}, {1, 0.8f, 0.2f}},
+      {"Area/Hall West Wall 1", {-3, 1.5f, 2}, {0.2f, 3, 4}},
+      {"Area/Back South Wall 1", {-0.25f, 2, 4}, {1.5f, 4, 0.2f}},
+      {"Area/Back South Wall 2", {2.25f, 2, 4}, {1.5f, 4, 0.2f}},
+      {"Area/Back South Lintel 1", {1, 3.1f, 4}, {1, 1.8f, 0.2f}},  // its own height: 4
+      {"Area/Back East Wall 1", {3, 2, 7}, {0.2f, 4, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    engine::SceneObject* o = named(c.path);
+    ASSERT_NE(o, nullptr);
+    EXPECT_NEAR(glm::length(o->transform().local_position() - c.at), 0.0f, 1e-5f);
+    auto* box = o->get_component<engine::BoxCollider>();
+    auto* mesh = o->get_component<engine::MeshRenderer>();
+    ASSERT_TRUE(box && mesh);
+    EXPECT_NEAR(glm::length(box->size - c.size), 0.0f, 1e-5f);
+    EXPECT_EQ(mesh->size, box->size) << "one size for the collider and the mesh";
+  }
+  EXPECT_EQ(named("Area/Hall Floor")->get_component<engine::MeshRenderer>()->material->name,
+            "Floor_Mat");
+  EXPECT_EQ(named("Area/Hall North Wall 3"), nullptr);
+  engine::SceneObject* area = named("Area");
+  EXPECT_EQ(area->children().back()->name(), "Lamp") << "the object's own children follow";
+  EXPECT_EQ(area->children().front()->name(), "Hall Floor");
+}
+
+TEST_F(SceneLoaderTest, APlanWhoseDoorsLeadNowhereOrWhoseRoomsOverlapIsReported) {
+  const struct {
+    const char* name;
+    json doors, second;
+    std::string expected;
+  } cases[] = {
+      {"a door between rooms that do not meet",
+       {{{"between", {"Hall", "Far"}}, {"at", 1}, {"width", 1}}},
+       {{"name", "Far"}, {"at", {20, 20}}, {"size", {4, 4}}},
+       "object 'Area' plan: door 0 between 'Hall' and 'Far' leads nowhere: the rooms share no "
+       "wall"},
+      {"a door to a room the plan does not have",
+       {{{"between", {"Hall", "Attic"}}, {"at", 1}, {"width", 1}}},
+       kBackRoom,
+       "door 0 between 'Hall' and 'Attic' leads to a room the plan does not have ('Attic')"},
+      {"a door past the end of the shared wall",
+       {{{"between", {"Hall", "Back"}}, {"at", 2.8}, {"width", 1}}},
+       kBackRoom,
+       "door 0 between 'Hall' and 'Back' does not fit on the wall they share (from -1 to 3)"},
+      {"a door out of the plan that says nowhere",
+       {{{"room", "Hall"}, {"side", "south"}, {"at", 0}, {"width", 1}}},
+       kBackRoom,
+       "door 0 of 'Hall' leads nowhere: say where (\"to\")"},
+      {"overlapping rooms",
+       json::array(),
+       {{"name", "Back"}, {"at", {1, 5}}, {"size", {4, 6}}},
+       "object 'Area' plan: rooms 'Hall' and 'Back' overlap"},
+      {"an open side into no room",
+       json::array(),
+       {{"name", "Back"}, {"at", {1, 7}}, {"size", {4, 6}}, {"open", {"north"}}},
+       "room 'Back': its open North side leads into no room"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THAT(joined(build(two_room_plan(c.doors, c.second))), HasSubstr(c.expected));
+  }
+  // A door out of the plan that names where it leads is fine.
+  EXPECT_TRUE(build(two_room_plan({{{"room", "Hall"},
+                                    {"side", "south"},
+                                    {"at", 0},
+                                    {"width", 1},
+                                    {"to", "the street"}}},
+                                  kBackRoom))
+                  .empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/data/codec.hpp"
 #include "platform/engine/data/json_limits.hpp"
+#include "platform/engine/data/room_plan.hpp"
 #include "platform/engine/data/scene_templates.hpp"
 #include "platform/engine/data/sprite_style.hpp"
 #include "platform/engine/models/model_library.hpp"
@@ -147,9 +148,9 @@ struct Builder {
     }
   }
 
-  static constexpr const char* kObjectKeys[] = {"id",     "name",       "tag",      "layer",
-                                                "active", "parent",     "position", "euler",
-                                                "scale",  "components", "children"};
+  static constexpr const char* kObjectKeys[] = {"id",     "name",   "tag",        "layer",
+                                                "active", "parent", "position",   "euler",
+                                                "scale",  "plan",   "components", "children"};
 
   void create(const json& written, SceneObject* parent, const std::string& where) {
     if (!written.is_object()) return problem(where, "an object must be a JSON object");
@@ -259,6 +260,15 @@ struct Builder {
         flat_parents.push_back({&obj, o["parent"].get<std::string>()});
     }
     created.push_back({&o, &obj});
+    if (o.contains("plan")) {
+      // The plan's rooms come first, then the object's own children.
+      std::vector<std::string> found;
+      expanded.push_back(expand_room_plan(o["plan"], label, found));
+      for (auto& p : found) problems.push_back(file + ": " + p);
+      const json& rooms = expanded.back();
+      for (std::size_t i = 0; i < rooms.size(); ++i)
+        create(rooms[i], &obj, label + " plan object " + std::to_string(i));
+    }
     if (o.contains("children")) {
       if (!o["children"].is_array())
         return problem(label, "\"children\" must be a list of objects");
