@@ -15,6 +15,7 @@
 #include <string>
 
 #include "apps/automation/protocol/request_line.hpp"
+#include "apps/cafe/render/render_quality.hpp"
 #include "apps/cafe/window/frontend.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/persistence/prefs.hpp"
@@ -32,7 +33,17 @@ struct Page {
   long frames_drawn = 0;
   int frames = 0;  // since the last rate report
   double rate_since_ms = 0.0;
+  cafe_app::QualityGovernor quality;  // the picture's tier, from the frames' times
 };
+
+// Gives the renderer the governor's tier and tells the page (Module.cafeQuality).
+void apply_quality(Page& page) {
+  const cafe_app::QualityTier tier = page.quality.tier();
+  page.frontend->renderer().scene_renderer().set_quality(cafe_app::quality_of(tier));
+  const std::string name(cafe_app::to_string(tier));
+  EM_ASM({ Module.cafeQuality = UTF8ToString($0); }, name.c_str());
+  std::cerr << "cafe: picture quality " << name << (page.quality.fixed() ? " (set)" : "") << "\n";
+}
 
 // Asks the page to copy the data folder to IndexedDB when the store has committed writes the
 // last copy did not have and no copy is under way. The page answers through page_synced.
@@ -58,6 +69,7 @@ void frame(void* arg) {
   const double now = emscripten_get_now();
   // A hidden tab gets no frames; coming back is not played as one long frame.
   const double dt = page.last_ms > 0 ? std::min((now - page.last_ms) / 1000.0, 0.1) : 1.0 / 60.0;
+  if (page.last_ms > 0 && page.quality.frame((now - page.last_ms) / 1000.0)) apply_quality(page);
   page.last_ms = now;
   if (!page.frontend->tick(dt)) {
     emscripten_cancel_main_loop();
@@ -146,6 +158,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int page_pause_level() {
   return 1;
 }
 
+// The player's choice of picture quality ("low", "medium", "high"), held from now on; anything
+// else lets the frames' times pick again. index.html passes the stored choice or ?quality=.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_quality(const char* name) {
+  if (!g_page || !g_page->frontend) return;
+  g_page->quality.fix(cafe_app::quality_tier_named(name ? name : ""));
+  apply_quality(*g_page);
+}
+
 // Whether the model pack holds `id` (the browser test asks it on the vehicle screen).
 extern "C" EMSCRIPTEN_KEEPALIVE int page_has_model(const char* id) {
   return g_page && g_page->frontend && g_page->frontend->renderer().scene_renderer().has_model(id);
@@ -184,6 +204,7 @@ int main() {
   apply_online(page.frontend->engine());
   static engine::ScopedConnection online_kept;
   online_kept = page.frontend->session().run_starting.connect(apply_online);
+  apply_quality(page);
   page.rate_since_ms = emscripten_get_now();
   emscripten_set_main_loop_arg(frame, &page, 0, false);
   return 0;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/cafe/render/procedural_textures.hpp"
+#include "apps/cafe/render/render_quality.hpp"
 #include "apps/cafe/window/frontend.hpp"
 #include "apps/presentation/view/character_pose.hpp"
 #include "apps/presentation/view/scene_view.hpp"
@@ -97,6 +98,81 @@ TEST_F(RenderTest, TheBoxIsRedTheSkyBlueAndTheSlabsShadowDark) {
   const float shadow = brightness(p, {-2.5f, 0.0f, 0.0f});
   const float sunlit = brightness(p, {2.5f, 0.0f, 0.0f});
   EXPECT_GT(sunlit, shadow + 35) << "sunlit floor " << sunlit << ", under the slab " << shadow;
+}
+
+// Each quality tier draws the same picture over the whole window (a scene drawn at a lower
+// render scale is scaled up, not left in a corner); the slab's shadow is there only with shadows.
+TEST_F(RenderTest, EveryQualityTierDrawsTheWholePictureAndShadowsOnlyWhereItHasThem) {
+  using cafe_app::QualityTier;
+  for (const QualityTier tier : {QualityTier::High, QualityTier::Medium, QualityTier::Low}) {
+    SCOPED_TRACE(std::string(cafe_app::to_string(tier)));
+    const cafe_app::RenderQuality q = cafe_app::quality_of(tier);
+    frontend_->renderer().scene_renderer().set_quality(q);
+    const cafe_app::Picture p = frontend_->render();
+    for (const glm::vec3 corner : {glm::vec3(0, 0.5f, -0.5f), glm::vec3(3.5f, 0.0f, -2.0f)}) {
+      const glm::ivec2 at = pixel_of(corner);
+      const auto c = p.at(at.x, at.y);
+      if (corner.y > 0)
+        EXPECT_GT(c.r, c.g + 60) << "the red box in the middle";
+      else
+        EXPECT_GT(c.r + c.g + c.b, 150) << "the floor near the bottom right";
+    }
+    const auto sky = p.at(p.width - 3, 3);
+    EXPECT_GT(sky.b, sky.r + 20) << "the sky at the top right";
+    const float shadow = brightness(p, {-2.5f, 0.0f, 0.0f});
+    const float sunlit = brightness(p, {2.5f, 0.0f, 0.0f});
+    if (q.shadows)
+      EXPECT_GT(sunlit, shadow + 35) << "sunlit " << sunlit << ", under the slab " << shadow;
+    else
+      EXPECT_NEAR(sunlit, shadow, 12) << "a shadow drawn without shadows";
+  }
+}
+
+TEST(QualityGovernor, StepsDownWhileFramesRunLongAndHoldsAFixedTier) {
+  using cafe_app::QualityGovernor;
+  using cafe_app::QualityTier;
+  const double budget = QualityGovernor::kBudgetSeconds;
+  const struct {
+    const char* name;
+    std::vector<double> frames;  // each played kWindowFrames times in a row
+    QualityTier expected;
+  } cases[] = {
+      {"frames within the budget keep the highest tier", {budget * 0.9}, QualityTier::High},
+      {"a little over the budget steps down once", {budget * 1.5}, QualityTier::Medium},
+      {"over twice the budget steps down twice", {budget * 2.5}, QualityTier::Low},
+      {"long again at the middle tier steps down again",
+       {budget * 1.5, budget * 1.5},
+       QualityTier::Low},
+      {"gaps of a hidden tab count for nothing", {1.5}, QualityTier::High},
+      {"fast again after a step does not step back up",
+       {budget * 1.5, budget * 0.2},
+       QualityTier::Medium},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QualityGovernor g;
+    for (double seconds : c.frames)
+      for (int i = 0; i < QualityGovernor::kWindowFrames; ++i) g.frame(seconds);
+    EXPECT_EQ(g.tier(), c.expected);
+  }
+  // A slow device is judged within seconds, not after a window of its slow frames.
+  QualityGovernor slow;
+  for (int i = 0; i < QualityGovernor::kFewestFrames; ++i) slow.frame(0.45);
+  EXPECT_EQ(slow.tier(), QualityTier::Low);
+  // A few long frames among many quick ones (a scene loading) are no reason to step down.
+  QualityGovernor hitches;
+  for (int i = 0; i < QualityGovernor::kWindowFrames; ++i) hitches.frame(i % 5 ? 0.01 : 0.2);
+  EXPECT_EQ(hitches.tier(), QualityTier::High);
+  // The player's fixed tier holds whatever the frames take; unfixed, frames pick again.
+  QualityGovernor fixed;
+  fixed.fix(QualityTier::High);
+  for (int i = 0; i < 3 * QualityGovernor::kWindowFrames; ++i) fixed.frame(budget * 3);
+  EXPECT_EQ(fixed.tier(), QualityTier::High);
+  fixed.fix(std::nullopt);
+  for (int i = 0; i < QualityGovernor::kWindowFrames; ++i) fixed.frame(budget * 3);
+  EXPECT_EQ(fixed.tier(), QualityTier::Low);
+  EXPECT_EQ(cafe_app::quality_tier_named("medium"), QualityTier::Medium);
+  EXPECT_EQ(cafe_app::quality_tier_named("ultra"), std::nullopt);
 }
 
 TEST_F(RenderTest, ALampSwitchedOnLightsTheWallBesideIt) {

@@ -18,8 +18,6 @@
 namespace cafe_app {
 namespace {
 
-constexpr int kShadowSize = 2048;
-
 // One source for both GL 3.3 core and GLES 3.0 (only the preamble differs).
 const char* kVertex = R"(
 layout(location = 0) in vec3 a_pos;
@@ -95,7 +93,7 @@ float sun_visibility(vec3 n) {
   vec3 p = v_light_pos.xyz / v_light_pos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, u_sun_dir)));
-  float texel = 1.0 / 2048.0;
+  vec2 texel = 1.0 / vec2(textureSize(u_shadow, 0));
   float lit = 0.0;
   for (int x = -1; x <= 1; ++x)
     for (int y = -1; y <= 1; ++y)
@@ -318,8 +316,8 @@ SceneRenderer::SceneRenderer(bool gles, std::filesystem::path model_dir)
   }
   glGenTextures(1, &shadow_map_);
   glBindTexture(GL_TEXTURE_2D, shadow_map_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
-               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, quality_.shadow_size, quality_.shadow_size,
+               0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -332,7 +330,26 @@ SceneRenderer::SceneRenderer(bool gles, std::filesystem::path model_dir)
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   GLint max_samples = 4;
   glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
-  samples_ = std::clamp(max_samples, 1, 4);
+  max_samples_ = std::max(1, static_cast<int>(max_samples));
+  samples_ = std::clamp(quality_.samples, 1, max_samples_);
+}
+
+void SceneRenderer::set_quality(const RenderQuality& quality) {
+  const bool resized_shadows = quality.shadow_size != quality_.shadow_size;
+  quality_ = quality;
+  quality_.shadow_size = std::max(1, quality.shadow_size);
+  // A scaled scene is resolved with a scaling blit, which a multisampled frame cannot take.
+  if (quality_.render_scale < 1.0f) quality_.samples = 1;
+  const int samples = quality_.samples > 1 ? std::min(quality_.samples, max_samples_) : 0;
+  if (samples != samples_) {
+    samples_ = samples;
+    target_size_ = glm::ivec2(0);  // remade at the next frame
+  }
+  if (resized_shadows) {
+    glBindTexture(GL_TEXTURE_2D, shadow_map_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, quality_.shadow_size, quality_.shadow_size,
+                 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  }
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -526,9 +543,11 @@ void SceneRenderer::ensure_targets(glm::ivec2 pixels) {
 void SceneRenderer::begin(glm::ivec2 pixels) {
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &window_fbo_);
   ensure_targets(pixels);
-  viewport_ = glm::ivec4(0, 0, pixels.x, pixels.y);
+  const float scale = std::clamp(quality_.render_scale, 0.1f, 1.0f);
+  scene_pixels_ = glm::max(glm::ivec2(1), glm::ivec2(glm::round(glm::vec2(pixels) * scale)));
+  viewport_ = glm::ivec4(0, 0, scene_pixels_.x, scene_pixels_.y);
   glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_);
-  glViewport(0, 0, pixels.x, pixels.y);
+  glViewport(0, 0, scene_pixels_.x, scene_pixels_.y);
   glClearColor(0.05f, 0.05f, 0.06f, 1.0f);
   glClearDepthf(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -537,8 +556,9 @@ void SceneRenderer::begin(glm::ivec2 pixels) {
 void SceneRenderer::end() {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_fbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(window_fbo_));
-  glBlitFramebuffer(0, 0, target_size_.x, target_size_.y, 0, 0, target_size_.x, target_size_.y,
-                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  // The scene's corner, scaled up to the whole window when drawn at a lower render scale.
+  glBlitFramebuffer(0, 0, scene_pixels_.x, scene_pixels_.y, 0, 0, target_size_.x, target_size_.y,
+                    GL_COLOR_BUFFER_BIT, scene_pixels_ == target_size_ ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window_fbo_));
 }
 
@@ -582,7 +602,7 @@ void SceneRenderer::run(const std::vector<DrawItem>& items, bool shadow_pass) {
 
 void SceneRenderer::shadow_pass(const DrawLists& lists) {
   glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-  glViewport(0, 0, kShadowSize, kShadowSize);
+  glViewport(0, 0, quality_.shadow_size, quality_.shadow_size);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -601,7 +621,13 @@ void SceneRenderer::lit_uniforms(const DrawLists& lists) {
   const FrameLighting& f = lists.lighting;
   glUseProgram(lit_.id);
   glUniformMatrix4fv(lit_.vp, 1, GL_FALSE, glm::value_ptr(lists.view_projection));
-  glUniformMatrix4fv(lit_.light_vp, 1, GL_FALSE, glm::value_ptr(lists.light_view_projection));
+  // Without shadows every point is put beyond the shadow map's far side, where the sun reaches
+  // it unobstructed and the shader reads no texel.
+  glm::mat4 light_vp = lists.light_view_projection;
+  if (!quality_.shadows)
+    light_vp = glm::mat4(glm::vec4(0.0f), glm::vec4(0.0f), glm::vec4(0.0f),
+                         glm::vec4(0.0f, 0.0f, 2.0f, 1.0f));
+  glUniformMatrix4fv(lit_.light_vp, 1, GL_FALSE, glm::value_ptr(light_vp));
   glUniform1i(lit_.has_sun, f.has_sun ? 1 : 0);
   glUniform3fv(lit_.sun_dir, 1, glm::value_ptr(f.sun_direction));
   glUniform3fv(lit_.sun_color, 1, glm::value_ptr(f.sun_color));
@@ -629,7 +655,7 @@ void SceneRenderer::draw(const SceneView& view, glm::vec2 shake) {
   stats_ = RenderStats{};
   const DrawLists lists = build_draw_lists(view, meshes_, glm::vec2(target_size_), shake);
   stats_.culled = lists.culled;
-  if (lists.lighting.has_sun) shadow_pass(lists);
+  if (lists.lighting.has_sun && quality_.shadows) shadow_pass(lists);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

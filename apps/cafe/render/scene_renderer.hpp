@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "apps/cafe/render/gl.hpp"
+#include "apps/cafe/render/render_quality.hpp"
 #include "apps/presentation/view/draw_lists.hpp"
 #include "apps/presentation/view/scene_view.hpp"
 
@@ -40,6 +41,10 @@ class SceneRenderer {
   void draw(const SceneView& view, glm::vec2 shake);
   // Resolves the frame onto the window's framebuffer.
   void end();
+  // What the picture may cost from the next frame on (render_quality.hpp); the highest tier until
+  // set. Multisampling is capped at what the driver offers.
+  void set_quality(const RenderQuality& quality);
+  const RenderQuality& quality() const { return quality_; }
   const RenderStats& stats() const { return stats_; }
   // Whether a model's mesh file was found and loaded (models without one draw as boxes).
   bool has_model(const std::string& id);
@@ -103,7 +108,10 @@ class SceneRenderer {
   GLuint shadow_fbo_ = 0, shadow_map_ = 0;
   glm::ivec2 target_size_{0};
   glm::ivec4 viewport_{0};  // where in the frame draw() draws
-  int samples_ = 4;
+  int samples_ = 4;         // 0: a frame without multisampling
+  int max_samples_ = 4;     // what the driver offers
+  RenderQuality quality_;
+  glm::ivec2 scene_pixels_{0};  // the corner of the frame the scene is drawn in (render scale)
   GLint window_fbo_ = 0;
   RenderStats stats_;
 };
