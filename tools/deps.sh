@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libgl-dev libegl-dev libgles-dev
   libegl-mesa0 libgl1-mesa-dri
   sweethome3d-furniture libassimp-dev libmeshoptimizer-dev libminizip-dev
-  clang-format)
+  clang-format clang)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

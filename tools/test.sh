@@ -20,6 +20,14 @@ fi
 bash "$root/tools/build.sh" -DCAFE_WERROR=ON
 (cd "$root/build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
 
+# The fuzz targets (fuzz/) are built, not run, with clang and the unity batches they build with
+# by default, so a name two of their sources both define fails here rather than when someone
+# next fuzzes. From nothing this takes about 2 minutes of processor time (40 s on 8 cores);
+# seconds once built.
+cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCAFE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
+  >"$root/build-fuzz.log" 2>&1 || { cat "$root/build-fuzz.log"; exit 1; }
+cmake --build "$root/build-fuzz" --target fuzz_targets --parallel "$(nproc)"
+
 # The web page and its browser test, where the web toolchain is installed (tools/test.sh --web
 # installs it): tools/web.sh builds build-web/ and plays the opening in headless Chromium.
 if ((web)); then

@@ -91,11 +91,10 @@ void frame(void* arg) {
 
 }  // namespace
 
-// Called by pre.js when a copy to IndexedDB ended; after a failed one the next frame asks again.
-extern "C" EMSCRIPTEN_KEEPALIVE void page_synced(double writes, int ok) {
+// Called by pre.js when a copy to IndexedDB ended; after a failed one the frames ask again, and
+// pre.js starts the next copy once its delay has passed (it says what went wrong, once).
+extern "C" EMSCRIPTEN_KEEPALIVE void page_synced(double, int ok) {
   if (ok || !g_page) return;
-  std::cerr << "cafe: saving " << writes
-            << " writes to the browser's storage failed; trying again\n";
   g_page->synced_writes = 0;
 }
 

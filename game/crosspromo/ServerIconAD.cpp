@@ -69,6 +69,9 @@ engine::TimedSequence ServerIconAD::GetTextureForAds(std::size_t position) {
   auto picture = engine::Network::get_picture(link);
   co_await picture.wait();
   if (!picture->ok() || position >= fetchedAds.size()) {
+    if (picture->done && !picture->ok())
+      engine::Log::warning("Icon ad picture " + engine::printable(link) +
+                           " not used: " + picture->error);
     co_return;  // the record stays not ready; there is no retry
   }
   IconAd& ad = fetchedAds[position];

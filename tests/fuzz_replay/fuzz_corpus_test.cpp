@@ -25,6 +25,7 @@ TEST(FuzzCorpus, EveryKeptInputPassesItsTargetsChecks) {
       {"fuzz/corpus/picture", cafe_fuzz::picture_bytes},
       {"fuzz/corpus/request", cafe_fuzz::request_line},
       {"fuzz/corpus/scene", cafe_fuzz::scene_file},
+      {"fuzz/corpus/model_texture", cafe_fuzz::model_texture},
   };
   for (const KeptInputs& t : targets) {
     int inputs = 0;

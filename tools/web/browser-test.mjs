@@ -248,6 +248,52 @@ await check("Next on the complete screen saves the progress and plays level 2", 
   await until('the saves in the browser storage', () =>
     page.evaluate((n) => (Module.cafeSavedWrites || 0) >= n, made));
 });
+// A full browser storage: IndexedDB refuses every write, as it does when the quota is used up.
+// The page tries again after growing delays, says so once in the console and once on screen, the
+// game plays on, and once there is room again a copy holds every write.
+async function fillStorage(full) {
+  await page.evaluate((full) => {
+    window.cafeStorageFull = full;
+    window.cafeRefusedCopies = window.cafeRefusedCopies || 0;
+    if (window.cafeStoragePatched) return;
+    window.cafeStoragePatched = true;
+    const transaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function (names, mode, ...rest) {
+      if (mode === 'readwrite' && window.cafeStorageFull) ++window.cafeRefusedCopies;
+      return transaction.call(this, names, mode, ...rest);
+    };
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...args) {
+      if (window.cafeStorageFull) throw new DOMException('the quota is used up', 'QuotaExceededError');
+      return put.apply(this, args);
+    };
+  }, full);
+}
+await check('a full browser storage: saving backs off, says so once, and the saves land once there is room', async () => {
+  const told = () => log.filter((line) => line.includes('saving to the browser storage failed')).length;
+  const toldBefore = told();
+  const frameBefore = (await request({ cmd: 'scene' })).frame;
+  await fillStorage(true);
+  for (let i = 0; i < 4; ++i) {
+    await request({ cmd: 'pref', key: 'Coins', value: 100 + i });
+    await sleep(1500);
+  }
+  const shown = await page.evaluate(() => document.getElementById('cafe-save-notice') !== null);
+  const copies = await page.evaluate(() => window.cafeRefusedCopies);
+  if (copies < 1) throw new Error('no copy was tried while the storage was full');
+  // 1 s, 2 s, 4 s: at most four copies in six seconds, where every frame used to try one.
+  if (copies > 4) throw new Error(`${copies} copies were tried in 6 s while the storage was full`);
+  if (told() - toldBefore !== 1) throw new Error(`the trouble was said ${told() - toldBefore} times`);
+  if (!shown) throw new Error('the page did not say so on screen');
+  const notices = await page.evaluate(() => Module.cafeSaveNotices);
+  if (notices !== 1) throw new Error(`${notices} notices on screen`);
+  if ((await request({ cmd: 'scene' })).frame <= frameBefore) throw new Error('the game stopped');
+  await fillStorage(false);
+  await request({ cmd: 'pref', key: 'Coins', value: 200 });
+  const made = await page.evaluate(() => Module.cafeWritesMade || 0);
+  await until('the saves in the browser storage once there is room', () =>
+    page.evaluate((n) => (Module.cafeSavedWrites || 0) >= n, made), 40);
+});
 const kept = async () => {
   const unlocked = (await request({ cmd: 'pref', key: 'UnlockLevelValue' })).value;
   const consent = (await request({ cmd: 'pref', key: 'ConsentSet' })).value;
