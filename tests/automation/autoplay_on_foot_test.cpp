@@ -60,3 +60,32 @@ TEST(AutoplayOnFoot, RefusesToSendWhatNoPlayerCanDo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every timed level reports the time it left to spare, and the cleaning level leaves at least
+// 20 s when played at a new player's pace: a second of looking before each goal and each press.
+TEST(AutoplayOnFoot, TheCleaningLevelLeavesTwentySecondsAtANewPlayersPace) {
+  struct Case {
+    double think_seconds;
+    double at_least_left;
+  };
+  for (const Case& c : {Case{0.0, 30.0}, Case{1.0, 20.0}}) {
+    SCOPED_TRACE("thinking " + std::to_string(c.think_seconds) + " s before each action");
+    game_test::FreshSession run("new-player-pace");
+    runner::Session& session = run.session();
+    for (const json& request :
+         {json{{"cmd", "static"}, {"name", "MainMenuGame.WhichLevelLoad"}, {"value", 4}},
+          json{{"cmd", "load"}, {"scene", "Cafe"}}, json{{"cmd", "frames"}, {"n", 2}}})
+      ASSERT_TRUE(session.handle(request).value("ok", false)) << request;
+    runner::Autoplay::Options play;
+    play.think_seconds = c.think_seconds;
+    runner::Autoplay player(session, play);
+    const runner::LevelRun level = player.play_level();
+    EXPECT_EQ(level.attempts, 1);
+    ASSERT_TRUE(level.time_left.has_value()) << "the cleaning level is timed";
+    EXPECT_GE(*level.time_left, c.at_least_left);
+  }
+}
+
+}  // namespace

@@ -193,17 +193,27 @@ void Autoplay::wait_for(const std::string& what, double timeout, const std::func
 // ---------------------------------------------------------------------------------------
 // Player actions
 
+void Autoplay::think() {
+  if (options_.think_seconds <= 0.0) return;
+  stop_walking();
+  send({{"cmd", "seconds"}, {"s", options_.think_seconds}});
+}
+
 void Autoplay::press(const std::string& op, const json& arg) {
+  think();
   json request = {{"cmd", "press"}, {"op", op}};
   if (!arg.is_null()) request["arg"] = arg;
   send(request);
 }
 
 void Autoplay::click(const std::string& address) {
+  think();
   send({{"cmd", "click"}, {"object", address}});
 }
 
 void Autoplay::hold(const std::string& axis, float value) {
+  // The buttons are deliberate presses; the stick and the look steer continuously.
+  if (value != 0.0f && (axis == "Use" || axis == "Fire")) think();
   send({{"cmd", "axis"}, {"name", axis}, {"value", value}});
   held_axes_[axis] = value;
 }
@@ -285,6 +295,9 @@ LevelRun Autoplay::play_level() {
   // The rate pop-up comes with some complete screens; a player answers "Later" and goes on.
   // (Refused when no pop-up shows: nothing to answer.)
   try_send({{"cmd", "rate"}, {"answer", "later"}});
+  // A timed level's clock stands still from the completion on (the complete screen hides it):
+  // what is left is the margin.
+  if (level_timed_) run.time_left = field("TimerGame", "currentTimeLeft").get<double>();
   run.game_seconds = game_seconds() - start;
   run.metres_walked = metres_walked_ - walked_before;
   run.coins = pref("Coins") - coins_before;
@@ -441,6 +454,7 @@ AutoplaySummary Autoplay::run() {
     line("level " + std::to_string(run.index + 1) + " | " + run.task + " | " +
          fixed1(run.game_seconds) + " game s | " + fixed1(run.metres_walked) + " m walked | +" +
          std::to_string(run.coins) + " coins" +
+         (run.time_left ? " | " + fixed1(*run.time_left) + " s left" : "") +
          (run.attempts > 1 ? " | " + std::to_string(run.attempts) + " attempts" : ""));
     if (expected >= options_.last_level) break;
     next_level();

@@ -46,6 +46,8 @@ struct LevelRun {
   int coins = 0;             // what the completion credited to "Coins"
   int attempts = 1;          // 2 or more when the level was failed and restarted
   double metres_walked = 0;  // horizontal distance the player covered on foot, all attempts
+  // A timed level's clock when its complete screen showed (the time to spare); none untimed.
+  std::optional<double> time_left;
 };
 
 // Start: the controls are back after the opening; Walking: the player has walked a few metres
@@ -78,6 +80,9 @@ class Autoplay {
     // complete screen (benchmarks and soaks that need the session afterwards).
     bool finish = true;
     int attempts_per_level = 3;  // a failed level is restarted this often before giving up
+    // A new player's pace: game seconds of looking and deciding before each goal it walks to
+    // and each press of a button (0: at once, as a practised player).
+    double think_seconds = 0.0;
     // Called at each LevelMoment of a level, with the level index; the desktop frontend takes its
     // pictures here. It may wait (play frames) through the session.
     std::function<void(LevelMoment, int index)> on_level;
@@ -152,6 +157,9 @@ class Autoplay {
   void press(const std::string& op, const nlohmann::json& arg = nullptr);
   void click(const std::string& address);
   void hold(const std::string& axis, float value);
+  // Stands still for the options' think_seconds (nothing when 0).
+  void think();
+  bool level_timed_ = false;  // the level being played shows a clock
   void tap_axis(const std::string& axis);
 
   // ---- moving and looking with the controls (autoplay_walker.cpp) ----

@@ -289,6 +289,7 @@ bool Autoplay::walk_to(const std::function<nav::Goal()>& goal_of, const std::fun
 }
 
 void Autoplay::reach(const std::string& address, float reach_share) {
+  think();  // which one next, and how to get there
   const std::string path = get(address).value("path", address);
   for (int attempt = 0; attempt < 4; ++attempt) {
     const Seen target = collider_of(path);

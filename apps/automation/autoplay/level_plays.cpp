@@ -48,6 +48,9 @@ bool Autoplay::complete_level(int index) {
   if (index < 0 || index >= static_cast<int>(plays.size()))
     throw AutoplayFailure("level index " + std::to_string(index) + " is not a level");
   await_controls();
+  // The level's clock shows while it is played.
+  level_timed_ =
+      try_send({{"cmd", "get"}, {"object", "component:TimerGame"}}).value("active", false);
   // The game has just placed the player at the level's start: that is no walk.
   last_feet_.reset();
   held_axes_.clear();
