@@ -165,6 +165,44 @@ TEST(SceneFormatTest, ANumberIsWrittenInTheFewestDigitsThatReadBackToItsValue) {
   }
 }
 
+// A template instance that adds nothing but values reads as a table row; one that adds
+// components, or whose single value needs a line of its own, stays a block.
+TEST(SceneFormatTest, AnInstanceIsPackedIntoLinesOfWholeKeysWhenItAddsNoComponents) {
+  const std::string long_name(90, 'x');
+  const struct {
+    const char* what;
+    json instance;
+    std::string text;
+  } cases[] = {
+      {"one line",
+       {{"name", "Crate 1"}, {"template", "SolidBox"}, {"position", {1, 0, 2}}},
+       R"(    {"template": "SolidBox", "name": "Crate 1", "position": [1, 0, 2]})"},
+      {"as many keys to a line as fit, each whole",
+       {{"template", "Box"},
+        {"name", "Lobby South Wall 1 Band A"},
+        {"parent", "Level 14 Area"},
+        {"position", {0.0, 1.0, -0.106}},
+        {"params", {{"material", "Rescue_Band_Mat"}, {"size", {6, 0.14, 0.012}}}}},
+       "    {\"template\": \"Box\", \"name\": \"Lobby South Wall 1 Band A\", "
+       "\"parent\": \"Level 14 Area\",\n"
+       "     \"position\": [0.0, 1.0, -0.106],\n"
+       "     \"params\": {\"material\": \"Rescue_Band_Mat\", \"size\": [6, 0.14, 0.012]}}"},
+      {"components of its own: a block",
+       {{"template", "SolidBox"}, {"name", "Door"}, {"components", {{{"type", "Lock"}}}}},
+       "    {\n      \"template\": \"SolidBox\",\n      \"name\": \"Door\",\n"
+       "      \"components\": [{\"type\": \"Lock\"}]\n    }"},
+      {"a key too long for any line: a block",
+       {{"template", "Box"}, {"name", long_name}},
+       "    {\n      \"template\": \"Box\",\n      \"name\": \"" + long_name + "\"\n    }"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = engine::canonical_scene_text({{"objects", {c.instance}}});
+    EXPECT_EQ(text, "{\n  \"objects\": [\n" + c.text + "\n  ]\n}\n");
+    EXPECT_EQ(json::parse(text)["objects"][0], c.instance);
+  }
+}
+
 TEST(SceneFormatTest, KnownKeysComeInTheirOrderAndEveryObjectIsABlock) {
   const json doc =
       json::parse(R"({"objects": [{"components": [{"fields": {"b": 1, "a": [1, 2]}, "type": "T"}],

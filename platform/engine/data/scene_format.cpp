@@ -114,7 +114,39 @@ std::string inline_text(const json& v, Role role) {
   return scalar(v);
 }
 
+// A template instance that adds no components of its own reads as a row of a table: its keys, in
+// their order, as many to a line as fit, each key with its whole value. Returns false (writes
+// nothing) when one key and its value do not fit a line, or the object is no such instance.
+bool write_packed(const json& v, Role role, std::size_t indent, std::string& out) {
+  if (role != Role::SceneObject || !v.is_object() || !v.contains("template") ||
+      v.contains("components") || v.contains("children"))
+    return false;
+  std::vector<std::string> pairs;
+  for (auto& k : keys_of(v, role)) {
+    pairs.push_back(scalar(json(k)) + ": " + inline_text(v[k], role_under(role, k)));
+    if (indent + 1 + pairs.back().size() + 2 > kLineWidth) return false;  // + ", " or "},"
+  }
+  std::string text = "{";
+  std::size_t column = indent + 1;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const bool last = i + 1 == pairs.size();
+    const std::size_t after = last ? 2 : 1;  // "}," or ","
+    if (i > 0 && column + 2 + pairs[i].size() + after > kLineWidth) {
+      text += ",\n" + std::string(indent + 1, ' ');
+      column = indent + 1;
+    } else if (i > 0) {
+      text += ", ";
+      column += 2;
+    }
+    text += pairs[i];
+    column += pairs[i].size();
+  }
+  out += text + "}";
+  return true;
+}
+
 void write(const json& v, Role role, std::size_t indent, std::size_t prefix, std::string& out) {
+  if (write_packed(v, role, indent + prefix, out)) return;
   const bool container = v.is_object() || v.is_array();
   // Scene objects and documents are always blocks; everything else goes on one line if it fits.
   const bool block =
