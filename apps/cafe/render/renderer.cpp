@@ -249,12 +249,18 @@ float Renderer::text_pixels_per_unit() const {
   return std::max(ui_scale_, 1.0f);
 }
 
-glm::vec2 Renderer::measure_text(const std::string& text, int font_size, float wrap_width) {
+glm::vec2 Renderer::measure_text(const std::string& text, int font_size, float wrap_width,
+                                 const std::string& face) {
   const float text_scale = text_pixels_per_unit();
   const int px = std::max(1, static_cast<int>(std::lround(font_size * text_scale)));
-  const TextTexture* t =
-      text_texture(text, px, std::max(1, static_cast<int>(std::lround(wrap_width * text_scale))));
+  const int wrap = std::max(1, static_cast<int>(std::lround(wrap_width * text_scale)));
+  const TextTexture* t = text_texture(text, px, wrap, face);
   if (!t) return glm::vec2(0.0f);
+  // A wrapped text's picture is as wide as the wrap; a text on one line is as wide as its words.
+  int w = 0, h = 0;
+  if (text.find('\n') == std::string::npos &&
+      TTF_SizeUTF8(font(px, face), text.c_str(), &w, &h) == 0 && w <= wrap)
+    return glm::vec2(static_cast<float>(w), static_cast<float>(t->height)) / text_scale;
   return glm::vec2(t->width, t->height) / text_scale;
 }
 

@@ -48,8 +48,9 @@ class Renderer {
   // Reads the frame drawn so far.
   Picture read_pixels() const;
 
-  // The size a text takes in screen units when laid out within `wrap_width` units.
-  glm::vec2 measure_text(const std::string& text, int font_size, float wrap_width);
+  // The size a text takes in screen units when laid out within `wrap_width` units, in `face`.
+  glm::vec2 measure_text(const std::string& text, int font_size, float wrap_width,
+                         const std::string& face = std::string());
 
   // Reads the faces texts may name from `content`/interface.json ({"fonts": {"Title": file}},
   // files relative to the content folder). Returns the problems; a face that is missing keeps

@@ -16,6 +16,7 @@
 #include "apps/cafe/tools/live_content.hpp"
 #include "apps/cafe/window/platform_seams.hpp"
 #include "apps/presentation/view/hud_cues.hpp"
+#include "apps/presentation/view/layout_check.hpp"
 #include "apps/presentation/view/scene_view.hpp"
 #include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/engine.hpp"
@@ -180,6 +181,8 @@ void Frontend::frame(double real_dt) {
   auto* player = fpskit::FirstPersonPlayer::find();
   router_.before_step(static_cast<float>(real_dt * engine().time_scale()),
                       player ? player->lookSpeed : 120.0f, behind_ad);
+  // The hints read the controls as the game is about to (a tap shorter than a frame included).
+  hints_.update(engine(), router_.touch_controls_shown(), behind_ad ? 0.0 : real_dt);
   session_->step(behind_ad ? 0.0 : real_dt);
   if (live_) live_->after_frame();
   router_.after_step();
@@ -209,21 +212,42 @@ void Frontend::draw() {
   }
   renderer_->begin_frame(px, ui_scale(), shake);
   if (session_->finished()) return;
-  const glm::vec2 s = screen();
   const SceneView view =
       build_scene_view(engine(), static_cast<float>(px.x) / static_cast<float>(px.y));
   renderer_->draw_scene(view);
+  const UiFrame ui = drawn_ui(view);
+  renderer_->draw_ui(ui.items, ui.screen);
+}
+
+UiFrame Frontend::drawn_ui(const SceneView& view) {
+  const glm::vec2 s = screen();
   UiFrame ui = current_ui();
   add_hud_cues(ui, view);
-  renderer_->draw_ui(ui.items, ui.screen);
-  renderer_->draw_ui(control_items(), s);
+  auto add = [&](const std::vector<UiItem>& items) {
+    ui.items.insert(ui.items.end(), items.begin(), items.end());
+  };
+  add(control_items());
+  add(hints_.items(ui));
   if (engine().reachability() == engine::Reachability::NotReachable)
-    renderer_->draw_ui(Notices::offline_banner(s), s);
-  renderer_->draw_ui(notices_.items(s, clock_), s);
-  if (services::RatePopup::showing()) renderer_->draw_ui(rate_popup_items(s), s);
-  renderer_->draw_ui(ads_.items(s, clock_), s);
-  if (live_) renderer_->draw_ui(live_->banner(s), s);
-  renderer_->draw_ui(inspector_->items(*this), s);
+    add(Notices::offline_banner(s));
+  add(notices_.items(s, clock_));
+  if (services::RatePopup::showing()) add(rate_popup_items(s));
+  add(ads_.items(s, clock_));
+  if (live_) add(live_->banner(s));
+  add(inspector_->items(*this));
+  return ui;
+}
+
+UiFrame Frontend::drawn_ui() {
+  const glm::ivec2 px = pixels();
+  return drawn_ui(build_scene_view(engine(), static_cast<float>(px.x) / static_cast<float>(px.y)));
+}
+
+std::vector<std::string> Frontend::layout_problems() {
+  const UiFrame ui = drawn_ui();
+  return cafe_app::layout_problems(ui.items, ui.screen, [this](const UiItem& text) {
+    return renderer_->measure_text(text.text, text.font_size, text.rect.w, text.font);
+  });
 }
 
 Picture Frontend::render() {

@@ -21,8 +21,10 @@
 #include "apps/cafe/window/frontend_options.hpp"
 #include "apps/cafe/window/gl_window.hpp"
 #include "apps/presentation/view/ad_overlay.hpp"
+#include "apps/presentation/view/control_hints.hpp"
 #include "apps/presentation/view/notices.hpp"
 #include "apps/presentation/view/rate_popup.hpp"
+#include "apps/presentation/view/scene_view.hpp"
 #include "apps/presentation/view/ui_layout.hpp"
 #include "platform/engine/core/signal.hpp"
 
@@ -80,6 +82,12 @@ class Frontend final : private PointerHost {
   // The interface as drawn and pressed now: the scene's, without the touch controls while a
   // keyboard-and-mouse player has hidden them.
   UiFrame current_ui() override;
+  // Everything drawn over the scene, back to front: the interface, the HUD's cues, the drawn
+  // controls and hints, the notices, the pop-ups and ads the window shows, the tools' overlays.
+  UiFrame drawn_ui(const SceneView& view);
+  UiFrame drawn_ui();  // for the current view
+  // Where each of nothing-over-anything's rules is broken on the screen as drawn now.
+  std::vector<std::string> layout_problems();
   bool touch_controls_shown() const { return router_.touch_controls_shown(); }
   bool mouse_captured() const { return router_.mouse_captured(); }
   // What the frontend draws over the scene's interface as on-screen controls: nothing while they
@@ -92,6 +100,7 @@ class Frontend final : private PointerHost {
   void tap(glm::vec2 point);
   const AdOverlay& ads() const { return ads_; }
   const Notices& notices() const { return notices_; }
+  const ControlHints& control_hints() const { return hints_; }
   double shake_until() const { return shake_until_; }
   LiveContent* live_content() { return live_.get(); }  // null unless live editing is on
   Inspector& inspector() { return *inspector_; }
@@ -122,6 +131,7 @@ class Frontend final : private PointerHost {
   InputRouter router_{*this};
   AdOverlay ads_;
   Notices notices_;
+  ControlHints hints_;
   double clock_ = 0.0;  // real seconds the window has run
   double shake_until_ = -1.0;
   int screenshots_taken_ = 0;  // F12

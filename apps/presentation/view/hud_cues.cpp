@@ -40,6 +40,35 @@ std::string distance_text(float metres) {
   return std::to_string(static_cast<int>(std::lround(metres))) + " m";
 }
 
+// The marker floats over the view, not over the HUD's words: where it would sit on a text of the
+// interface (the timer, a hint list), it moves down below that text, as far as the screen allows.
+std::vector<UiItem> keep_clear_of_texts(std::vector<UiItem> marker, const UiFrame& ui) {
+  if (marker.empty()) return marker;
+  auto extent = [&] {
+    Rect e = marker.front().rect;
+    for (const UiItem& i : marker) {
+      const float x1 = std::max(e.x + e.w, i.rect.x + i.rect.w);
+      const float y1 = std::max(e.y + e.h, i.rect.y + i.rect.h);
+      e.x = std::min(e.x, i.rect.x);
+      e.y = std::min(e.y, i.rect.y);
+      e.w = x1 - e.x;
+      e.h = y1 - e.y;
+    }
+    return e;
+  };
+  for (int tries = 0; tries < 4; ++tries) {
+    const Rect e = extent();
+    float push = 0.0f;
+    for (const UiItem& t : ui.items)
+      if (t.kind == UiItem::Kind::Text && t.object && !t.text.empty() && t.color.a > 0.05f &&
+          overlaps(e, t.rect))
+        push = std::max(push, t.rect.y + t.rect.h + 2.0f - e.y);
+    if (push <= 0.0f || e.y + e.h + push > ui.screen.y) break;
+    for (UiItem& i : marker) i.rect.y += push;
+  }
+  return marker;
+}
+
 }  // namespace
 
 Rect crosshair_clear_zone(glm::vec2 screen) {
@@ -186,8 +215,9 @@ void add_hud_cues(UiFrame& ui, const SceneView& view) {
                             goal ? std::optional<glm::vec3>(goal->position) : std::nullopt,
                             slot.overlay->color);
     else if (goal)
-      items = goal_marker_items(view, ui.screen, goal->position, player->eye_position(),
-                                slot.overlay->color);
+      items = keep_clear_of_texts(goal_marker_items(view, ui.screen, goal->position,
+                                                    player->eye_position(), slot.overlay->color),
+                                  ui);
     const std::size_t at = std::min(slot.index, ui.items.size());
     ui.items.insert(ui.items.begin() + static_cast<std::ptrdiff_t>(at), items.begin(), items.end());
   }

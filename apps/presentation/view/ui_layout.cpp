@@ -143,6 +143,7 @@ void add_sprite_art(const engine::SpriteStyle& style, const UiItem& back, float 
     disc.round = true;
     disc.corner = 0.0f;
     disc.border = {0, 0, 0, 0};
+    disc.decorates = disc.object;
     disc.object = nullptr;  // a decoration: presses go to the image under it
     disc.blocks_pointer = false;
     disc.color = greyed_out ? greyed(style.picture_back) : style.picture_back;

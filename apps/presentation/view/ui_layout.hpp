@@ -42,11 +42,14 @@ struct UiItem {
   int font_size = 24;  // in screen units
   enum class Align { Center, Left } align = Align::Center;
   engine::SceneObject* object = nullptr;  // whose element this is (null for frontend overlays)
-  bool blocks_pointer = false;            // a press on it goes to the interface, not the view
-  bool round = false;                     // drawn as a disc (the on-screen controls)
-  float corner = 0.0f;                    // corner radius in screen units
-  engine::Color border{0, 0, 0, 0};       // outline of a rounded quad
-  std::string font;                       // the text's face ("" plain)
+  // A decoration drawn for an element (a button's icon disc) that takes no press itself: the
+  // element it belongs to.
+  const engine::SceneObject* decorates = nullptr;
+  bool blocks_pointer = false;       // a press on it goes to the interface, not the view
+  bool round = false;                // drawn as a disc (the on-screen controls)
+  float corner = 0.0f;               // corner radius in screen units
+  engine::Color border{0, 0, 0, 0};  // outline of a rounded quad
+  std::string font;                  // the text's face ("" plain)
   std::string model;
   float model_angle = 0.0f;
 };
