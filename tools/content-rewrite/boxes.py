@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """One-off converter, kept for reference: rewrites plain boxes of scene files as instances of the
-SolidBox template (a BoxCollider and a box MeshRenderer of one size) and the Box template (a box
-MeshRenderer alone). The files it writes are the hand-edited source from then on; it is not run
+SolidBox template (a BoxCollider and a box MeshRenderer of one size), the Box template (a box
+MeshRenderer alone), the Shape template (another primitive alone) and the Model template (a
+catalog model alone, perhaps turned and repainted). The files it writes are the hand-edited source from then on; it is not run
 by the build. Check with `cafe-sim --digest` that the built scenes did not change, then
 `cafe-sim --format` the files.
 
@@ -39,7 +40,26 @@ def as_instance(o, shared):
         if col.get("isTrigger", False) is not False or col.get("size") != ren["size"]:
             return None
         template = "SolidBox"
-    elif len(comps) == 1 and comps[0].get("type") == "MeshRenderer":
+    elif len(comps) == 1 and comps[0].get("type") == "MeshRenderer" and comps[0].get("enabled", True) is True:
+        f = comps[0].get("fields", {})
+        if "model" in f and set(f) <= {"model", "euler", "overrides"}:
+            out = {"template": "Model"}
+            for k in OBJECT_KEYS:
+                if k in o:
+                    out[k] = o[k]
+            if "id" in out and out["id"] == out.get("name"):
+                del out["id"]
+            out["params"] = {k: f[k] for k in ("euler", "model", "overrides") if k in f}
+            return out
+        if set(f) == {"material", "mesh", "size"} and f["mesh"] != "box" and isinstance(f["material"], str):
+            out = {"template": "Shape"}
+            for k in OBJECT_KEYS:
+                if k in o:
+                    out[k] = o[k]
+            if "id" in out and out["id"] == out.get("name"):
+                del out["id"]
+            out["params"] = dict(f)
+            return out
         ren = plain_box(comps[0])
         if ren is None:
             return None

@@ -23,7 +23,8 @@ std::string kind_of(const json& v) {
 
 bool same_kind(const json& a, const json& b) {
   if (a.is_number() || b.is_number()) return a.is_number() && b.is_number();
-  if (a.is_array()) return b.is_array() && a.size() == b.size();
+  // A list with elements is a vector of that many; an empty default takes a list of any length.
+  if (a.is_array()) return b.is_array() && (a.empty() || a.size() == b.size());
   return a.type() == b.type() || a.is_null();
 }
 

@@ -11,7 +11,8 @@
 //   "{material} lamp"  a text or number put into a text ("{name}" stays the instance's name)
 //   "$$..."            a text that starts with "$"
 // An instance passes values in its own "params"; the others keep their defaults. A value must be
-// of its default's kind (a number for a number, a list of as many elements for a list).
+// of its default's kind (a number for a number, a list of as many elements for a list with
+// elements, any list for an empty one).
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
