@@ -39,7 +39,7 @@ struct Opening {
   double at, width;
 };
 
-json number(double v) {
+json plan_number(double v) {
   // Whole values are written whole; others keep what the arithmetic gave (the game reads them
   // in single precision, so 2.2000000000000002 and 2.2 are one value).
   const double rounded = std::round(v * 1e6) / 1e6;
@@ -50,9 +50,9 @@ json number(double v) {
 
 json solid_box(const std::string& name, double x, double y, double z, double sx, double sy,
                double sz, const std::string& material) {
-  const json size = {number(sx), number(sy), number(sz)};
+  const json size = {plan_number(sx), plan_number(sy), plan_number(sz)};
   return {{"name", name},
-          {"position", {number(x), number(y), number(z)}},
+          {"position", {plan_number(x), plan_number(y), plan_number(z)}},
           {"components",
            {{{"type", "BoxCollider"}, {"fields", {{"size", size}}}},
             {{"type", "MeshRenderer"},
@@ -77,7 +77,9 @@ json expand_room_plan(const json& plan, const std::string& where,
     problem("must be an object with \"rooms\" and \"doors\"");
     return out;
   }
-  for (auto& [k, v] : plan.items()) {
+  // A named key, not a structured binding: clang 14 (the fuzz build) cannot capture one.
+  for (const auto& item : plan.items()) {
+    const std::string& k = item.key();
     static const std::array<const char*, 7> kKeys = {"rooms", "doors",   "height",    "floor",
                                                      "wall",  "ceiling", "doorHeight"};
     if (std::find_if(kKeys.begin(), kKeys.end(), [&](const char* key) { return k == key; }) ==
@@ -200,8 +202,8 @@ json expand_room_plan(const json& plan, const std::string& where,
       if (!near(p.line(s), q.line(facing))) continue;
       const double from = std::max(p.from(s), q.from(facing)), to = std::min(p.to(s), q.to(facing));
       if (width <= 0 || at - width / 2 < from - kNear || at + width / 2 > to + kNear) {
-        problem(named + " does not fit on the wall they share (from " + number(from).dump() +
-                " to " + number(to).dump() + ")");
+        problem(named + " does not fit on the wall they share (from " + plan_number(from).dump() +
+                " to " + plan_number(to).dump() + ")");
         placed = true;
         break;
       }
