@@ -18,7 +18,7 @@ class Idle : public engine::Component {
 };
 
 void BM_FrameStep(benchmark::State& state) {
-  engine::register_engine_types();
+  engine::register_engine();
   engine::Registry::instance().add<Idle>();
   auto sink = engine::Log::set_sink({});
   engine::Engine e;

@@ -20,7 +20,7 @@ void BM_ContentFolderLook(benchmark::State& state) {
 BENCHMARK(BM_ContentFolderLook);
 
 void BM_LiveEditCheckCafe(benchmark::State& state) {
-  game::register_all_types();
+  game::register_all();
   auto sink = engine::Log::set_sink({});
   const auto cafe = runner::default_content_folder() / "scenes" / "Cafe.json";
   for (auto _ : state) {

@@ -16,7 +16,7 @@
 
 int cafe_fuzz::scene_file(const std::uint8_t* data, std::size_t size) {
   static const bool ready = [] {
-    engine::register_engine_types();
+    engine::register_engine();
     engine::Log::set_sink([](engine::LogLevel, std::string_view) {});
     return true;
   }();

@@ -3,19 +3,21 @@
 #include "platform/engine/components/engine_types.hpp"
 #include "platform/fpskit/register.hpp"
 #include "platform/input/register.hpp"
+#include "platform/services/register.hpp"
 
 namespace game {
 
-void register_all_types() {
-  engine::register_engine_types();
-  input::register_types();
-  fpskit::register_types();
-  register_ads_types();
-  register_gameplay_types();
-  register_menus_types();
-  register_crosspromo_types();
-  register_level_objects_types();
-  register_cues_types();
+void register_all() {
+  engine::register_engine();
+  input::register_input();
+  services::register_services();
+  fpskit::register_fpskit();
+  register_ads();
+  register_gameplay();
+  register_menus();
+  register_crosspromo();
+  register_level_objects();
+  register_cues();
 }
 
 }  // namespace game

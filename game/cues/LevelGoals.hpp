@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/register.hpp"
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/statics.hpp"
 
@@ -46,6 +47,7 @@ class LevelGoals : public engine::Component {
   static void describe(engine::TypeBuilder<LevelGoals>& t);
 
  private:
+  friend void game::register_cues();  // names serving_ among the run's values
   static inline engine::Static<engine::Handle<LevelGoals>> serving_{"LevelGoals.serving"};
   std::vector<std::size_t> passed_;  // per step: how many of its via points were passed
 };

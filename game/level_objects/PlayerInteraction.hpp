@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/register.hpp"
 #include "game/tags.hpp"
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/core/reflect.hpp"
@@ -59,6 +60,7 @@ class PlayerInteraction : public engine::Component {
   static void describe(engine::TypeBuilder<PlayerInteraction>& t);
 
  private:
+  friend void game::register_level_objects();  // names serving_ among the run's values
   static inline engine::Static<engine::Handle<PlayerInteraction>> serving_{
       "PlayerInteraction.serving"};
   void hook_player(fpskit::FirstPersonPlayer& player);

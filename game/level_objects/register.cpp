@@ -18,10 +18,25 @@
 #include "game/level_objects/Text_Handler.hpp"
 #include "game/level_objects/UnlockDoors.hpp"
 #include "game/level_objects/WorldCues.hpp"
+#include "platform/engine/core/named_values.hpp"
 
 namespace game {
-// Registers this folder's component types with the scene registry.
-void register_level_objects_types() {
+// Registers this folder's component types with the scene registry and its classes' statics
+// with the run's named values.
+void register_level_objects() {
+  engine::NamedValues::add_static(Text_Handler::Instance);
+  engine::NamedValues::add_static(RandomSpawner::Instance);
+  engine::NamedValues::add_static(HintText::Instance);
+  engine::NamedValues::add_static(Checkpoint::lastPoint);
+  engine::NamedValues::add_static(Checkpoint::moto);
+  engine::NamedValues::add_static(Checkpoint::scoreAtLastPoint);
+  engine::NamedValues::add_static(Checkpoint::Instance);
+  engine::NamedValues::add_static(Checkpoint::isOneTime);
+  engine::NamedValues::add_static(KeysHandler::isKeyInHand);
+  engine::NamedValues::add_static(KeysHandler::Instance);
+  engine::NamedValues::add_static(PushTheButton::ButtonPressed);
+  engine::NamedValues::add_static(LightingHandler::Instance);
+  engine::NamedValues::add_static(PlayerInteraction::serving_);
   auto& r = engine::Registry::instance();
   r.add<DoorScript>();
   r.add<CabardHandler>();

@@ -1,11 +1,13 @@
 #include "platform/fpskit/register.hpp"
 
+#include "platform/engine/core/named_values.hpp"
 #include "platform/engine/core/reflect.hpp"
 #include "platform/fpskit/kit.hpp"
 
 namespace fpskit {
 
-void register_types() {
+void register_fpskit() {
+  engine::NamedValues::add_static(CharacterDamage::DeadCounter_Level9);
   auto& r = engine::Registry::instance();
   r.add<FirstPersonPlayer>();
   r.add<FirstPersonInput>();

@@ -5,7 +5,7 @@
 
 namespace input {
 
-void register_types() {
+void register_input() {
   auto& r = engine::Registry::instance();
   r.add<TouchAxisButton>();
   r.add<TouchStick>();

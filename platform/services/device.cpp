@@ -3,10 +3,11 @@
 #include <chrono>
 
 #include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/named_values.hpp"
 #include "platform/engine/core/replay_recorder.hpp"
-#include "platform/engine/core/run_values.hpp"
 #include "platform/engine/core/trace.hpp"
 #include "platform/engine/persistence/prefs.hpp"
+#include "platform/services/register.hpp"
 
 namespace services {
 namespace {
@@ -29,14 +30,6 @@ DeviceRun* device_run() {
   return e ? &e->run_state<DeviceRun>() : nullptr;
 }
 
-const bool kDeviceRunValues = [] {
-  engine::RunValues::add(engine::run_value("RatePopup.counted", &DeviceRun::rate_events));
-  engine::RunValues::add(engine::run_value("RatePopup.showing", &DeviceRun::rate_showing));
-  engine::RunValues::add(engine::run_value("RatePopup.daysAhead", &DeviceRun::days_ahead));
-  engine::RunValues::add(engine::run_value("Minimap.target", &DeviceRun::minimap_target));
-  return true;
-}();
-
 void trace(const char* kind, nlohmann::json data) {
   if (auto* e = engine::Engine::current_or_null()) e->trace().emit(kind, std::move(data));
 }
@@ -54,7 +47,6 @@ engine::Signal<int>& Vibration::felt() {
 }
 
 void RatePopup::count_custom_event() {
-  (void)kDeviceRunValues;
   DeviceRun* run = device_run();
   if (!run) return;
   ++run->rate_events;
@@ -135,6 +127,13 @@ void Minimap::set_target(engine::ObjectRef target) {
 engine::ObjectRef Minimap::target() {
   DeviceRun* run = device_run();
   return run ? run->minimap_target : engine::ObjectRef();
+}
+
+void register_device_values() {
+  engine::NamedValues::add(engine::run_value("RatePopup.counted", &DeviceRun::rate_events));
+  engine::NamedValues::add(engine::run_value("RatePopup.showing", &DeviceRun::rate_showing));
+  engine::NamedValues::add(engine::run_value("RatePopup.daysAhead", &DeviceRun::days_ahead));
+  engine::NamedValues::add(engine::run_value("Minimap.target", &DeviceRun::minimap_target));
 }
 
 }  // namespace services

@@ -3,11 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/named_values.hpp"
 #include "platform/engine/core/replay_recorder.hpp"
-#include "platform/engine/core/run_values.hpp"
 #include "platform/engine/core/trace.hpp"
 #include "platform/engine/data/settings.hpp"
 #include "platform/services/device.hpp"
+#include "platform/services/register.hpp"
 
 namespace services {
 
@@ -267,10 +268,12 @@ json behaviour_json(const AdBehaviour& b) {
   return {{"fill", b.fill}, {"load_seconds", b.load_seconds}, {"show", to_string(b.show)}};
 }
 
+}  // namespace
+
 // What the runner's `ads` command and the protocol's "SimulatedAdNetwork.behaviour" set; the
 // behaviour is the running engine's network's, so every run starts from the defaults.
-const bool kRegistered = [] {
-  engine::RunValueEntry entry;
+void register_simulated_ads_values() {
+  engine::NamedValue entry;
   entry.name = "SimulatedAdNetwork.behaviour";
   entry.read = [](engine::Engine& e) {
     return behaviour_json(e.run_state<SimulatedAdNetwork>().behaviour()).dump();
@@ -294,11 +297,8 @@ const bool kRegistered = [] {
     network.set_behaviour(b);
     return true;
   };
-  engine::RunValues::add(std::move(entry));
-  return true;
-}();
-
-}  // namespace
+  engine::NamedValues::add(std::move(entry));
+}
 
 void SimulatedAdNetwork::Access::finish_any(const std::shared_ptr<AdObject>& ad,
                                             const std::string& outcome) {
@@ -334,7 +334,6 @@ bool parse_show(std::string_view text, AdBehaviour::Show& show) {
 }
 
 SimulatedAdNetwork& SimulatedAdNetwork::instance() {
-  (void)kRegistered;
   return engine::Engine::current().run_state<SimulatedAdNetwork>();
 }
 

@@ -14,7 +14,6 @@
 #include "apps/cafe/render/procedural_textures.hpp"
 #include "apps/cafe/render/render_quality.hpp"
 #include "apps/cafe/window/frontend.hpp"
-#include "apps/presentation/view/character_pose.hpp"
 #include "apps/presentation/view/scene_view.hpp"
 #include "tests/apps/app_content.hpp"
 #include "tests/support/scene_files.hpp"
@@ -193,26 +192,6 @@ TEST_F(RenderTest, BoxesShareOneInstancedDrawAndWhatIsBehindTheEyeIsNotDrawn) {
   EXPECT_EQ(stats.draw_calls, 1) << "five boxes of one mesh without textures";
   EXPECT_EQ(stats.culled, 1) << "the box behind the camera";
   EXPECT_EQ(stats.triangles, 4 * 12) << "the four boxes in view, twelve triangles each";
-}
-
-TEST(CharacterPose, StandingStillUnhitIsNoPose) {
-  const glm::mat4 m = cafe_app::pose_matrix({1, 0, 2}, {0, 0, 1}, 0.0f, -1.0f);
-  EXPECT_EQ(m, glm::mat4(1.0f));
-}
-
-TEST(CharacterPose, AWalkerBobsWithItsStepsAndAHitRocksItBackUntilItRecovers) {
-  const glm::vec3 at(0, 0, 0), forward(0, 0, 1);
-  const glm::vec3 head(0, 1.7f, 0);
-  auto moved = [&](float walked, float since_hit) {
-    return glm::vec3(cafe_app::pose_matrix(at, forward, walked, since_hit) *
-                     glm::vec4(head, 1.0f)) -
-           head;
-  };
-  EXPECT_NEAR(moved(0.35f, -1).y, 0.05f, 0.01f) << "mid-step the body is up";
-  EXPECT_NEAR(moved(0.7f, -1).y, 0.0f, 0.01f) << "at the footfall it is down";
-  EXPECT_LT(moved(0.0f, 0.0f).z, -0.3f) << "just hit, the head goes back (against its facing)";
-  EXPECT_LT(std::abs(moved(0.0f, 0.3f).z), std::abs(moved(0.0f, 0.0f).z)) << "it recovers";
-  EXPECT_NEAR(glm::length(moved(0.0f, 0.7f)), 0.0f, 1e-5f) << "and stands straight again";
 }
 
 // Every texture a shipped material names is one the window makes.

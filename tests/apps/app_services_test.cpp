@@ -10,7 +10,7 @@
 #include "apps/cafe/input/player_input.hpp"
 #include "apps/cafe/window/frontend.hpp"
 #include "platform/engine/components/audio.hpp"
-#include "platform/engine/core/statics.hpp"
+#include "platform/engine/core/named_values.hpp"
 #include "platform/engine/data/settings.hpp"
 #include "platform/input/register.hpp"
 #include "platform/input/touch_controls.hpp"
@@ -180,7 +180,7 @@ TEST_F(PlayerInputTest, OnlyTheControlsASceneLacksAreDrawnAndTakeFingers) {
 class SceneControlsInputTest : public cafe_test::EngineTest {
  protected:
   SceneControlsInputTest() {
-    input::register_types();
+    input::register_input();
     TouchInput::reset();
   }
   ~SceneControlsInputTest() override { TouchInput::reset(); }
@@ -326,7 +326,7 @@ class AdOverlayTest : public ::testing::Test {
   }
   void TearDown() override {
     frontend_.reset();
-    engine::StaticRegistry::reset_all();
+    engine::NamedValues::reset_statics();
   }
   void play(double seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 60.0 + 0.5); ++i) frontend_->frame(1.0 / 60.0);

@@ -33,7 +33,7 @@ using nlohmann::json;
 class SceneEditTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::register_all_types();
+    game::register_all();
     content_ = fs::temp_directory_path() / ("cafe-scene-edit-" + std::to_string(::getpid()));
     fs::remove_all(content_);
     write("scenes/Main.json", R"({"name": "Main", "include": ["Main/more.json"],

@@ -113,7 +113,7 @@ TEST(SceneFormatTest, EveryShippedFileIsInTheCanonicalLayout) {
 }
 
 TEST(SceneFormatTest, AFormattedCopyOfTheContentBuildsTheSameScenes) {
-  game::register_all_types();
+  game::register_all();
   const fs::path original = runner::default_content_folder();
   const fs::path copy = fs::temp_directory_path() / ("cafe-format-" + std::to_string(::getpid()));
   fs::remove_all(copy);

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/named_values.hpp"
 #include "platform/engine/core/reflect.hpp"
 #include "platform/engine/core/runtime.hpp"
-#include "platform/engine/core/statics.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -319,14 +319,15 @@ TEST_F(SceneTest, SurvivorKeepsComponentsAndSequencesHandlesOfUnloadedReadEmpty)
 }
 
 TEST_F(SceneTest, StaticsResetForANewRun) {
+  engine::NamedValues::add_static(g_counter);  // as a layer's registration does
   g_counter = 99;
-  engine::StaticRegistry::reset_all();
+  engine::NamedValues::reset_statics();
   EXPECT_EQ(g_counter.get(), 7);
-  const auto* entry = engine::StaticRegistry::find("Test.Counter");
+  const auto* entry = engine::NamedValues::find("Test.Counter");
   ASSERT_NE(entry, nullptr);
-  EXPECT_TRUE(entry->write("12"));
-  EXPECT_EQ(entry->read(), "12");
-  EXPECT_FALSE(entry->write("\"text\""));
+  EXPECT_TRUE(entry->write(engine(), "12"));
+  EXPECT_EQ(entry->read(engine()), "12");
+  EXPECT_FALSE(entry->write(engine(), "\"text\""));
 }
 
 TEST_F(SceneTest, HandlesReadEmptyAfterDestroyOnlyOnceSwept) {

@@ -15,7 +15,7 @@ namespace fpskit_test {
 class KitTest : public cafe_test::EngineTest {
  protected:
   // What the game connects to a rig, and its usable tags, end with the test's run.
-  KitTest() { fpskit::register_types(); }
+  KitTest() { fpskit::register_fpskit(); }
 
   // The rig stands at `feet`, facing +z; its eye is 1.6 above the feet.
   fpskit::FirstPersonPlayer& rig(glm::vec3 feet = glm::vec3(0.0f)) {

@@ -13,7 +13,7 @@ namespace ads_test {
 using nlohmann::json;
 
 AdsTest::AdsTest() {
-  game::register_all_types();
+  game::register_all();
   engine::Settings::clear();
   engine_.reset();
   engine::EngineConfig config;

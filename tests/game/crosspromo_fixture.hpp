@@ -150,7 +150,7 @@ class CrossPromoTest : public cafe_test::EngineTest {
   static constexpr const char* kStoreHost = "store.example.test";
 
   CrossPromoTest() {
-    game::register_all_types();
+    game::register_all();
     engine::Settings::clear();
     engine::Settings::merge_json(
         json({{"fetchURL", http_.url("/feed")}, {"StoreWebHost", kStoreHost}}).dump());

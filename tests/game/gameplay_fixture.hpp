@@ -201,7 +201,7 @@ enum class SceneSource { Fixture, Shipped };
 class GameplayTest : public cafe_test::EngineTest {
  protected:
   explicit GameplayTest(SceneSource source = SceneSource::Fixture) : source_(source) {
-    game::register_all_types();
+    game::register_all();
     input::TouchInput::reset();
     engine_.reset();
     engine::EngineConfig config;

@@ -20,7 +20,7 @@ namespace level_objects_test {
 class LevelObjectsTest : public cafe_test::EngineTest {
  protected:
   LevelObjectsTest() {
-    game::register_all_types();
+    game::register_all();
     input::TouchInput::reset();
     gp_ = engine().create_object("GamePlayController").add_component<GamePlay>();
     GamePlay::Instance = engine::Handle<GamePlay>(gp_);

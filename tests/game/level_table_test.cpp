@@ -139,7 +139,7 @@ TEST_F(LevelTableTest, AGameplaySceneWithoutATablePlaysTheStorysOwn) {
 class LevelTableFile : public ::testing::Test {
  protected:
   LevelTableFile() {
-    game::register_all_types();
+    game::register_all();
     std::filesystem::create_directories(dir_);
   }
   ~LevelTableFile() override { std::filesystem::remove_all(dir_); }

@@ -35,7 +35,7 @@ inline std::filesystem::path content_folder() {
 class MenuUnitTest : public cafe_test::EngineTest {
  protected:
   MenuUnitTest() {
-    game::register_all_types();
+    game::register_all();
     input::TouchInput::reset();
   }
   ~MenuUnitTest() override { input::TouchInput::reset(); }

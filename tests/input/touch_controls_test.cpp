@@ -21,7 +21,7 @@ using input::TouchInput;
 class TouchControlsTest : public cafe_test::EngineTest {
  protected:
   TouchControlsTest() {
-    input::register_types();
+    input::register_input();
     TouchInput::reset();
   }
   ~TouchControlsTest() override { TouchInput::reset(); }

@@ -11,15 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/core/run_values.hpp"
+#include "platform/engine/core/named_values.hpp"
 #include "platform/engine/core/trace.hpp"
 #include "platform/engine/persistence/prefs.hpp"
+#include "platform/services/register.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
 
 class DeviceTest : public cafe_test::EngineTest {
  protected:
+  DeviceTest() { services::register_services(); }
   // The "rate" ops since the start of the test.
   std::vector<std::string> rate_ops() const {
     std::vector<std::string> out;
@@ -58,7 +60,7 @@ TEST_F(DeviceTest, TheRateDialogAsksAtTheThirdEventThenWaitsEventsAndDaysAfterLa
     for (int i = 0; i < s.counts; ++i) RatePopup::count_custom_event();
     days += s.days_passed;
     ASSERT_TRUE(
-        engine::RunValues::find("RatePopup.daysAhead")->write(*engine_, std::to_string(days)));
+        engine::NamedValues::find("RatePopup.daysAhead")->write(*engine_, std::to_string(days)));
     RatePopup::ask_to_show();
     EXPECT_EQ(RatePopup::showing(), s.shows);
   }
@@ -75,7 +77,7 @@ TEST_F(DeviceTest, AfterARatingOrNoTheDialogNeverAsksAgainInThisRunOrTheNext) {
     int shown = 0;
     for (int i = 0; i < counts; ++i) {
       RatePopup::count_custom_event();
-      engine::RunValues::find("RatePopup.daysAhead")
+      engine::NamedValues::find("RatePopup.daysAhead")
           ->write(*engine_, std::to_string(RatePopup::kLaterDays * (i + 1)));
       RatePopup::ask_to_show();
       if (RatePopup::showing()) ++shown;

@@ -2,8 +2,6 @@
 // network, the random sequence): read and written by name as JSON text, started fresh in every
 // new engine, and never shared by two engines alive in one process (a scene check builds into
 // an engine of its own while the game runs).
-#include "platform/engine/core/run_values.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/core/named_values.hpp"
 #include "platform/engine/core/random.hpp"
 #include "platform/services/device.hpp"
+#include "platform/services/register.hpp"
 #include "platform/services/simulated_ads.hpp"
 #include "tests/support/test_engine.hpp"
 
@@ -21,12 +21,12 @@ namespace {
 using nlohmann::json;
 
 std::string read_value(engine::Engine& e, const std::string& name) {
-  const engine::RunValueEntry* entry = engine::RunValues::find(name);
+  const engine::NamedValue* entry = engine::NamedValues::find(name);
   if (!entry) throw std::runtime_error("no run value " + name);
   return entry->read(e);
 }
 bool write_value(engine::Engine& e, const std::string& name, const std::string& text) {
-  return engine::RunValues::find(name)->write(e, text);
+  return engine::NamedValues::find(name)->write(e, text);
 }
 
 std::vector<int> draws(int n) {
@@ -36,7 +36,7 @@ std::vector<int> draws(int n) {
 }
 
 // What each moved name reads in a new run, after the service changed it, and what it refuses.
-const struct NamedValue {
+const struct NamedCase {
   const char* name;
   const char* initial;
   const char* written;  // a value that is accepted; nullptr when the value is read-only
@@ -53,12 +53,15 @@ const struct NamedValue {
     {"Random", "1", nullptr, {"5"}},
 };
 
-class RunValuesTest : public cafe_test::EngineTest {};
+class RunValuesTest : public cafe_test::EngineTest {
+ protected:
+  RunValuesTest() { services::register_services(); }
+};
 
 TEST_F(RunValuesTest, EachNameReadsAndWritesItsRunsValueAsJsonText) {
-  for (const NamedValue& v : kNamed) {
+  for (const NamedCase& v : kNamed) {
     SCOPED_TRACE(v.name);
-    ASSERT_NE(engine::RunValues::find(v.name), nullptr);
+    ASSERT_NE(engine::NamedValues::find(v.name), nullptr);
     EXPECT_EQ(json::parse(read_value(*engine_, v.name)), json::parse(v.initial));
     if (v.written) {
       EXPECT_TRUE(write_value(*engine_, v.name, v.written));
@@ -71,7 +74,7 @@ TEST_F(RunValuesTest, EachNameReadsAndWritesItsRunsValueAsJsonText) {
       EXPECT_EQ(read_value(*engine_, v.name), kept) << "a refused write changes nothing";
     }
   }
-  EXPECT_EQ(engine::RunValues::find("RatePopup.Counted"), nullptr) << "names match exactly";
+  EXPECT_EQ(engine::NamedValues::find("RatePopup.Counted"), nullptr) << "names match exactly";
 }
 
 TEST_F(RunValuesTest, TheServicesActOnWhatIsWrittenAndReportWhatTheyDid) {
@@ -113,7 +116,7 @@ TEST_F(RunValuesTest, TheServicesActOnWhatIsWrittenAndReportWhatTheyDid) {
 
 TEST_F(RunValuesTest, TwoEnginesAliveAtOnceKeepTheirOwnValues) {
   engine::Engine& game = *engine_;
-  for (const NamedValue& v : kNamed) {
+  for (const NamedCase& v : kNamed) {
     if (v.written) {
       ASSERT_TRUE(write_value(game, v.name, v.written)) << v.name;
     }
@@ -125,7 +128,7 @@ TEST_F(RunValuesTest, TwoEnginesAliveAtOnceKeepTheirOwnValues) {
   std::vector<int> check_draws;
   {
     engine::Engine check;  // a scene check while the game runs: the current engine until it ends
-    for (const NamedValue& v : kNamed) {
+    for (const NamedCase& v : kNamed) {
       SCOPED_TRACE(v.name);
       EXPECT_EQ(json::parse(read_value(check, v.name)), json::parse(v.initial));
     }
@@ -136,7 +139,7 @@ TEST_F(RunValuesTest, TwoEnginesAliveAtOnceKeepTheirOwnValues) {
     check_draws = draws(4);
   }
 
-  for (const NamedValue& v : kNamed) {
+  for (const NamedCase& v : kNamed) {
     SCOPED_TRACE(v.name);
     if (v.written) {
       EXPECT_EQ(json::parse(read_value(game, v.name)), json::parse(v.written));

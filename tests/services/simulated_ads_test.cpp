@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/core/run_values.hpp"
+#include "platform/engine/core/named_values.hpp"
 #include "platform/engine/core/trace.hpp"
 #include "platform/engine/data/settings.hpp"
 #include "platform/services/device.hpp"
+#include "platform/services/register.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -22,6 +23,7 @@ using services::SimulatedAdNetwork;
 
 class SimulatedAds : public cafe_test::EngineTest {
  protected:
+  SimulatedAds() { services::register_services(); }
   SimulatedAdNetwork& net() { return SimulatedAdNetwork::instance(); }
 
   // The ops of the "ad" events since `since`, in order.
@@ -287,7 +289,7 @@ TEST_F(SimulatedAds, ANewRunStartsFromTheDefaultsAndDropsWhatWasPending) {
 }
 
 TEST_F(SimulatedAds, TheBehaviourIsReadAndWrittenByNameAsJson) {
-  const engine::RunValueEntry* entry = engine::RunValues::find("SimulatedAdNetwork.behaviour");
+  const engine::NamedValue* entry = engine::NamedValues::find("SimulatedAdNetwork.behaviour");
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(json::parse(entry->read(*engine_)),
             json({{"fill", true}, {"load_seconds", 0.5}, {"show", "reward"}}));

@@ -4,14 +4,14 @@
 #include <stdexcept>
 
 #include "platform/engine/components/engine_types.hpp"
-#include "platform/engine/core/statics.hpp"
+#include "platform/engine/core/named_values.hpp"
 #include "platform/engine/data/scene_loader.hpp"
 
 namespace cafe_test {
 
 EngineTest::EngineTest() {
-  engine::register_engine_types();
-  engine::StaticRegistry::reset_all();
+  engine::register_engine();
+  engine::NamedValues::reset_statics();
   previous_sink_ = engine::Log::set_sink(
       [this](engine::LogLevel, std::string_view text) { log_.emplace_back(text); });
   engine_ = std::make_unique<engine::Engine>();

@@ -17,8 +17,8 @@
 #include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/log.hpp"
+#include "platform/engine/core/named_values.hpp"
 #include "platform/engine/core/reflect.hpp"
-#include "platform/engine/core/statics.hpp"
 #include "platform/engine/data/codec.hpp"
 #include "platform/engine/data/scene_loader.hpp"
 #include "platform/fpskit/first_person_player.hpp"
@@ -305,7 +305,7 @@ std::vector<int> story_starts(const std::string& scene, engine::Engine& e, Scene
 // A run of its own, as the game starts it: statics at their initial values (set them after
 // this), every scene of the build list built from the library.
 engine::EngineConfig fresh_run(engine::SceneLibrary& library) {
-  engine::StaticRegistry::reset_all();
+  engine::NamedValues::reset_statics();
   engine::EngineConfig config;
   config.build_scenes = library.build_list();
   config.builder = [&library](engine::Engine& e, const std::string& s) { library.build(e, s); };
@@ -315,7 +315,7 @@ engine::EngineConfig fresh_run(engine::SceneLibrary& library) {
 }  // namespace
 
 SceneAudit audit_scenes(const std::filesystem::path& content) {
-  game::register_all_types();
+  game::register_all();
   SceneAudit report;
   Auditor auditor(report);
   engine::SceneLibrary library(content);
@@ -344,7 +344,7 @@ SceneAudit audit_scenes(const std::filesystem::path& content) {
       spawns.level(scene, level, index);
     }
   }
-  engine::StaticRegistry::reset_all();
+  engine::NamedValues::reset_statics();
   engine::Log::set_sink(std::move(previous));
   auditor.tags();
   return report;

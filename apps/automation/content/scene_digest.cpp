@@ -57,7 +57,7 @@ std::string hash_of(const std::vector<std::string>& lines) {
 }  // namespace
 
 std::vector<SceneDigest> digest_scenes(const std::filesystem::path& content) {
-  game::register_all_types();
+  game::register_all();
   engine::SceneLibrary library(content);
   auto previous = engine::Log::set_sink([](engine::LogLevel, std::string_view) {});
   std::vector<SceneDigest> digests;

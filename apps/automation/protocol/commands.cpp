@@ -10,9 +10,8 @@
 #include "platform/engine/components/rendering.hpp"
 #include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/named_values.hpp"
 #include "platform/engine/core/reflect.hpp"
-#include "platform/engine/core/run_values.hpp"
-#include "platform/engine/core/statics.hpp"
 #include "platform/engine/data/codec.hpp"
 #include "platform/engine/data/json_limits.hpp"
 #include "platform/engine/data/scene_loader.hpp"
@@ -424,22 +423,14 @@ json Session::cmd_field(const json& r) {
 json Session::cmd_static(const json& r) {
   engine::Engine& e = engine();
   const std::string& name = text(r, "name");
-  // The game's statics first, then the values the run keeps for its layers (same JSON text).
-  std::function<std::string()> read;
-  std::function<bool(std::string_view)> write;
-  if (const engine::StaticEntry* entry = engine::StaticRegistry::find(name)) {
-    read = entry->read;
-    write = entry->write;
-  } else if (const engine::RunValueEntry* value = engine::RunValues::find(name)) {
-    read = [&e, value] { return value->read(e); };
-    write = [&e, value](std::string_view json_text) { return value->write(e, json_text); };
-  } else {
-    throw Refusal(RefusalCode::NotFound, "unknown static '" + name + "'");
-  }
-  if (r.contains("value") && !write(r["value"].dump()))
+  // The game's statics and the values the run keeps for its layers, as JSON text.
+  const engine::NamedValue* named = engine::NamedValues::find(name);
+  if (!named) throw Refusal(RefusalCode::NotFound, "unknown static '" + name + "'");
+  if (r.contains("value") && !named->write(e, r["value"].dump()))
     throw Refusal("'" + name + "' cannot be set to " + r["value"].dump());
-  json value = json::parse(read(), nullptr, false);
-  if (value.is_discarded()) value = read();
+  const std::string text = named->read(e);
+  json value = json::parse(text, nullptr, false);
+  if (value.is_discarded()) value = text;
   tidy_numbers(value);
   return {{"ok", true}, {"name", name}, {"value", value}};
 }

@@ -10,7 +10,7 @@
 #include "apps/automation/replay/content_build.hpp"
 #include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/engine.hpp"
-#include "platform/engine/core/run_values.hpp"
+#include "platform/engine/core/named_values.hpp"
 #include "platform/engine/data/json_limits.hpp"
 #include "platform/engine/persistence/prefs.hpp"
 #include "platform/input/touch_controls.hpp"
@@ -202,7 +202,7 @@ void ReplayPlayer::begin(Session& session) {
 // same days; a run that restarts starts from no days ahead, so each run is told again.
 void ReplayPlayer::keep_recorded_day() {
   const std::optional<int> day = read_header(file_.header).day;
-  auto* value = engine::RunValues::find("RatePopup.daysAhead");
+  auto* value = engine::NamedValues::find("RatePopup.daysAhead");
   if (!day || !value) return;
   engine::Engine& e = session_->engine();
   value->write(e, "0");
@@ -323,7 +323,7 @@ void ReplayPlayer::apply(const Record& r) {
             if (r.text == engine::to_string(reach)) return e.set_reachability(reach);
           return stop(at + "an unknown reachability '" + r.text + "'");
         case Service::AdBehaviour:
-          if (auto* value = engine::RunValues::find("SimulatedAdNetwork.behaviour");
+          if (auto* value = engine::NamedValues::find("SimulatedAdNetwork.behaviour");
               value && value->write(e, r.text))
             return;
           return stop(at + "an ad network behaviour this build does not take: " + r.text);

@@ -14,8 +14,8 @@
 #include "game/saved_state/keys.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/log.hpp"
+#include "platform/engine/core/named_values.hpp"
 #include "platform/engine/core/replay_recorder.hpp"
-#include "platform/engine/core/statics.hpp"
 #include "platform/engine/core/trace.hpp"
 #include "platform/engine/data/json_limits.hpp"
 #include "platform/engine/data/scene_loader.hpp"
@@ -79,7 +79,7 @@ struct Session::Run {
 
 Session::Session(Options options)
     : options_(std::move(options)), main_thread_(std::this_thread::get_id()) {
-  game::register_all_types();
+  game::register_all();
 
   std::vector<std::string> problems;
   const auto settings_path = options_.content / "settings.json";
@@ -122,7 +122,7 @@ Session::Session(Options options)
   });
 
   install_log_sink();
-  engine::StaticRegistry::reset_all();
+  engine::NamedValues::reset_statics();
   try {
     start_run();
   } catch (...) {
@@ -387,7 +387,7 @@ json Session::cmd_restart_app(const json&) {
   // A new run starts from the initial value of every static, from a new engine's own state (the
   // ad network's behaviour, the held input and the run's random sequence among them) and from
   // what the store saved.
-  engine::StaticRegistry::reset_all();
+  engine::NamedValues::reset_statics();
   start_run();
   return frame_state();
 }
@@ -492,7 +492,7 @@ int serve(Session& session, std::istream& in, std::ostream& out) {
 }
 
 int validate_files(const std::vector<std::filesystem::path>& files, std::ostream& out) {
-  game::register_all_types();
+  game::register_all();
   int bad = 0;
   for (const auto& f : files) {
     auto problems = engine::SceneLibrary::validate_file(f);

@@ -212,8 +212,10 @@ void Frontend::draw() {
   }
   renderer_->begin_frame(px, ui_scale(), shake);
   if (session_->finished()) return;
+  // The characters' poses follow them through the run, so the run's state keeps their memory.
   const SceneView view =
-      build_scene_view(engine(), static_cast<float>(px.x) / static_cast<float>(px.y));
+      build_scene_view(engine(), static_cast<float>(px.x) / static_cast<float>(px.y),
+                       &engine().run_state<PoseMemory>());
   renderer_->draw_scene(view);
   const UiFrame ui = drawn_ui(view);
   renderer_->draw_ui(ui.items, ui.screen);

@@ -1,9 +1,7 @@
 #include "apps/presentation/view/character_pose.hpp"
 
-#include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
-#include <unordered_map>
 
 #include "platform/fpskit/damage.hpp"
 
@@ -14,19 +12,6 @@ constexpr float kStride = 0.7f;       // metres per step
 constexpr float kBob = 0.05f;         // metres up at mid-step
 constexpr float kHitLean = 0.35f;     // radians back at the moment of the hit
 constexpr float kHitRecovery = 0.6f;  // seconds to stand straight again
-
-struct Tracked {
-  glm::vec3 last_position{0.0f};
-  float walked = 0.0f;
-  float last_hit_points = 0.0f;
-  double hit_at = -1.0;
-  double seen_at = 0.0;
-};
-
-std::unordered_map<const engine::SceneObject*, Tracked>& tracked() {
-  static std::unordered_map<const engine::SceneObject*, Tracked> all;
-  return all;
-}
 
 }  // namespace
 
@@ -50,15 +35,12 @@ glm::mat4 pose_matrix(glm::vec3 position, glm::vec3 forward, float walked, float
   return m * back * hit * sway * to_origin;
 }
 
-glm::mat4 character_pose(const engine::SceneObject& object, double now) {
+glm::mat4 PoseMemory::pose(const engine::SceneObject& object, double now) {
   const auto* damage = object.get_component<fpskit::CharacterDamage>();
   if (!damage) return glm::mat4(1.0f);
-  auto& all = tracked();
-  // Objects not drawn for a while are forgotten (a reloaded scene reuses addresses).
-  for (auto it = all.begin(); it != all.end();)
-    it = now - it->second.seen_at > 2.0 ? all.erase(it) : std::next(it);
+  const engine::ObjectId id = engine::id_of(object);
   const glm::vec3 position = object.transform().position();
-  auto [it, fresh] = all.try_emplace(&object);
+  auto [it, fresh] = tracked_.try_emplace((std::uint64_t{id.generation} << 32) | id.index);
   Tracked& t = it->second;
   if (fresh) {
     t.last_position = position;
@@ -75,9 +57,8 @@ glm::mat4 character_pose(const engine::SceneObject& object, double now) {
                      t.hit_at < 0 ? -1.0f : static_cast<float>(now - t.hit_at));
 }
 
-glm::mat4 character_pose(const engine::SceneObject& object) {
-  using namespace std::chrono;
-  return character_pose(object, duration<double>(steady_clock::now().time_since_epoch()).count());
+void PoseMemory::forget_unseen(double now) {
+  std::erase_if(tracked_, [now](const auto& entry) { return now - entry.second.seen_at > 2.0; });
 }
 
 }  // namespace cafe_app

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "apps/presentation/view/character_pose.hpp"
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/components/rendering.hpp"
 #include "platform/engine/models/model_library.hpp"
@@ -56,8 +55,10 @@ MeshKind mesh_kind(const std::string& name) {
   return MeshKind::Box;
 }
 
-SceneView build_scene_view(const engine::Engine& engine, float aspect) {
+SceneView build_scene_view(const engine::Engine& engine, float aspect, PoseMemory* poses) {
   SceneView v;
+  const double now = engine.time();
+  if (poses) poses->forget_unseen(now);
   const engine::Camera* best = nullptr;
   const engine::SceneObject* player_root = nullptr;
   const engine::SceneObject* player_eye = nullptr;
@@ -98,7 +99,8 @@ SceneView build_scene_view(const engine::Engine& engine, float aspect) {
       d.mesh = mesh_kind(mr->mesh);
       d.model_id = mr->model;
       d.size = d.model_id.empty() ? mr->size : glm::vec3(1.0f);
-      d.model = character_pose(o) * o.transform().local_to_world() * placement(*mr) *
+      const glm::mat4 pose = poses ? poses->pose(o, now) : glm::mat4(1.0f);
+      d.model = pose * o.transform().local_to_world() * placement(*mr) *
                 glm::scale(glm::mat4(1.0f), d.size);
       d.look = surface_of(mr->material.get());
       if (!d.model_id.empty()) {  // a model brings its own materials, and its catalog's gloss

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/presentation/view/character_pose.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/reflect.hpp"
 
@@ -61,7 +62,9 @@ struct SceneView {
 
 // Picks the camera: the first-person player's view, unless another active camera with a higher
 // depth is on (a cutscene); without a player, the active camera with the highest depth.
-SceneView build_scene_view(const engine::Engine& engine, float aspect);
+// `poses` (the run's, kept from frame to frame) moves the characters with their steps and hits;
+// without it they stand as the scene places them.
+SceneView build_scene_view(const engine::Engine& engine, float aspect, PoseMemory* poses = nullptr);
 
 // Whether `o` is `root` or lies under it.
 bool in_subtree(const engine::SceneObject* o, const engine::SceneObject* root);

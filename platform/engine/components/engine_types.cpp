@@ -5,11 +5,13 @@
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/components/rendering.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/random.hpp"
 #include "platform/engine/core/reflect.hpp"
 
 namespace engine {
 
-void register_engine_types() {
+void register_engine() {
+  Random::register_named_value();
   auto& r = Registry::instance();
   r.add<BoxCollider>();
   r.add<SphereCollider>();

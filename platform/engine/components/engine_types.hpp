@@ -1,6 +1,7 @@
 #pragma once
 namespace engine {
 // Registers the engine's own component types (colliders, audio, clips, user interface, renderers)
-// so scene files can name them. Safe to call more than once.
-void register_engine_types();
+// so scene files can name them, and its named values (the random sequence's seed). Called once at
+// start-up with the other layers' registrations (game::register_all); safe to call again.
+void register_engine();
 }  // namespace engine

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/engine/core/engine.hpp"
-#include "platform/engine/core/run_values.hpp"
+#include "platform/engine/core/named_values.hpp"
 
 namespace engine {
 namespace {
@@ -28,17 +28,16 @@ std::mt19937_64& generator() {
   return random_run(Engine::current()).generator;
 }
 
-// The protocol reads the number the run's random sequence starts from as "Random"; it is chosen
-// when the run starts.
-const bool registered = [] {
-  RunValues::add({"Random", [](Engine& e) { return std::to_string(random_run(e).seed); },
-                  [](Engine&, std::string_view) { return false; }});
-  return true;
-}();
 }  // namespace
 
+void Random::register_named_value() {
+  NamedValues::add({"Random",
+                    [](Engine& e) { return std::to_string(random_run(e).seed); },
+                    [](Engine&, std::string_view) { return false; },
+                    {}});
+}
+
 void Random::seed(std::uint64_t s) {
-  (void)registered;
   RandomRun& run = random_run(Engine::current());
   run.seed = s;
   run.generator.seed(s);

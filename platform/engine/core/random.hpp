@@ -16,6 +16,9 @@ class Random {
   // Uniform in [min, max].
   static float range(float min_inclusive, float max_inclusive);
   static float value();  // [0, 1]
+  // The protocol reads the number the run's sequence starts from as "Random" (it is chosen when
+  // the run starts, and cannot be written). Part of engine::register_engine.
+  static void register_named_value();
 };
 
 }  // namespace engine

@@ -7,8 +7,8 @@
 
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/log.hpp"
+#include "platform/engine/core/named_values.hpp"
 #include "platform/engine/core/reflect.hpp"
-#include "platform/engine/core/statics.hpp"
 #include "platform/engine/core/trace.hpp"
 #include "platform/engine/persistence/prefs.hpp"
 
@@ -327,12 +327,14 @@ replay::StateDigest digest_state(Engine& engine) {
     sum += one.h;
   });
   prefs.pod(sum);
-  // Statics register as each program's files start, in an order that differs between programs.
+  // The statics among the named values (those with a way back to an initial value); each counts
+  // on its own, so the sum does not depend on the order the layers registered them in.
   std::uint64_t statics_sum = 0;
-  for (const StaticEntry& s : StaticRegistry::all()) {
+  for (const NamedValue& s : NamedValues::all()) {
+    if (!s.reset) continue;
     StateHash one;
     one.text(s.name);
-    one.text(s.read());
+    one.text(s.read(engine));
     statics_sum += one.h;
   }
   statics.pod(statics_sum);

@@ -7,11 +7,6 @@
 
 namespace engine {
 namespace {
-std::vector<StaticEntry>& entries() {
-  static std::vector<StaticEntry> list;
-  return list;
-}
-
 template <class T>
 bool parse_as(std::string_view text, T& out) {
   auto j = nlohmann::json::parse(text, nullptr, false);
@@ -36,19 +31,6 @@ bool parse_as(std::string_view text, T& out) {
   return true;
 }
 }  // namespace
-
-void StaticRegistry::add(StaticEntry entry) {
-  entries().push_back(std::move(entry));
-}
-void StaticRegistry::reset_all() {
-  for (auto& e : entries()) e.reset();
-}
-const StaticEntry* StaticRegistry::find(std::string_view name) {
-  return find_named(entries(), name);
-}
-const std::vector<StaticEntry>& StaticRegistry::all() {
-  return entries();
-}
 
 std::string static_json_text(int v) {
   return nlohmann::json(v).dump();

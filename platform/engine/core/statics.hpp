@@ -1,9 +1,9 @@
 #pragma once
-// Static members of game classes. Each registers its name and initial value, so a new run (the
-// runner's restart_app, every test) starts from the initial values, and the automation protocol
-// can read and write them by name ("MainMenuGame.WhichLevelLoad") as JSON text. Only the game's
-// own classes keep statics; what the engine and its services keep for a run lives in the run
-// (Engine::run_state) and is named through run_values.hpp.
+// Static members of game classes, with their names and initial values, so a new run (the
+// runner's restart_app, every test) starts from the initial values and the automation protocol
+// can read and write them by name ("MainMenuGame.WhichLevelLoad") as JSON text; each is one of
+// the run's named values (named_values.hpp). Only the game's own classes keep statics; what the
+// engine and its services keep for a run lives in the run (Engine::run_state).
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,29 +13,6 @@
 #include "platform/engine/core/handle.hpp"
 
 namespace engine {
-
-struct StaticEntry {
-  std::string name;
-  std::function<void()> reset;
-  std::function<std::string()> read;            // JSON text
-  std::function<bool(std::string_view)> write;  // JSON text; false for a wrong type
-};
-
-// The entry called `name` in a list of named entries (the statics, the run's values), or nullptr.
-template <class Entry>
-const Entry* find_named(const std::vector<Entry>& entries, std::string_view name) {
-  for (const Entry& e : entries)
-    if (e.name == name) return &e;
-  return nullptr;
-}
-
-class StaticRegistry {
- public:
-  static void add(StaticEntry entry);
-  static void reset_all();
-  static const StaticEntry* find(std::string_view name);
-  static const std::vector<StaticEntry>& all();
-};
 
 std::string static_json_text(int v);
 std::string static_json_text(float v);
@@ -79,18 +56,18 @@ bool static_write(std::string_view text, T& value) {
   }
 }
 
+// A static member of a game class: its name and initial value stay with it, so the class's
+// layer adds it to the run's named values (NamedValues::add_static in its registration call) and
+// a new run starts it from the initial value again.
 template <class T>
 class Static {
  public:
-  Static(std::string name, T initial = T{}) : value_(initial) {
-    StaticEntry e;
-    e.name = std::move(name);
-    e.reset = [this, initial] { value_ = initial; };
-    e.read = [this] { return static_read(value_); };
-    e.write = [this](std::string_view text) { return static_write(text, value_); };
-    StaticRegistry::add(std::move(e));
-  }
+  Static(std::string name, T initial = T{})
+      : name_(std::move(name)), initial_(initial), value_(initial) {}
   Static(const Static&) = delete;
+
+  const std::string& name() const { return name_; }
+  void reset() { value_ = initial_; }
 
   T& get() { return value_; }
   const T& get() const { return value_; }
@@ -105,6 +82,8 @@ class Static {
   T& operator*() { return value_; }
 
  private:
+  std::string name_;
+  T initial_;
   T value_;
 };
 
