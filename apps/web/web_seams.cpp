@@ -12,4 +12,26 @@ void open_link(const std::string& url) {
 
 void reap_openers() {}
 
+// The saved replay as a download from the page's own files (the data folder lives in the page's
+// file system); Module.cafeReplaysOffered counts the offers, for the browser test.
+void offer_replay(const std::filesystem::path& file) {
+  EM_ASM(
+      {
+        const path = UTF8ToString($0);
+        const bytes = FS.readFile(path);
+        const link = document.createElement("a");
+        link.href = URL.createObjectURL(new Blob([bytes], {
+          type:
+            "application/octet-stream"
+        }));
+        link.download = path.split("/").pop();
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        Module.cafeReplaysOffered = (Module.cafeReplaysOffered || 0) + 1;
+        Module.cafeLastReplay = path;
+      },
+      file.c_str());
+}
+
 }  // namespace cafe_app

@@ -103,6 +103,32 @@ TEST(Replays, ARunThatLeavesItsRecordingStopsAtTheNextCheckpointNamingWhatDiffer
   }
 }
 
+TEST(Replays, SaveReplayWritesTheRunSoFarIntoTheDataFolderAndItPlaysBack) {
+  game_test::FreshSession run("replay-save");
+  std::vector<fs::path> saved;
+  engine::ScopedConnection told =
+      run.session().replay_saved.connect([&](const fs::path& file, const std::string& problem) {
+        EXPECT_EQ(problem, "");
+        saved.push_back(file);
+      });
+  run.send({{"cmd", "load"}, {"scene", "Cafe"}});
+  run.send({{"cmd", "frames"}, {"n", 90}});
+  // What the pause panel's "Save replay" button calls, twice: two files, neither over the other.
+  for (int i = 0; i < 2; ++i)
+    run.send(
+        {{"cmd", "call"}, {"object", "PausePanel"}, {"component", "ReplaySaver"}, {"op", "Save"}});
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_NE(saved[0], saved[1]);
+  for (const fs::path& file : saved) {
+    EXPECT_EQ(file.parent_path().filename(), "replays");
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const Played p = play(bytes);
+    EXPECT_TRUE(p.matched) << p.divergence;
+    EXPECT_EQ(p.frames, 90u);
+  }
+}
+
 TEST(Replays, AReplayOfOtherContentIsRefusedNamingBothBuilds) {
   game_test::FreshSession run("replay-content");
   run.send({{"cmd", "frames"}, {"n", 10}});

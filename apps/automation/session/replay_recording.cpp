@@ -2,6 +2,7 @@
 // started from, the requests that change a run, and saving the file.
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <system_error>
 
@@ -70,6 +71,27 @@ std::optional<std::string> Session::save_replay(const std::filesystem::path& fil
     return "cannot write " + file.string() + ": " + ec.message();
   }
   return std::nullopt;
+}
+
+std::filesystem::path Session::save_replay_in_data_folder() {
+  // Named by the wall clock, which the game never sees, and never over an earlier one.
+  const std::time_t now = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::gmtime(&now));
+  const std::filesystem::path folder = options_.data / "replays";
+  std::filesystem::path file = folder / (std::string("replay-") + stamp + ".replay");
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(file, ec) && n < 1000; ++n)
+    file = folder / (std::string("replay-") + stamp + "-" + std::to_string(n) + ".replay");
+  const std::optional<std::string> problem = save_replay(file);
+  if (problem)
+    std::fprintf(stderr, "%s: the replay could not be saved: %s\n", options_.recorded_by.c_str(),
+                 problem->c_str());
+  else
+    std::fprintf(stderr, "%s: saved the replay to %s\n", options_.recorded_by.c_str(),
+                 file.string().c_str());
+  replay_saved.emit(file, problem.value_or(""));
+  return problem ? std::filesystem::path() : file;
 }
 
 void Session::save_record_file() {

@@ -12,6 +12,7 @@
 #include "apps/automation/session/shutdown_signals.hpp"
 #include "game/register.hpp"
 #include "game/saved_state/keys.hpp"
+#include "platform/engine/components/replay_saver.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/log.hpp"
 #include "platform/engine/core/named_values.hpp"
@@ -74,7 +75,8 @@ struct Session::Run {
   std::unique_ptr<engine::PreferenceStore> store;
   std::unique_ptr<engine::SceneLibrary> library;
   std::unique_ptr<engine::Engine> engine;
-  engine::Connection traced;  // the trace's events into the session's record
+  engine::Connection traced;      // the trace's events into the session's record
+  engine::Connection save_asked;  // the scene's "Save replay"
 };
 
 Session::Session(Options options)
@@ -187,6 +189,9 @@ void Session::start_run() {
     if (recorder_) recorder_->traced(e);
   });
   if (!recorder_) start_recorder(*run->store);
+  if (!options_.replay_answers)
+    run->save_asked =
+        engine::ReplaySaver::asked().connect([this] { save_replay_in_data_folder(); });
   run->engine->set_replay_recorder(recorder_.get());
   run->engine->set_replay_answers(options_.replay_answers);
   {
@@ -206,6 +211,7 @@ void Session::end_run() {
     log_engine_ = nullptr;
   }
   run_->traced.disconnect();
+  run_->save_asked.disconnect();
   run_->engine.reset();
   services::LocalAnalytics::close();
   if (!run_->store->flush())

@@ -133,6 +133,12 @@ class Session {
   // Writes replay_bytes() to `file` (whole or not at all); the error, if any.
   std::optional<std::string> save_replay(const std::filesystem::path& file) const;
   engine::ReplayRecorder& recorder() { return *recorder_; }
+  // The player asked to save the replay (the pause panel's "Save replay"): the session writes it
+  // into the data folder's replays/ folder and tells the frontend the file, or why it could not.
+  // A run played from a replay saves nothing.
+  engine::Signal<const std::filesystem::path& /*file*/, const std::string& /*problem*/>
+      replay_saved;
+  std::filesystem::path save_replay_in_data_folder();
 
   // Finds an object by path, bare name, "#N" segments, "tag:TAG" or "component:TYPE".
   // Throws Refusal naming what was not found.

@@ -23,4 +23,6 @@ void reap_openers() {
   }
 }
 
+void offer_replay(const std::filesystem::path&) {}
+
 }  // namespace cafe_app

@@ -51,6 +51,10 @@ Frontend::Frontend(FrontendOptions options)
   if (options_.live_editing) live_ = std::make_unique<LiveContent>(*session_);
 #endif
   install_hooks();
+  replay_saved_ = session_->replay_saved.connect(
+      [this](const std::filesystem::path& file, const std::string& problem) {
+        replay_was_saved(file, problem);
+      });
   sync_screen();
   // The screen size belongs to the run: a restarted one has it before its menu opens.
   session_->run_starting.connect([this](engine::Engine&) { sync_screen(); });

@@ -114,6 +114,8 @@ class Frontend final : private PointerHost {
   void press_refused(const engine::SceneObject& button, Rect rect) override;
   // The window's automation commands (window_commands.cpp).
   void add_window_commands();
+  // The pause panel's "Save replay" was answered: say where the file went (replay_window.cpp).
+  void replay_was_saved(const std::filesystem::path& file, const std::string& problem);
   nlohmann::json screenshot_command(const nlohmann::json& request);
   nlohmann::json tap_command(const nlohmann::json& request);
   // Where an element is drawn now, in interface units: {"rect":[x,y,w,h],"screen":[w,h]}.
@@ -127,7 +129,8 @@ class Frontend final : private PointerHost {
   std::unique_ptr<LiveContent> live_;
   std::unique_ptr<Inspector> inspector_;
   engine::Engine* hooked_engine_ = nullptr;
-  engine::ScopedConnection vibration_;  // to the hooked engine's vibrations
+  engine::ScopedConnection vibration_;     // to the hooked engine's vibrations
+  engine::ScopedConnection replay_saved_;  // the pause panel's "Save replay" was answered
   InputRouter router_{*this};
   AdOverlay ads_;
   Notices notices_;

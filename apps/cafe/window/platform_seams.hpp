@@ -1,6 +1,7 @@
 #pragma once
 // What the window does differently on each platform, behind one small interface: the desktop's
 // version is desktop_seams.cpp, the web page's apps/web/web_seams.cpp.
+#include <filesystem>
 #include <string>
 
 namespace cafe_app {
@@ -9,5 +10,8 @@ namespace cafe_app {
 void open_link(const std::string& url);
 // Collects openers that have finished (the desktop's child processes); nothing elsewhere.
 void reap_openers();
+// A replay was saved to `file` (docs/replays.md): the web page offers it as a download; the
+// desktop leaves it in the data folder, where the window's notice says it is.
+void offer_replay(const std::filesystem::path& file);
 
 }  // namespace cafe_app

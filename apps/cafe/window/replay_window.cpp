@@ -8,6 +8,7 @@
 #include "apps/automation/replay/replay_player.hpp"
 #include "apps/automation/session/shutdown_signals.hpp"
 #include "apps/cafe/window/frontend.hpp"
+#include "apps/cafe/window/platform_seams.hpp"
 
 namespace cafe_app {
 
@@ -40,6 +41,18 @@ int Frontend::run_replay(runner::ReplayPlayer& player, double speed, std::ostrea
   }
   out << player.summary() << std::flush;
   return player.matched() ? 0 : 1;
+}
+
+void Frontend::replay_was_saved(const std::filesystem::path& file, const std::string& problem) {
+  if (!problem.empty()) {
+    notices_.say("The replay could not be saved: " + problem, screen(), clock_);
+    return;
+  }
+  std::error_code ec;
+  const auto in_data = std::filesystem::relative(file, session_->options().data, ec);
+  notices_.say("Replay saved in the data folder: " + (ec ? file : in_data).string(), screen(),
+               clock_);
+  offer_replay(file);
 }
 
 }  // namespace cafe_app

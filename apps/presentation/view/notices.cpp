@@ -35,6 +35,12 @@ void Notices::refused(const engine::SceneObject& button, Rect rect, double now) 
   shown_.push_back({text, rect, now + (text.empty() ? kFlashSeconds : kShowSeconds)});
 }
 
+void Notices::say(std::string text, glm::vec2 screen, double now) {
+  std::erase_if(shown_, [&](const Shown& s) { return s.until <= now || s.text == text; });
+  shown_.push_back({std::move(text), Rect{screen.x * 0.5f, screen.y - 52.0f, 0.0f, 0.0f},
+                    now + kSaySeconds, 760.0f});
+}
+
 std::vector<UiItem> Notices::items(glm::vec2 screen, double now) const {
   std::vector<UiItem> out;
   for (const Shown& s : shown_) {
@@ -47,7 +53,7 @@ std::vector<UiItem> Notices::items(glm::vec2 screen, double now) const {
       continue;
     }
     // Under the button, or over it near the bottom of the screen; always on the screen.
-    const float w = std::min(screen.x - 16.0f, 420.0f), h = 40.0f;
+    const float w = std::min(screen.x - 16.0f, s.width), h = 40.0f;
     float y = s.rect.y + s.rect.h + 6.0f;
     if (y + h > screen.y - 4.0f) y = s.rect.y - h - 6.0f;
     const float x = std::clamp(s.rect.center().x - w * 0.5f, 8.0f, screen.x - w - 8.0f);

@@ -15,6 +15,9 @@ class Notices {
   static constexpr double kFlashSeconds = 0.25;
   // A press on `button` (at `rect`) that the button could not take, at real time `now`.
   void refused(const engine::SceneObject& button, Rect rect, double now);
+  // A line the window says on its own (where a saved replay went), near the bottom of `screen`.
+  void say(std::string text, glm::vec2 screen, double now);
+  static constexpr double kSaySeconds = 4.0;
   std::vector<UiItem> items(glm::vec2 screen, double now) const;
   // The notice that the game is offline, readable over any screen.
   static std::vector<UiItem> offline_banner(glm::vec2 screen);
@@ -24,6 +27,7 @@ class Notices {
     std::string text;  // empty: a flash over `rect`
     Rect rect;
     double until = 0.0;
+    float width = 420.0f;
   };
   std::vector<Shown> shown_;
 };

@@ -4,6 +4,7 @@
 #include "platform/engine/components/audio.hpp"
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/components/rendering.hpp"
+#include "platform/engine/components/replay_saver.hpp"
 #include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/random.hpp"
 #include "platform/engine/core/reflect.hpp"
@@ -30,6 +31,7 @@ void register_engine() {
   r.add<Slider>();
   r.add<CanvasGroup>();
   r.add<Canvas>();
+  r.add<ReplaySaver>();
 }
 
 }  // namespace engine
