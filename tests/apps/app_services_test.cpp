@@ -418,4 +418,27 @@ TEST_F(AdOverlayTest, NoGameTimePassesBehindAFullScreenAd) {
   }
 }
 
+// The ad's close is a finger's size (44 CSS pixels) on a phone, sideways or upright, and stays
+// clear of the screen's corner, where rounded edges and notches sit. `css_per_unit`: how the
+// window scales its interface on that screen (by its height, or by its width when narrower than
+// 16:9).
+TEST(AdOverlayClose, IsAFingersSizeAndClearOfTheCornerOnPhones) {
+  const struct {
+    const char* name;
+    glm::vec2 css;  // the page's size in CSS pixels
+  } screens[] = {{"phone sideways", {844, 390}},
+                 {"phone upright", {390, 844}},
+                 {"small phone sideways", {667, 375}}};
+  for (const auto& c : screens) {
+    SCOPED_TRACE(c.name);
+    const float css_per_unit =
+        std::min(c.css.y / cafe_app::kReferenceHeight, c.css.x / cafe_app::kReferenceWidth);
+    const glm::vec2 screen = c.css / css_per_unit;
+    const cafe_app::Rect r = cafe_app::AdOverlay::close_button(screen);
+    EXPECT_GE(std::min(r.w, r.h) * css_per_unit, 44.0f);
+    EXPECT_GE((screen.x - (r.x + r.w)) * css_per_unit, 16.0f) << "too near the right edge";
+    EXPECT_GE(r.y * css_per_unit, 16.0f) << "too near the top edge";
+  }
+}
+
 }  // namespace
