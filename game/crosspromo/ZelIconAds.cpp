@@ -56,9 +56,7 @@ void ZelIconAds::ShowAdIcon() {
   if (image) image->sprite = ad->spriteRunTime;
   if (button && !listening_) {
     listening_ = true;
-    button->add_listener([self = engine::Handle<ZelIconAds>(this)] {
-      if (ZelIconAds* icon = self.get()) icon->onclick();
-    });
+    button->clicked.connect(*this, [this] { onclick(); });
   }
   switch_on(image, true);
   switch_on(button, true);

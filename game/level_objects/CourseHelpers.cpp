@@ -6,13 +6,9 @@
 void TutorialController::on_trigger_enter(engine::Collider& other) {
   if (!other.object().compare_tag(tags::kPlayer) || isOneTime) return;
   GamePlay* gp = level_objects::gameplay();
-  if (!gp) return;
-  const char* message = gp->currentLevelIndex == 1   ? "Tutorial_Handler_Mines"
-                        : gp->currentLevelIndex == 2 ? "Tutorial_Handler_Spikes"
-                                                     : nullptr;
-  if (!message) return;
-  // No component answers either message today; the engine's by-name notification allows one to.
-  engine::Objects::send_message(gp->object(), message);
+  // The marker stands on the mines' and the spikes' levels (indexes 1 and 2); no tutorial
+  // panel of those levels is shown by it, so passing it only clears it away.
+  if (!gp || (gp->currentLevelIndex != 1 && gp->currentLevelIndex != 2)) return;
   object().set_active(false);
   isOneTime = true;
 }

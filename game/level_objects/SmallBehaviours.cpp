@@ -67,12 +67,8 @@ void PushTheButton::on_first_frame() {
   devidePosition = underscore == std::string::npos ? static_cast<int>(buttonName.size())
                                                    : static_cast<int>(underscore);
   buttonValue = buttonName.substr(0, static_cast<std::size_t>(devidePosition));
-  if (auto* button = object().get_component<engine::Button>()) {
-    engine::Handle<PushTheButton> self(this);
-    button->add_listener([self] {
-      if (PushTheButton* p = self.get()) p->ButtonClicked();
-    });
-  }
+  if (auto* button = object().get_component<engine::Button>())
+    button->clicked.connect(*this, [this] { ButtonClicked(); });
 }
 
 void PushTheButton::ButtonClicked() {

@@ -91,7 +91,7 @@ TEST_F(ReplayRecorderTest, OnlyTheOutermostInputOutsideAFrameIsRecorded) {
   auto& slider = *engine().create_object("Volume").add_component<engine::Slider>();
   auto& button = *engine().create_object("Play").add_component<engine::Button>();
   // The button's own handler moves the slider: played again by the click, so not kept twice.
-  button.add_listener([&] { slider.set_value(0.5f); });
+  button.clicked.connect([&] { slider.set_value(0.5f); });
   const std::size_t before = recorder.record_bytes();
   button.Click();
   const std::size_t one_click = recorder.record_bytes() - before;

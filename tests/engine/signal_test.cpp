@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/components/ui.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -134,6 +135,32 @@ TEST_F(SignalTest, ACopyHasTheSameSlotsUnderItsOwnConnections) {
   copy.emit("emptied");
   EXPECT_EQ(heard, (std::vector<std::string>{"free:copy", "owner:copy", "free:later"}));
   EXPECT_EQ(engine::static_json_text(said), "0");
+}
+
+// A button's click is its scene's bindings, then its signal: code listening to the click sees
+// what the bindings did, goes with the component it is bound to, and a copy of the button (a
+// template's instance) keeps the bindings but none of the original's listeners.
+TEST_F(SignalTest, AButtonsClickRunsItsBindingsThenItsSignal) {
+  engine::SceneObject& title = engine().create_object("Title");
+  auto& button = *engine().create_object("Play").add_component<engine::Button>();
+  button.onClick.push_back({engine::ObjectRef(&title), "", "set_active", false});
+  std::vector<std::string> seen;
+  button.clicked.connect(
+      [&] { seen.push_back(title.active_self() ? "title shown" : "title off"); });
+  Listener& gone = listener("Gone");
+  button.clicked.connect(gone, [&] { seen.push_back("gone"); });
+  engine().destroy(gone.object());
+  frames(1);
+
+  button.Click();
+  EXPECT_EQ(seen, (std::vector<std::string>{"title off"}));
+
+  title.set_active(true);
+  engine::SceneObject& copy = engine().instantiate(button.object(), {}, {});
+  seen.clear();
+  copy.get_component<engine::Button>()->Click();
+  EXPECT_FALSE(title.active_self()) << "the copy's binding ran";
+  EXPECT_TRUE(seen.empty()) << "the original's listener is not the copy's";
 }
 
 }  // namespace

@@ -479,7 +479,7 @@ TEST_F(SpawnerTest, DestroyerAndMineRearm) {
 
 class TutorialTest : public CourseTest {};
 
-TEST_F(TutorialTest, MarkerSendsItsMessageOnceOnLevelsOneAndTwo) {
+TEST_F(TutorialTest, MarkerClearsItselfOnceOnLevelsOneAndTwo) {
   struct Case {
     int level;
     bool acts;

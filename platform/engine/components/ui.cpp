@@ -53,11 +53,11 @@ void Image::describe(TypeBuilder<Image>& t) {
 void Button::Click() {
   ReplayNote note;
   if (note) note->control(replay::Control::Click, object());
-  // Copies: a click may change the button's bindings or destroy the button.
+  // A copy: a click may change the button's bindings. The signal's emit works on the slots
+  // present when it began, and drops those whose owner a binding destroyed.
   BoundCalls calls = onClick;
-  auto listeners = listeners_;
   for (auto& call : calls) call.invoke();
-  for (auto& l : listeners) Engine::current().guarded("click listener", this, l);
+  Engine::current().guarded("click listener", this, [this] { clicked.emit(); });
 }
 
 void Button::describe(TypeBuilder<Button>& t) {

@@ -9,6 +9,7 @@
 #include "platform/engine/components/rendering.hpp"
 #include "platform/engine/core/object.hpp"
 #include "platform/engine/core/reflect.hpp"
+#include "platform/engine/core/signal.hpp"
 
 namespace engine {
 
@@ -55,20 +56,19 @@ class Button : public Component {
  public:
   static constexpr const char* kTypeName = "Button";
   Button() : Component(Steps::None) {}
+  // A copy (an instance of a template) keeps the scene's bindings; code connects to each button
+  // on its own, so `clicked` starts empty.
   Button(const Button& other)
       : Component(other), interactable(other.interactable), onClick(other.onClick) {}
   bool interactable = true;
   BoundCalls onClick;  // bound in scene data
+  // The click, for code: emitted after the scene's bindings have run. Connect with the listening
+  // component as owner (clicked.connect(*this, ...)) so the slot goes with it.
+  Signal<> clicked;
 
-  // Listeners added by code run after the scene's bindings, in the order added.
-  void add_listener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
-  void remove_all_listeners() { listeners_.clear(); }
-  // What a press does: the scene's bindings, then code listeners.
+  // What a press does: the scene's bindings, then `clicked`.
   void Click();
   static void describe(TypeBuilder<Button>& t);
-
- private:
-  std::vector<std::function<void()>> listeners_;
 };
 
 class Slider : public Component {

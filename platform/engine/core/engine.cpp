@@ -306,14 +306,6 @@ std::size_t Engine::live_objects() const {
   return slots_.size() - free_slots_.size();
 }
 
-void Engine::send_message(SceneObject& object, std::string_view op) {
-  for (auto& c : object.components_) {
-    if (!c->type_) continue;
-    if (const OpInfo* info = c->type_->find_op(op))
-      guarded("message", c.get(), [&] { info->invoke(*c, OpArg{}); });
-  }
-}
-
 void Engine::survive_loads(SceneObject& object) {
   SceneObject* root = &object;
   while (root->parent_) root = root->parent_;

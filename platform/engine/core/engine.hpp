@@ -99,9 +99,6 @@ class Engine {
   SceneObject* find_with_tag(std::string_view tag) const;  // first active object with the tag
   std::size_t live_objects() const;
 
-  // Calls the operation `op` (no argument) of every component on `object` that has one.
-  void send_message(SceneObject& object, std::string_view op);
-
   // Used by scene builders: objects created between these calls get no callbacks until
   // end_build wakes them in hierarchy order.
   void begin_build();

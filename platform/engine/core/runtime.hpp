@@ -49,9 +49,6 @@ struct Objects {
   }
   static void destroy(SceneObject& o) { Engine::current().destroy(o); }
   static void survive_loads(SceneObject& o) { Engine::current().survive_loads(o); }
-  static void send_message(SceneObject& o, std::string_view op) {
-    Engine::current().send_message(o, op);
-  }
 };
 
 struct Application {
