@@ -18,7 +18,9 @@ namespace game_test {
 class FreshSession {
  public:
   // `seed` is the run's random seed, as cafe-sim --seed gives it.
-  explicit FreshSession(const std::string& label, std::uint64_t seed = 1) {
+  // `frame_seconds` the time of one frame (a slow window's frames are longer).
+  explicit FreshSession(const std::string& label, std::uint64_t seed = 1,
+                        double frame_seconds = 1.0 / 60.0) {
     static std::atomic<int> counter{0};
     data_ = std::filesystem::temp_directory_path() /
             ("cafe-" + label + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
@@ -27,6 +29,7 @@ class FreshSession {
     options.data = data_;
     options.echo_log = false;
     options.seed = seed;
+    options.frame_seconds = frame_seconds;
     session_ = std::make_unique<runner::Session>(options);
   }
   ~FreshSession() {
