@@ -2,6 +2,7 @@
 
 #include "game/cues/DisabledNotice.hpp"
 #include "game/cues/LevelGoals.hpp"
+#include "game/cues/ObjectiveCount.hpp"
 #include "game/cues/UseCue.hpp"
 #include "platform/engine/core/named_values.hpp"
 
@@ -16,5 +17,6 @@ void register_cues() {
   r.add<LevelGoals>();
   r.add<HudOverlay>();
   r.add<DisabledNotice>();
+  r.add<ObjectiveCount>();
 }
 }  // namespace game

@@ -8,6 +8,15 @@ bool FollowTarget::follow() {
   return true;
 }
 
+void FollowTarget::step() {
+  const bool there = follow();
+  if (!hideWhenTargetGone || !target.raw()) return;
+  for (engine::SceneObject* part : object().children())
+    if (part->active_self() != there) part->set_active(there);
+}
+
 void FollowTarget::describe(engine::TypeBuilder<FollowTarget>& t) {
-  t.field("target", &FollowTarget::target).field("offset", &FollowTarget::offset);
+  t.field("target", &FollowTarget::target)
+      .field("offset", &FollowTarget::offset)
+      .field("hideWhenTargetGone", &FollowTarget::hideWhenTargetGone);
 }

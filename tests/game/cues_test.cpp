@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/cues/LevelGoals.hpp"
+#include "game/cues/ObjectiveCount.hpp"
 #include "game/cues/UseCue.hpp"
 #include "game/level_objects/DoorScript.hpp"
 #include "game/level_objects/LevelScripting.hpp"
@@ -165,6 +166,50 @@ TEST_F(LevelGoalsTest, OnlyTheLevelBeingPlayedHasAGoal) {
   level->set_active(true);
   frames(1);
   EXPECT_EQ(goal(), door);
+}
+
+}  // namespace
+
+namespace {
+
+// The HUD's count of a level's objects: the row of the level being played, counting what is on
+// (or, for garbage, what is off), and nothing at a level without a row.
+TEST_F(LevelObjectsTest, TheObjectiveCountSaysHowManyOfTheLevelsObjectsAreDone) {
+  std::vector<engine::SceneObject*> chairs, garbage;
+  for (int i = 0; i < 4; ++i) chairs.push_back(&make("Chair " + std::to_string(i)));
+  for (int i = 0; i < 3; ++i) garbage.push_back(&make("Garbage " + std::to_string(i)));
+  engine::SceneObject& hud = make("Count");
+  auto* label = hud.add_component<engine::Text>();
+  auto* backing = hud.add_component<engine::Image>();
+  auto* count = hud.add_component<ObjectiveCount>();
+  count->Label = engine::Handle<engine::Text>(label);
+  count->Backing = engine::Handle<engine::Image>(backing);
+  ObjectiveCount::Row placed{3, {}, false, "{n} / {total} chairs"};
+  for (auto* c : chairs) placed.items.push_back(c->handle());
+  ObjectiveCount::Row cleaned{4, {}, true, "{n} / {total} garbage"};
+  for (auto* g : garbage) cleaned.items.push_back(g->handle());
+  count->rows = {placed, cleaned};
+
+  struct Case {
+    int level;
+    int chairs_on, garbage_off;
+    const char* text;
+  } cases[] = {
+      {3, 0, 0, "0 / 4 chairs"},
+      {3, 2, 0, "2 / 4 chairs"},
+      {4, 4, 0, "0 / 3 garbage"},
+      {4, 4, 3, "3 / 3 garbage"},
+      {5, 4, 3, ""},  // a level without a count
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    gp().currentLevelIndex = c.level;
+    for (int i = 0; i < 4; ++i) chairs[i]->set_active(i < c.chairs_on);
+    for (int i = 0; i < 3; ++i) garbage[i]->set_active(i >= c.garbage_off);
+    frames(1);
+    EXPECT_EQ(label->text, c.text);
+    EXPECT_EQ(backing->enabled(), std::string(c.text) != "") << "a backing without a count";
+  }
 }
 
 }  // namespace

@@ -76,3 +76,28 @@ TEST_F(FollowTargetTest, WithoutAnActiveTargetTheArrowStaysWhereItLastWas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FollowTargetTest, AnArrowThatHidesWithItsTargetShowsAgainWhenItComesBack) {
+  engine::SceneObject& bully = make("Bully");
+  engine::SceneObject& arrow = make("Arrow");
+  engine::SceneObject& body = make("Body", &arrow);
+  auto* follow = arrow.add_component<FollowTarget>();
+  follow->target = bully.handle();
+  follow->hideWhenTargetGone = true;
+  frames(1);
+  EXPECT_TRUE(body.active_self());
+  bully.set_active(false);  // defeated
+  frames(1);
+  EXPECT_FALSE(body.active_self()) << "the arrow points at where the bully stood";
+  EXPECT_TRUE(arrow.active_self()) << "the arrow itself keeps watching";
+  bully.set_active(true);
+  frames(1);
+  EXPECT_TRUE(body.active_self());
+  engine().destroy(bully);
+  frames(2);
+  EXPECT_FALSE(body.active_self()) << "a destroyed target hides it too";
+}
+
+}  // namespace
