@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Builds the game as a web page for phones' browsers into build-web/ (index.html, cafe.js,
-# cafe.wasm, cafe.data), from the same sources as the desktop window.
+# cafe.wasm, cafe.data, sw.js, the manifest and icons, each with .br and .gz copies), from the
+# same sources as the desktop window, on a fresh clone as on a worked one.
 #
 #   tools/web.sh            installs what it misses, builds the libraries for WebAssembly once
-#                           (into $CAFE_WEB_DEPS, default ~/.cache/cafe-web), then the page
+#                           (into $CAFE_WEB_DEPS, default ~/.cache/cafe-web), converts the model
+#                           pack (build-web/host), then builds the page
 #   tools/web.sh --serve    ...and serves it on http://127.0.0.1:8088/ (WEB_PORT=N for another)
-#   tools/web.sh --test     ...and plays its opening in headless Chromium (tools/web/browser-test.mjs)
-#   tools/web.sh --sizes    ...and prints the page's sizes and how fast it starts
+#   tools/web.sh --test     ...and plays it in headless Chromium (tools/web/browser-test.mjs)
+#   tools/web.sh --sizes    ...and prints its download, start-up and frame times per quality tier
+#
+# CAFE_JOBS=N builds with N jobs (default: every core).
 #
 # Debian's emscripten, Chromium, Tcl and Node.js come from apt; puppeteer-core from npm.
 set -euo pipefail
@@ -15,7 +19,7 @@ deps="${CAFE_WEB_DEPS:-$HOME/.cache/cafe-web}"
 export CAFE_WEB_DEPS="$deps"
 mode="${1:-}"
 
-packages=(emscripten chromium tcl fonts-dejavu-core cmake ninja-build
+packages=(emscripten chromium tcl dpkg-dev fonts-dejavu-core cmake ninja-build
   nlohmann-json3-dev libglm-dev libstb-dev)
 missing=()
 for p in "${packages[@]}"; do
