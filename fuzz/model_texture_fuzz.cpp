@@ -9,19 +9,15 @@
 #include <string_view>
 
 #include "fuzz/fuzz_target.hpp"
+#include "fuzz/picture_check.hpp"
 #include "platform/engine/models/model_file.hpp"
 
 int cafe_fuzz::model_texture(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::string why;
   auto texture = engine::decode_model_texture(bytes, &why);
-  const int most = engine::kMaxModelTextureSide;
-  const bool ok = texture ? texture->width > 0 && texture->height > 0 && texture->width <= most &&
-                                texture->height <= most &&
-                                texture->pixels.size() ==
-                                    static_cast<std::size_t>(texture->width) * texture->height * 4
-                          : !why.empty();
-  cafe_fuzz::check(ok, "a texture is refused with a reason or decoded within the limits");
+  cafe_fuzz::check_picture(texture, why, engine::kMaxModelTextureSide,
+                           "a texture is refused with a reason or decoded within the limits");
   return 0;
 }
 

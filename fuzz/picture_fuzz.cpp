@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_target.hpp"
+#include "fuzz/picture_check.hpp"
 #include "platform/engine/net/network.hpp"
 
 int cafe_fuzz::picture_bytes(const std::uint8_t* data, std::size_t size) {
@@ -15,12 +16,8 @@ int cafe_fuzz::picture_bytes(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::string why;
   auto texture = engine::decode_picture(bytes, kMax, kMax, &why);
-  bool ok = texture ? texture->width > 0 && texture->height > 0 && texture->width <= kMax &&
-                          texture->height <= kMax &&
-                          texture->pixels.size() ==
-                              static_cast<std::size_t>(texture->width) * texture->height * 4
-                    : !why.empty();
-  cafe_fuzz::check(ok, "a picture is refused with a reason or decoded within the limits");
+  cafe_fuzz::check_picture(texture, why, kMax,
+                           "a picture is refused with a reason or decoded within the limits");
   return 0;
 }
 
