@@ -1,6 +1,5 @@
 #include "platform/engine/core/replay_format.hpp"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -48,15 +47,15 @@ void Writer::u64(std::uint64_t v) {
 
 void Writer::f32(float v) {
   // Most axis values are at rest or fully held.
-  if (std::bit_cast<std::uint32_t>(v) == 0) return byte(0);
+  if (same_bits<std::uint32_t>(v) == 0) return byte(0);
   if (v == 1.0f) return byte(1);
   if (v == -1.0f) return byte(2);
   byte(3);
-  u32(std::bit_cast<std::uint32_t>(v));
+  u32(same_bits<std::uint32_t>(v));
 }
 
 void Writer::f64(double v) {
-  u64(std::bit_cast<std::uint64_t>(v));
+  u64(same_bits<std::uint64_t>(v));
 }
 
 void Writer::text(std::string_view s) {
@@ -132,7 +131,7 @@ class Reader {
       case 2:
         return -1.0f;
       case 3: {
-        const float v = std::bit_cast<float>(u32());
+        const float v = same_bits<float>(u32());
         if (!std::isfinite(v)) fail("a value is not a finite number");
         return v;
       }
@@ -141,7 +140,7 @@ class Reader {
         return 0.0f;
     }
   }
-  double f64() { return std::bit_cast<double>(u64()); }
+  double f64() { return same_bits<double>(u64()); }
   std::string text(std::size_t limit, const char* what) {
     const std::uint64_t n = bounded(limit, what);
     if (failed()) return {};

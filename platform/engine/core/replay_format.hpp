@@ -13,6 +13,7 @@
 // file or a message, never half of one.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -21,6 +22,16 @@
 #include <vector>
 
 namespace engine::replay {
+
+// The bits of `from` as a `To` of the same size. std::bit_cast is missing from the web
+// toolchain's C++ library; a copy is what it does.
+template <typename To, typename From>
+To same_bits(const From& from) {
+  static_assert(sizeof(To) == sizeof(From), "the same number of bytes");
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
 
 inline constexpr std::string_view kMagic = "CAFERPLY";
 inline constexpr std::uint16_t kVersion = 1;

@@ -1,7 +1,6 @@
 #include "platform/engine/core/replay_recorder.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -100,7 +99,7 @@ void ReplayRecorder::frame_started(double real_dt) {
   if (!room()) return;
   ++frames_;
   ++since_checkpoint_;
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(real_dt);
+  const std::uint64_t bits = replay::same_bits<std::uint64_t>(real_dt);
   if (bits == dt_bits_ && frames_ > 1) {
     ++repeat_;
     return;
