@@ -6,8 +6,9 @@
 namespace cafe_app {
 
 // A new tab (or the store app, for a market: address on a phone), never this page.
-void open_link(const std::string& url) {
+bool open_link(const std::string& url) {
   EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+  return true;
 }
 
 void reap_openers() {}

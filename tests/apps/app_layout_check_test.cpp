@@ -163,6 +163,9 @@ TEST_P(LayoutCheckTest, TheMenusAndPopUpsHaveNothingOverAnything) {
   until("LobbyPanel");
   play(1.5);
   check("the lobby");
+  click("PrivacyPolicyButton");  // no opener in the tests: the address is shown, copied
+  check("the lobby with a link's address");
+  play(5.0);
   click("ExitButton");
   check("the quit question");
   click("ExitNoButton");

@@ -6,6 +6,10 @@ namespace cafe_app {
 
 CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
   CafeCommandLine c;
+  // A person at the window gets the browser for a link; scripts and the autoplay do not
+  // (--open-links asks for it anyway).
+  c.frontend.open_links = true;
+  bool asked_to_open = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (runner::parse_run_option(args, i, c.frontend.run)) {
@@ -35,7 +39,9 @@ CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
                                     "'");
       c.replay_speed = speed;
     } else if (a == "--open-links") {
-      c.frontend.open_links = true;
+      asked_to_open = true;
+    } else if (a == "--no-open-links") {
+      c.frontend.open_links = false;
     } else if (a == "--size") {
       const std::string& s = runner::option_value(args, i);
       const auto x = s.find('x');
@@ -54,6 +60,7 @@ CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
       throw std::invalid_argument("unknown option '" + a + "'");
     }
   }
+  if ((!c.script.empty() || c.autoplay) && !asked_to_open) c.frontend.open_links = false;
   // The window plays against real time; main hands this to scripts and the autoplay only.
   if (c.frontend.run.net_latency_seconds)
     c.net_latency_seconds = *c.frontend.run.net_latency_seconds;
@@ -62,8 +69,8 @@ CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
 
 std::string cafe_usage() {
   return "usage: cafe [--data DIR] [--content DIR] [--settings FILE] [--seed N] [--trace FILE]\n"
-         "            [--size WxH] [--mute] [--open-links] [--automation-port N] [--net-latency "
-         "MS]\n"
+         "            [--size WxH] [--mute] [--no-open-links] [--automation-port N]\n"
+         "            [--net-latency MS]\n"
          "            [--script FILE] [--autoplay --screenshots DIR] [--record-audio FILE]\n"
          "            [--record FILE] [--replay FILE [--replay-speed X]]\n"
          "Plays the game in a window. Keys: W A S D move; click into the view to look with the\n"
@@ -79,6 +86,9 @@ std::string cafe_usage() {
          "game time after it starts, as cafe-sim does; a person playing gets them in real time.\n"
          "--record-audio FILE writes what the mixer plays, step by step in game time, as a WAV\n"
          "file (the sound device then stays closed).\n"
+         "A link the game opens goes to the browser (xdg-open); without one, or with\n"
+         "--no-open-links, the address is copied to the clipboard and shown. Scripts and the\n"
+         "autoplay open nothing unless --open-links is given.\n"
          "--record FILE saves the whole run as a replay when it ends (the pause panel's \"Save\n"
          "replay\" saves the run so far into the data folder); --replay FILE shows a replay,\n"
          "--replay-speed X times as fast (docs/replays.md).\n"

@@ -81,15 +81,24 @@ void Frontend::install_hooks() {
   // handles must not be read against the new engine.
   if (hooked_engine_) router_.forget_engine();
   hooked_engine_ = &e;
-  const bool open_links = options_.open_links;
-  e.set_url_opener([open_links](std::string_view url) {
-    std::cerr << "cafe: open " << url << (open_links ? "" : "  (pass --open-links to open it)")
-              << "\n";
-    if (open_links) open_link(std::string(url));
-  });
+  e.set_url_opener([this](std::string_view address) { open_address(std::string(address)); });
   vibration_ = services::Vibration::felt().connect(
       [this](int ms) { shake_until_ = clock_ + std::max(ms, 0) / 1000.0; });
   if (options_.manual_ads) AdOverlay::take_over_network();
+}
+
+void Frontend::open_address(const std::string& url) {
+  bool opened = false;
+  if (is_web_address(url)) {
+    if (options_.link_opener)
+      opened = options_.link_opener(url);
+    else if (options_.open_links)
+      opened = open_link(url);
+  }
+  std::cerr << "cafe: open " << url << (opened ? "" : "  (not opened; copied to the clipboard)")
+            << "\n";
+  if (!opened) SDL_SetClipboardText(url.c_str());
+  notices_.link(url, opened, clock_);
 }
 
 glm::ivec2 Frontend::pixels() const {

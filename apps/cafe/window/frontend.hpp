@@ -107,6 +107,9 @@ class Frontend final : private PointerHost {
 
  private:
   void install_hooks();
+  // The game opens an address: a browser where one can take it, else the clipboard; either way
+  // a notice says what happened.
+  void open_address(const std::string& url);
   void sync_screen();
   // PointerHost: what input routing asks of the window.
   bool controls_shown() override;

@@ -7,7 +7,9 @@
 namespace cafe_app {
 
 // Hands an address to the platform's opener (the desktop's xdg-open, a new browser tab).
-void open_link(const std::string& url);
+// Returns whether an opener took it: false where the desktop has none (no xdg-open on the path,
+// no display to show a browser on).
+bool open_link(const std::string& url);
 // Collects openers that have finished (the desktop's child processes); nothing elsewhere.
 void reap_openers();
 // A replay was saved to `file` (docs/replays.md): the web page offers it as a download; the

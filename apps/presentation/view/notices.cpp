@@ -25,7 +25,26 @@ void boxed_text(std::vector<UiItem>& out, Rect box, const std::string& text, int
   out.push_back(t);
 }
 
+constexpr double kLinkSeconds = 4.0;
+
 }  // namespace
+
+bool is_web_address(std::string_view url) {
+  if (url.size() > 2048) return false;
+  if (!url.starts_with("https://") && !url.starts_with("http://")) return false;
+  for (char c : url)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+std::string Notices::link_text(const std::string& url, bool opened) {
+  return opened ? "Opened in your browser: " + url : url + "  (copied)";
+}
+
+void Notices::link(const std::string& url, bool opened, double now) {
+  std::erase_if(shown_, [&](const Shown& s) { return s.until <= now || s.link; });
+  shown_.push_back({link_text(url, opened), Rect{}, now + kLinkSeconds, 500.0f, true});
+}
 
 void Notices::refused(const engine::SceneObject& button, Rect rect, double now) {
   std::string text;
@@ -50,6 +69,12 @@ std::vector<UiItem> Notices::items(glm::vec2 screen, double now) const {
       flash.rect = s.rect;
       flash.color = {1.0f, 1.0f, 1.0f, 0.45f};
       out.push_back(flash);
+      continue;
+    }
+    if (s.link) {
+      // At the foot of the screen, clear of the menus' buttons in its corners.
+      const float w = std::min(screen.x - 16.0f, 500.0f), h = 34.0f;
+      boxed_text(out, Rect{(screen.x - w) * 0.5f, screen.y - h - 4.0f, w, h}, s.text, 16, kText);
       continue;
     }
     // Under the button, or over it near the bottom of the screen; always on the screen.
