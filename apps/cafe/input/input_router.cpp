@@ -145,6 +145,10 @@ InputRouter::WindowRequest InputRouter::handle_event(const SDL_Event& e,
           capture_mouse();
       } else if (e.key.keysym.sym == SDLK_F12) {
         return WindowRequest::Screenshot;
+      } else if (e.key.keysym.sym == SDLK_F11 ||
+                 ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                  (e.key.keysym.mod & KMOD_ALT))) {
+        return WindowRequest::ToggleFullscreen;
       } else if (e.key.keysym.sym == SDLK_ESCAPE && mouse_captured_) {
         // The first Escape gives the mouse back; the next one is the back key.
         release_mouse();

@@ -5,7 +5,7 @@
 // sliders (a click is a press and a release on the same button), and else the view (a shot or a
 // look drag; the first click into a level's view captures the mouse for look instead). Keys go to
 // the player's input, apart from the window's own keys (Tab captures the mouse, Escape gives it
-// back, F9 toggles the network, F12 asks for a screenshot).
+// back, F9 toggles the network, F11 or Alt+Enter full screen, F12 asks for a screenshot).
 #include <glm/glm.hpp>
 #include <map>
 
@@ -42,7 +42,7 @@ class InputRouter {
   explicit InputRouter(PointerHost& host) : host_(host) {}
 
   // What an event asks of the window itself.
-  enum class WindowRequest { None, Quit, Screenshot };
+  enum class WindowRequest { None, Quit, Screenshot, ToggleFullscreen };
   // `window_to_units`: interface units per window point (mouse events come in points).
   WindowRequest handle_event(const SDL_Event& event, glm::vec2 window_to_units);
 

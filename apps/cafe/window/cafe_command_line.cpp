@@ -10,6 +10,10 @@ CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
   // (--open-links asks for it anyway).
   c.frontend.open_links = true;
   bool asked_to_open = false;
+  // A desktop window opens at 1280 x 720, or at the size it was last left at.
+  c.frontend.width = 1280;
+  c.frontend.height = 720;
+  c.frontend.remember_window_size = true;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (runner::parse_run_option(args, i, c.frontend.run)) {
@@ -47,6 +51,7 @@ CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
       const auto x = s.find('x');
       if (x == std::string::npos)
         throw std::invalid_argument("--size needs WIDTHxHEIGHT, got '" + s + "'");
+      c.frontend.remember_window_size = false;
       c.frontend.width = static_cast<int>(runner::parse_whole_number(a, s.substr(0, x), 160, 8192));
       c.frontend.height =
           static_cast<int>(runner::parse_whole_number(a, s.substr(x + 1), 120, 8192));
@@ -61,6 +66,8 @@ CafeCommandLine parse_cafe_command_line(const std::vector<std::string>& args) {
     }
   }
   if ((!c.script.empty() || c.autoplay) && !asked_to_open) c.frontend.open_links = false;
+  // A script or the autoplay plays at the size it names, not the one a person left.
+  if (!c.script.empty() || c.autoplay) c.frontend.remember_window_size = false;
   // The window plays against real time; main hands this to scripts and the autoplay only.
   if (c.frontend.run.net_latency_seconds)
     c.net_latency_seconds = *c.frontend.run.net_latency_seconds;
@@ -77,8 +84,10 @@ std::string cafe_usage() {
          "mouse (Escape gives the pointer back; holding the right button looks too); E use\n"
          "(doors, switches, picking up); F or left click fire (every held tool: bat, mop,\n"
          "extinguisher); wheel changes the held item; Escape is the back key; F9 toggles the\n"
-         "network, F12 writes a screenshot, F1 opens the inspector. Scene files edited while\n"
-         "the window plays reload the scene in place.\n"
+         "network, F11 or Alt+Enter toggles full screen, F12 writes a screenshot, F1 opens the\n"
+         "inspector. Scene files edited while the window plays reload the scene in place.\n"
+         "The window opens at 1280x720, or at the size it was last closed at (--size WxH sets\n"
+         "it for this run).\n"
          "--script FILE answers protocol lines from FILE (frames advance only when asked) and\n"
          "adds {\"cmd\":\"screenshot\",\"file\":\"shot.png\"}. --autoplay plays the story as\n"
          "cafe-sim --autoplay does and writes each level's start and complete screen to DIR.\n"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 
@@ -22,6 +23,7 @@
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/data/codec.hpp"
 #include "platform/engine/data/settings.hpp"
+#include "platform/engine/persistence/prefs.hpp"
 #include "platform/fpskit/first_person_player.hpp"
 #include "platform/services/device.hpp"
 
@@ -32,8 +34,36 @@ using nlohmann::json;
 
 }  // namespace
 
+namespace {
+
+std::filesystem::path window_size_file(const FrontendOptions& o) {
+  return (o.run.data.empty() ? engine::default_data_folder() : o.run.data) / "window.json";
+}
+
+// The size to open at: the remembered one where there is a sound one, else the options'.
+FrontendOptions with_remembered_size(FrontendOptions o) {
+  if (!o.remember_window_size) return o;
+  std::ifstream in(window_size_file(o));
+  const json size = json::parse(in, nullptr, false);
+  auto side = [&](const char* key, int low) {
+    const auto it = size.is_object() ? size.find(key) : size.end();
+    if (it == size.end() || !it->is_number_integer()) return 0;
+    const auto v = it->get<long long>();
+    return v >= low && v <= 16384 ? static_cast<int>(v) : 0;
+  };
+  const int width = side("width", 320), height = side("height", 180);
+  if (width && height) {
+    o.width = width;
+    o.height = height;
+  }
+  return o;
+}
+
+}  // namespace
+
 Frontend::Frontend(FrontendOptions options)
-    : options_(std::move(options)), window_(options_.width, options_.height, options_.vsync) {
+    : options_(with_remembered_size(std::move(options))),
+      window_(options_.width, options_.height, options_.vsync) {
   renderer_ = std::make_unique<Renderer>(window_.gles(), CAFE_FONT_DIR);
   for (const auto& problem : renderer_->load_faces(options_.run.content))
     std::cerr << "cafe: " << problem << "\n";
@@ -61,6 +91,13 @@ Frontend::Frontend(FrontendOptions options)
 }
 
 Frontend::~Frontend() {
+  if (options_.remember_window_size) {
+    // Kept for the next start; a data folder that cannot take it only loses the size.
+    const glm::ivec2 size = window_.windowed_size();
+    std::error_code ec;
+    std::filesystem::create_directories(window_size_file(options_).parent_path(), ec);
+    std::ofstream(window_size_file(options_)) << json{{"width", size.x}, {"height", size.y}};
+  }
   vibration_.disconnect();
   if (session_) session_->set_after_step(nullptr);
   session_.reset();
@@ -176,6 +213,9 @@ void Frontend::handle_event(const SDL_Event& event) {
         std::cerr << "cafe: wrote " << file << "\n";
       break;
     }
+    case InputRouter::WindowRequest::ToggleFullscreen:
+      window_.toggle_fullscreen();
+      break;
     case InputRouter::WindowRequest::None:
       break;
   }

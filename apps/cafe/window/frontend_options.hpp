@@ -11,6 +11,9 @@ namespace cafe_app {
 struct FrontendOptions {
   runner::Options run;
   int width = 960, height = 540;
+  // Open at the size the window had when it was last closed (kept in the data folder's
+  // window.json), instead of width x height, and keep the size on closing.
+  bool remember_window_size = false;
   // Hand web addresses the game opens to the system's opener (xdg-open); where it cannot, or
   // with this off (the tests), the address is copied to the clipboard and shown. Always printed.
   bool open_links = false;

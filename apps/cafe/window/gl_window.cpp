@@ -74,4 +74,21 @@ void GlWindow::present() {
   SDL_GL_SwapWindow(window_);
 }
 
+bool GlWindow::fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void GlWindow::toggle_fullscreen() {
+  if (!fullscreen()) {
+    SDL_GetWindowSize(window_, &windowed_.x, &windowed_.y);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+  }
+}
+
+glm::ivec2 GlWindow::windowed_size() const {
+  return fullscreen() && windowed_.x > 0 ? windowed_ : points();
+}
+
 }  // namespace cafe_app

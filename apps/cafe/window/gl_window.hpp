@@ -26,11 +26,17 @@ class GlWindow {
   glm::ivec2 pixels() const;  // of the drawable, at least 1 x 1
   glm::ivec2 points() const;  // the window's size in the units of mouse events, at least 1 x 1
   void present();
+  // Full screen at the desktop's resolution, or back to the window it was.
+  void toggle_fullscreen();
+  bool fullscreen() const;
+  // The window's size when not full screen (what to open at next time), in points.
+  glm::ivec2 windowed_size() const;
 
  private:
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool gles_ = false;
+  glm::ivec2 windowed_{0};  // the size before going full screen
 };
 
 }  // namespace cafe_app
