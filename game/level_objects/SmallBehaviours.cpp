@@ -6,7 +6,9 @@
 #include "game/level_objects/level_sounds.hpp"
 #include "game/tags.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/engine/core/runtime.hpp"
 #include "platform/engine/core/saturating.hpp"
+#include "platform/input/touch_input.hpp"
 
 using level_objects::play_if_sound_on;
 
@@ -93,4 +95,42 @@ void LightingHandler::describe(engine::TypeBuilder<LightingHandler>& t) {
 
 void CameraMovement::on_frame() {
   (void)engine::Objects::find_with_tag(tags::kPlayer);
+}
+
+void SweepWhileHeld::on_first_frame() {
+  rest_ = transform().local_position();
+  rest_known_ = true;
+}
+
+void SweepWhileHeld::on_frame() {
+  if (!rest_known_) on_first_frame();
+  const float dt = engine::Time::delta_time();
+  if (input::TouchInput::get_axis(axis) != 1.0f || dt <= 0.0f) {
+    if (phase_ != 0.0f) transform().set_local_position(rest_);
+    phase_ = 0.0f;
+    return;
+  }
+  const float before = phase_;
+  phase_ += dt * sweepsPerSecond;
+  // Out to the far end at a quarter sweep, back through rest to the near end at three quarters.
+  const int ends_before = static_cast<int>(std::floor(before * 2.0f + 0.5f));
+  const int ends_now = static_cast<int>(std::floor(phase_ * 2.0f + 0.5f));
+  for (int end = ends_before + 1; end <= ends_now; ++end) {
+    const engine::BoundCalls calls = end % 2 == 1 ? atForward : atBack;
+    for (const auto& call : calls) call.invoke();
+  }
+  transform().set_local_position(rest_ + reach * std::sin(6.2831853f * phase_));
+}
+
+void SweepWhileHeld::on_disable() {
+  if (rest_known_) transform().set_local_position(rest_);
+  phase_ = 0.0f;
+}
+
+void SweepWhileHeld::describe(engine::TypeBuilder<SweepWhileHeld>& t) {
+  t.field("axis", &SweepWhileHeld::axis)
+      .field("reach", &SweepWhileHeld::reach)
+      .field("sweepsPerSecond", &SweepWhileHeld::sweepsPerSecond)
+      .field("atForward", &SweepWhileHeld::atForward)
+      .field("atBack", &SweepWhileHeld::atBack);
 }

@@ -2,6 +2,7 @@
 // Small scene behaviours: sound hooks called from clips, the strength of fires and garbage, the
 // keypad button, the lights registry and the components that do nothing.
 #include <functional>
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,4 +111,26 @@ class CheckLevelFifteen : public engine::Component {
   static void describe(engine::TypeBuilder<CheckLevelFifteen>& t) {
     t.field("g1", &CheckLevelFifteen::g1);
   }
+};
+
+// A held tool that works while Fire is held (the mop): it sweeps to and fro about where it rests,
+// and each end of a sweep runs its calls (the mop's wiping sounds), so the player sees and hears
+// it work. Let go, it is back at rest.
+class SweepWhileHeld : public engine::Component {
+ public:
+  static constexpr const char* kTypeName = "SweepWhileHeld";
+  std::string axis = "Fire";
+  glm::vec3 reach{0.12f, 0.0f, 0.05f};  // local offset at the end of a sweep
+  float sweepsPerSecond = 2.5f;         // to and fro once is one sweep
+  engine::BoundCalls atForward, atBack;
+
+  void on_first_frame() override;
+  void on_frame() override;
+  void on_disable() override;
+  static void describe(engine::TypeBuilder<SweepWhileHeld>& t);
+
+ private:
+  glm::vec3 rest_{0.0f};
+  bool rest_known_ = false;
+  float phase_ = 0.0f;  // sweeps since the hold began
 };

@@ -60,6 +60,7 @@ void register_level_objects() {
   r.add<CutSceneBike>();
   r.add<Animation_Events_Handler>();
   r.add<MopSounds>();
+  r.add<SweepWhileHeld>();
   r.add<Garage_Power>();
   r.add<PushTheButton>();
   r.add<LightingHandler>();

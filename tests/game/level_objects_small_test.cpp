@@ -6,6 +6,7 @@
 #include "game/level_objects/validate_me.hpp"
 #include "platform/engine/components/rendering.hpp"
 #include "platform/engine/components/ui.hpp"
+#include "platform/input/touch_input.hpp"
 #include "tests/game/level_objects_fixture.hpp"
 
 namespace {
@@ -114,6 +115,41 @@ TEST_F(SmallBehavioursTest, WearingDownTakesHalfASecondOfHoldingAtAnyFrameRate) 
     frames(1, dt);
     EXPECT_EQ(o.active_self(), !c.gone) << "Power left: " << power->Power;
   }
+}
+
+// The mop sweeps while Fire is held, calls its sounds at each end of a sweep, and rests again
+// once let go (or put away).
+TEST_F(SmallBehavioursTest, AHeldToolSweepsWhileFireIsHeldAndRestsWhenLetGo) {
+  engine::SceneObject& mop = make("Mop");
+  mop.transform().set_local_position({0.3f, -0.3f, 0.6f});
+  auto* sweep = mop.add_component<SweepWhileHeld>();
+  sweep->sweepsPerSecond = 2.0f;  // an end every quarter second
+  engine::SceneObject& forward = make("Forward");
+  engine::SceneObject& back = make("Back");
+  forward.set_active(false);
+  back.set_active(false);
+  sweep->atForward = {{forward.handle(), "", "set_active", true}};
+  sweep->atBack = {{back.handle(), "", "set_active", true}};
+  frames(1);
+  input::TouchInput::set_axis("Fire", 1.0f);
+  frames(6);  // a fifth of a sweep: out toward the far end
+  EXPECT_GT(mop.transform().local_position().x, 0.3f + 0.05f);
+  EXPECT_FALSE(forward.active_self());
+  frames(6);  // past the far end (a quarter sweep)
+  EXPECT_TRUE(forward.active_self());
+  EXPECT_FALSE(back.active_self());
+  frames(12);  // past the near end (three quarters)
+  EXPECT_TRUE(back.active_self());
+  input::TouchInput::set_axis("Fire", 0.0f);
+  frames(1);
+  const glm::vec3 rest = mop.transform().local_position();
+  EXPECT_NEAR(rest.x, 0.3f, 1e-5f);
+  EXPECT_NEAR(rest.z, 0.6f, 1e-5f);
+  input::TouchInput::set_axis("Fire", 1.0f);
+  frames(5);
+  mop.set_active(false);  // put away mid-sweep
+  EXPECT_NEAR(mop.transform().local_position().x, 0.3f, 1e-5f);
+  input::TouchInput::set_axis("Fire", 0.0f);
 }
 
 TEST_F(SmallBehavioursTest, ClipSoundHooksFollowTheSoundSetting) {

@@ -138,3 +138,28 @@ TEST(Minimap, ShowsTheSurroundingsFromAboveWithThePlayerInTheMiddleAndTheGoalIns
 }
 
 }  // namespace
+
+namespace {
+
+// The ring over garbage being mopped: its dots lit clockwise from the top by the share done.
+TEST(ProgressRing, LightsTheShareDoneClockwiseFromTheTop) {
+  const glm::vec2 centre{480.0f, 270.0f};
+  struct Case {
+    float done;
+    int lit;
+  } cases[] = {{0.0f, 0}, {0.5f, 8}, {1.0f, 16}, {1.7f, 16}, {-0.2f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.done);
+    const auto items = cafe_app::progress_ring_items(centre, c.done);
+    ASSERT_EQ(items.size(), 32u) << "an outline and a dot for each of 16 places";
+    int lit = 0;
+    for (std::size_t i = 1; i < items.size(); i += 2) lit += items[i].color.a == 1.0f;
+    EXPECT_EQ(lit, c.lit);
+    // The first dot is straight above the centre.
+    const cafe_app::Rect top = items[1].rect;
+    EXPECT_NEAR(top.x + top.w * 0.5f, centre.x, 0.01f);
+    EXPECT_LT(top.y, centre.y);
+  }
+}
+
+}  // namespace

@@ -6,7 +6,10 @@
 
 #include "apps/presentation/view/overlay_items.hpp"
 #include "game/cues/LevelGoals.hpp"
+#include "game/level_objects/SmallBehaviours.hpp"
+#include "platform/engine/components/physics.hpp"
 #include "platform/fpskit/first_person_player.hpp"
+#include "platform/input/touch_input.hpp"
 
 namespace cafe_app {
 namespace {
@@ -195,10 +198,51 @@ std::vector<UiItem> minimap_items(const SceneView& view, Rect area, float metres
   return out;
 }
 
+std::vector<UiItem> progress_ring_items(glm::vec2 centre, float done) {
+  constexpr int kDots = 16;
+  constexpr float kRingRadius = 30.0f, kDot = 4.0f;
+  const engine::Color lit{0.45f, 0.95f, 0.45f, 1.0f}, unlit{1.0f, 1.0f, 1.0f, 0.35f};
+  std::vector<UiItem> out;
+  const int lit_dots = static_cast<int>(std::round(std::clamp(done, 0.0f, 1.0f) * kDots));
+  for (int i = 0; i < kDots; ++i) {
+    // Clockwise from the top, as a clock's hand goes.
+    const float a = 6.2831853f * static_cast<float>(i) / kDots;
+    const glm::vec2 at = centre + kRingRadius * glm::vec2(std::sin(a), -std::cos(a));
+    out.push_back(disc(at, kDot + 1.0f, kOutline));
+    out.push_back(disc(at, kDot, i < lit_dots ? lit : unlit));
+  }
+  return out;
+}
+
+namespace {
+
+// While the player holds Fire on garbage or a fire that is being worn down: the ring over it.
+void add_progress_ring(UiFrame& ui, const SceneView& view,
+                       const fpskit::FirstPersonPlayer& player) {
+  if (input::TouchInput::get_axis("Fire") != 1.0f) return;
+  engine::SceneObject* target = player.reach_target();
+  const auto* power = target ? target->get_component<Garage_Power>() : nullptr;
+  if (!power || power->Power >= Garage_Power::kFullPower || power->Power <= 0) return;
+  const engine::Collider* collider = player.reach_collider();
+  const glm::vec3 middle =
+      collider ? (collider->world_bounds().min + collider->world_bounds().max) * 0.5f
+               : target->transform().position();
+  const glm::vec4 clip = view.projection * view.view * glm::vec4(middle, 1.0f);
+  if (clip.w <= 0.05f) return;
+  const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+  const glm::vec2 at{(ndc.x * 0.5f + 0.5f) * ui.screen.x, (0.5f - ndc.y * 0.5f) * ui.screen.y};
+  const float done = 1.0f - static_cast<float>(power->Power) / Garage_Power::kFullPower;
+  auto ring = progress_ring_items(at, done);
+  ui.items.insert(ui.items.end(), ring.begin(), ring.end());
+}
+
+}  // namespace
+
 void add_hud_cues(UiFrame& ui, const SceneView& view) {
-  if (ui.overlays.empty()) return;
   auto* player = fpskit::FirstPersonPlayer::find();
   if (!player || !player->object().active_in_hierarchy() || !view.player_view) return;
+  add_progress_ring(ui, view, *player);
+  if (ui.overlays.empty()) return;
   CueViewer viewer;
   viewer.rig = &player->object();
   viewer.feet = player->object().transform().position();

@@ -33,6 +33,10 @@ std::vector<UiItem> minimap_items(const SceneView& view, Rect area, float metres
 // Fills the frame's overlay slots for the current player and goal; nothing without a player.
 void add_hud_cues(UiFrame& ui, const SceneView& view);
 
+// A ring of dots around `centre` whose first `done` share (0 to 1) is lit: how far the thing
+// being cleaned or put out is worn down.
+std::vector<UiItem> progress_ring_items(glm::vec2 centre, float done);
+
 // The rectangle around the crosshair that no cue covers.
 Rect crosshair_clear_zone(glm::vec2 screen);
 
