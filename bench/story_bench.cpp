@@ -1,6 +1,7 @@
 // The whole game as a player meets it, timed: the scripted player's full story (BM_AutoplayStory,
 // reported as game seconds covered per wall second), one frame of "Cafe" during the fire level
-// (BM_CafeFrame), and the peak resident memory of the process after the story (peak_rss_mb).
+// (BM_CafeFrame, with the run's replay recording and without), and the peak resident memory of
+// the process after the story (peak_rss_mb).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -118,12 +119,14 @@ void BM_CafeFrame(benchmark::State& state) {
   walker->transform().set_euler_angles({0.0f, 90.0f, 0.0f});
   session.handle({{"cmd", "axis"}, {"name", "Vertical"}, {"value", 1.0}});
   for (int i = 0; i < 30; ++i) session.step(1.0 / 60.0);
+  // recording:0 is the same frame with the run's replay switched off, to show what it costs.
+  if (state.range(0) == 0) session.engine().set_replay_recorder(nullptr);
   for (auto _ : state) session.step(1.0 / 60.0);
   // How far the capsule stands from the wall's face: 0 while it presses against it.
   state.counters["wall_gap_m"] = 5.9 - walker->radius - walker->transform().position().x;
   state.counters["fires_burning"] = fires_burning();
   state.counters["live_objects"] = static_cast<double>(session.engine().live_objects());
 }
-BENCHMARK(BM_CafeFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CafeFrame)->ArgName("recording")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

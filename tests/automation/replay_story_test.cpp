@@ -37,7 +37,7 @@ Played play(const std::string& bytes) {
   return {player.matched(), player.frames_played(), player.divergence()};
 }
 
-std::string bytes_of(const runner::Session& session) {
+std::string bytes_of(runner::Session& session) {
   const auto bytes = session.replay_bytes();
   return std::string(bytes.begin(), bytes.end());
 }
@@ -66,9 +66,10 @@ TEST(Replays, TheStorysAutoplayPlaysBackToTheSameTraceDigest) {
   EXPECT_EQ(again.divergence, "");
 }
 
-TEST(Replays, ARunThatLeavesItsRecordingStopsAtTheNextCheckpointNamingWhatDiffers) {
+TEST(Replays, ARunThatLeavesItsRecordingStopsAtTheNextDigestNamingWhatDiffers) {
   // A tool's write to the store after frame 30; the replay is changed so the run it plays goes
-  // elsewhere from there.
+  // elsewhere from there. The run is shorter than the checkpoints' spacing: the state saved with
+  // the file's end catches it.
   game_test::FreshSession run("replay-diverge");
   run.send({{"cmd", "frames"}, {"n", 30}});
   run.send({{"cmd", "pref"}, {"key", "Coins"}, {"value", 12345}});
@@ -92,8 +93,7 @@ TEST(Replays, ARunThatLeavesItsRecordingStopsAtTheNextCheckpointNamingWhatDiffer
     changed.replace(at, c.from.size(), c.to);
     const Played p = play(resealed(changed));
     EXPECT_FALSE(p.matched);
-    EXPECT_LE(p.frames, 60u) << "played on past the first differing checkpoint";
-    EXPECT_EQ(p.divergence.rfind("frame 60 (scene \"MainMenu\"): the state differs from the "
+    EXPECT_EQ(p.divergence.rfind("frame 130 (scene \"MainMenu\"): the state differs from the "
                                  "recording in ",
                                  0),
               0u)

@@ -33,6 +33,7 @@ std::string sealed(const std::function<void(Writer&)>& records, std::uint64_t fr
   w.varint(frames);
   w.u64(0);
   w.varint(0);
+  w.byte(0);
   w.u64(engine::replay::fnv1a(as_text(w.bytes())));
   return as_text(w.bytes());
 }

@@ -1,7 +1,8 @@
 // Plays the web page's opening in headless Chromium as a phone's player would, on a phone's
 // landscape screen (844 by 390 CSS pixels) with touch only: the consent screen, the lobby's Play,
 // the vehicle screen (its vehicles drawn as models), the level selection, level 1 paused and
-// resumed with the back gesture and by holding the phone upright, then walked with the on-screen
+// resumed with the back gesture and by holding the phone upright, its replay saved from the pause
+// panel and played by cafe-sim to the same digest, then walked with the on-screen
 // stick to its complete screen and Next; then a reload and a browser restart on the same profile,
 // which must keep the progress, and a reload with the network gone, which must still play (with
 // no paid rewarded video). On the way it measures every control a finger uses. Buttons are found
@@ -10,9 +11,11 @@
 //
 //   node tools/web/browser-test.mjs build-web      (tools/web.sh --test runs it)
 import { createRequire } from 'node:module';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { serve } from './serve.mjs';
 import { browserOptions } from './browser.mjs';
 
@@ -216,6 +219,30 @@ await check('held upright the level pauses under the cover and stays paused unti
   await sleep(1500);
   if (!await paused()) throw new Error('the level resumed by itself');
   await measure('Resume', { op: 'GamePlay.ResumeButtonHit' });
+  await touch({ op: 'GamePlay.ResumeButtonHit' });
+  await until('the level to resume', async () => !(await paused()));
+});
+// The pause panel's "Save replay": the page offers the file as a download, and the headless
+// runner plays that file to the event trace digest the page recorded.
+await check("the pause panel's Save replay offers a download that cafe-sim plays to the same digest", async () => {
+  await touch(pause);
+  await until('the pause panel', paused);
+  await closeAnyAd(3);
+  const offered = () => page.evaluate(() => Module.cafeReplaysOffered || 0);
+  const before = await offered();
+  await measure('Save replay', { op: 'ReplaySaver.Save' });
+  await touch({ op: 'ReplaySaver.Save' });
+  await until('the replay to be offered', async () => (await offered()) > before);
+  const bytes = await page.evaluate(() => Array.from(FS.readFile(Module.cafeLastReplay)));
+  const folder = mkdtempSync(join(tmpdir(), 'cafe-web-replay-'));
+  const file = join(folder, 'page.replay');
+  writeFileSync(file, Buffer.from(bytes));
+  const sim = process.env.CAFE_SIM || join(dirname(fileURLToPath(import.meta.url)), '../../build/apps/cafe-sim/cafe-sim');
+  const played = spawnSync(sim, ['--replay', file], { encoding: 'utf8', timeout: 120000 });
+  if (played.status !== 0 || !/the run matched the recording/.test(played.stdout))
+    throw new Error(`cafe-sim --replay exited ${played.status}: ${played.stdout}${played.stderr}`);
+  rmSync(folder, { recursive: true, force: true });
+  console.log('    ' + played.stdout.trim().split('\n').join('\n    '));
   await touch({ op: 'GamePlay.ResumeButtonHit' });
   await until('the level to resume', async () => !(await paused()));
 });

@@ -265,16 +265,16 @@ void ReplayPlayer::play_frame(double dt) {
   session_->step(dt);
 }
 
-void ReplayPlayer::check(const Record& checkpoint) {
+void ReplayPlayer::check(std::uint64_t frame, const engine::replay::StateDigest& recorded) {
+  if (session_->finished()) return;  // a run that quit keeps no state to compare
   const engine::replay::StateDigest now = engine::digest_state(session_->engine());
   std::string parts;
   for (std::size_t i = 0; i < now.size(); ++i)
-    if (now[i] != checkpoint.digest[i])
+    if (now[i] != recorded[i])
       parts += std::string(parts.empty() ? "" : "; ") + engine::replay::kDigestPartNames[i];
   if (parts.empty()) return;
-  stop("frame " + std::to_string(checkpoint.frame) + " (scene \"" +
-       session_->engine().active_scene_name() + "\"): the state differs from the recording in " +
-       parts);
+  stop("frame " + std::to_string(frame) + " (scene \"" + session_->engine().active_scene_name() +
+       "\"): the state differs from the recording in " + parts);
 }
 
 void ReplayPlayer::apply(const Record& r) {
@@ -375,6 +375,8 @@ bool ReplayPlayer::step() {
       return !done_;
     }
     if (!reader_.next(r)) {
+      // The state as the recording was saved, after its last frame and its last input.
+      if (file_.end_state) check(frame_, *file_.end_state);
       done_ = true;
       break;
     }
@@ -388,7 +390,7 @@ bool ReplayPlayer::step() {
         repeat_ = r.repeat;
         break;
       case Tag::Checkpoint:
-        check(r);
+        check(r.frame, r.digest);
         break;
       case Tag::Name:
       case Tag::NetAnswer:

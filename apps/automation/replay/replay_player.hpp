@@ -85,7 +85,7 @@ class ReplayPlayer final : public engine::ReplayAnswers {
   void before_callback(std::size_t index) override;
   void apply(const engine::replay::Record& r);
   void stop(std::string why);
-  void check(const engine::replay::Record& checkpoint);
+  void check(std::uint64_t frame, const engine::replay::StateDigest& recorded);
   void play_frame(double dt);
   void keep_recorded_day();
 

@@ -44,11 +44,14 @@ void Session::start_recorder(const engine::PreferenceStore& store) {
       std::make_unique<engine::ReplayRecorder>(std::move(header), engine::ReplayRecorder::Limits{});
 }
 
-std::vector<std::uint8_t> Session::replay_bytes() const {
-  return recorder_ ? recorder_->file() : std::vector<std::uint8_t>{};
+std::vector<std::uint8_t> Session::replay_bytes() {
+  if (!recorder_) return {};
+  if (!run_) return recorder_->file();
+  const engine::replay::StateDigest now = engine::digest_state(engine());
+  return recorder_->file(&now);
 }
 
-std::optional<std::string> Session::save_replay(const std::filesystem::path& file) const {
+std::optional<std::string> Session::save_replay(const std::filesystem::path& file) {
   const std::vector<std::uint8_t> bytes = replay_bytes();
   if (bytes.empty()) return "nothing has been recorded";
   std::error_code ec;

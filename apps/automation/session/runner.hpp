@@ -129,9 +129,9 @@ class Session {
   // ---- replays (docs/replays.md) ----
   // The replay of everything played so far, as a file's bytes: cheap, as the recorder keeps the
   // records ready.
-  std::vector<std::uint8_t> replay_bytes() const;
+  std::vector<std::uint8_t> replay_bytes();
   // Writes replay_bytes() to `file` (whole or not at all); the error, if any.
-  std::optional<std::string> save_replay(const std::filesystem::path& file) const;
+  std::optional<std::string> save_replay(const std::filesystem::path& file);
   engine::ReplayRecorder& recorder() { return *recorder_; }
   // The player asked to save the replay (the pause panel's "Save replay"): the session writes it
   // into the data folder's replays/ folder and tells the frontend the file, or why it could not.

@@ -359,6 +359,13 @@ std::optional<File> parse(std::string_view bytes, std::string& problem) {
       file.frames = in.varint();
       file.trace_digest = in.u64();
       file.trace_events = in.varint();
+      const std::uint8_t states = in.byte();
+      if (!in.failed() && states > 1) return refuse("the end holds an unknown part");
+      if (states == 1) {
+        StateDigest d{};
+        for (auto& part : d) part = in.u32();
+        file.end_state = d;
+      }
       if (in.failed()) return refuse(in.problem());
       if (file.frames != sequence.frame)
         return refuse("the file says it holds " + std::to_string(file.frames) +

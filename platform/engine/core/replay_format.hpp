@@ -58,7 +58,7 @@ enum class Tag : std::uint8_t {
   NetAnswer = 9,    // a transfer's answer (see NetAnswer)
   Request = 10,     // text: an automation request that changed the run (a tool's, not a player's)
   Checkpoint = 11,  // varint frame, kDigestParts x u32: the state after that frame
-  End = 12,         // varint frames, u64 trace digest, varint trace events
+  End = 12,         // varint frames, u64 trace digest, varint trace events, u8 n, n x state
 };
 
 // What a player did to a control of the scene, as the engine saw it.
@@ -141,6 +141,7 @@ struct File {
   std::uint64_t records = 0;
   std::uint64_t trace_digest = 0;
   std::uint64_t trace_events = 0;
+  std::optional<StateDigest> end_state;  // the state after the last frame, when it was saved so
 };
 
 // Walks the records of a file parse() accepted, one at a time, numbering frames as parse() did.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/log.hpp"
@@ -160,7 +161,7 @@ void ReplayRecorder::traced(const TraceEvent& event) {
   ++trace_events_;
 }
 
-std::vector<std::uint8_t> ReplayRecorder::file() const {
+std::vector<std::uint8_t> ReplayRecorder::file(const replay::StateDigest* state_now) const {
   nlohmann::json header = header_;
   header["frames"] = frames_;
   if (full_) header["full"] = true;
@@ -175,6 +176,9 @@ std::vector<std::uint8_t> ReplayRecorder::file() const {
   end.varint(frames_);
   end.u64(trace_digest_);
   end.varint(trace_events_);
+  end.byte(state_now ? 1 : 0);
+  if (state_now)
+    for (std::uint32_t part : *state_now) end.u32(part);
   bytes.insert(bytes.end(), end.bytes().begin(), end.bytes().end());
   const std::uint64_t check =
       replay::fnv1a(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -230,24 +234,45 @@ SceneObject* object_at_address(const Engine& engine, const std::vector<std::uint
 
 namespace {
 
+// Eight bytes a step: the digest walks every field of every object, so its speed is the
+// recording's cost. Sizes are hashed as 64-bit numbers, so a 32-bit build (the web page) digests
+// the same state to the same value.
 struct StateHash {
-  std::uint64_t h = 0xcbf29ce484222325ull;
+  std::uint64_t h = 0x9e3779b97f4a7c15ull;
+  // The chain through h is a rotate, an xor and an add; the multiply runs beside it. Weak against
+  // a chosen collision, which a digest that only spots a run leaving its recording need not fear.
+  void mix(std::uint64_t w) { h = (((h << 23) | (h >> 41)) ^ w) + w * 0x9e3779b97f4a7c15ull; }
   void bytes(const void* data, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) {
-      h ^= p[i];
-      h *= 0x100000001b3ull;
+    for (; n >= 8; p += 8, n -= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      mix(w);
+    }
+    if (n > 0) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, p, n);
+      mix(w ^ (static_cast<std::uint64_t>(n) << 56));
     }
   }
   template <class T>
   void pod(const T& v) {
+    static_assert(!std::is_same_v<T, std::size_t> || sizeof(std::size_t) == 8,
+                  "sizes are hashed through size()");
     bytes(&v, sizeof v);
   }
+  void size(std::size_t n) { mix(static_cast<std::uint64_t>(n)); }
   void text(std::string_view s) {
-    pod(s.size());
+    size(s.size());
     bytes(s.data(), s.size());
   }
-  std::uint32_t folded() const { return static_cast<std::uint32_t>(h ^ (h >> 32)); }
+  std::uint32_t folded() const {
+    std::uint64_t x = h;
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    return static_cast<std::uint32_t>(x ^ (x >> 32));
+  }
 };
 
 void hash_field(StateHash& h, const FieldType& type, void* at) {
@@ -280,10 +305,10 @@ void hash_field(StateHash& h, const FieldType& type, void* at) {
       // Named assets; which one is set is what matters, so the pointer's being there counts.
       return h.pod(static_cast<std::shared_ptr<void>*>(at)->get() != nullptr);
     case FieldKind::Calls:
-      return h.pod(static_cast<BoundCalls*>(at)->size());
+      return h.size(static_cast<BoundCalls*>(at)->size());
     case FieldKind::List: {
       const std::size_t n = type.size(at);
-      h.pod(n);
+      h.size(n);
       for (std::size_t i = 0; i < n; ++i) hash_field(h, *type.element, type.at(at, i));
       return;
     }
@@ -302,7 +327,7 @@ replay::StateDigest digest_state(Engine& engine) {
     objects.text(o.tag());
     objects.pod(o.layer());
     objects.pod(o.active_self());
-    objects.pod(o.children().size());
+    objects.size(o.children().size());
     const Transform& t = o.transform();
     transforms.pod(t.local_position());
     transforms.pod(t.local_rotation());

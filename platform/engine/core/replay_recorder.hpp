@@ -39,7 +39,7 @@ class ReplayRecorder {
     // Past this many bytes of records the recorder stops (with one log line) and a saved replay
     // ends there: at the usual few kilobytes a minute this is hours of play.
     std::size_t max_bytes = std::size_t{48} << 20;
-    std::uint32_t checkpoint_every = 60;  // frames between state digests
+    std::uint32_t checkpoint_every = 600;  // frames between state digests (10 s at 60 a second)
   };
   ReplayRecorder(nlohmann::json header, Limits limits);
 
@@ -58,8 +58,9 @@ class ReplayRecorder {
   void net_answer(replay::NetAnswer answer);  // on the main thread, as it is applied
   void traced(const TraceEvent& event);
 
-  // The file of everything recorded so far: the records made, then the end record and the check.
-  std::vector<std::uint8_t> file() const;
+  // The file of everything recorded so far: the records made, then the end record (with the
+  // state's digest now, when given, which a replay checks after its last frame) and the check.
+  std::vector<std::uint8_t> file(const replay::StateDigest* state_now = nullptr) const;
   std::uint64_t frames() const { return frames_; }
   std::uint64_t trace_digest() const { return trace_digest_; }
   std::uint64_t trace_events() const { return trace_events_; }
