@@ -18,6 +18,9 @@ namespace {
 const bool kDrivers = [] {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // An offscreen window never has the focus, and SDL holds back a game controller's input from
+  // a window without it.
+  setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 0);
   return true;
 }();
 }  // namespace

@@ -190,6 +190,51 @@ InputRouter::WindowRequest InputRouter::handle_event(const SDL_Event& e,
       }
       break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+        pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+        pads_.erase(it);
+        input_.pad_sticks({}, {});
+      }
+      break;
+    case SDL_CONTROLLERAXISMOTION: {
+      touch_controls_.used(TouchControlsPresence::Device::KeyboardOrMouse);
+      const float v = static_cast<float>(e.caxis.value) / 32767.0f;
+      switch (e.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+          pad_move_.x = v;
+          break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+          pad_move_.y = v;
+          break;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+          pad_look_.x = v;
+          break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+          pad_look_.y = v;
+          break;
+        default:
+          break;
+      }
+      input_.pad_sticks(pad_move_, pad_look_);
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      touch_controls_.used(TouchControlsPresence::Device::KeyboardOrMouse);
+      const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      // B is back, as on every screen; Start pauses a level (the back key there) and resumes.
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
+          e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
+        input_.key(SDLK_ESCAPE, down);
+      else
+        input_.pad_button(e.cbutton.button, down);
+      break;
+    }
     case SDL_MOUSEWHEEL:
       touch_controls_.used(TouchControlsPresence::Device::KeyboardOrMouse);
       input_.wheel(static_cast<float>(e.wheel.y));

@@ -74,6 +74,9 @@ class InputRouter {
   InputHolds port_holds_;
   TouchControlsPresence touch_controls_;
   bool mouse_captured_ = false;
+  // Open game controllers by their joystick instance, and the last stick positions.
+  std::map<int, void*> pads_;
+  glm::vec2 pad_move_{0.0f}, pad_look_{0.0f};
   // Which interface element each pointer went down on.
   struct Down {
     engine::Handle<engine::Button> button;

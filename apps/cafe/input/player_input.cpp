@@ -11,6 +11,16 @@ namespace cafe_app {
 namespace {
 
 constexpr float kDegreesPerPixel = 0.2f;  // mouse and drag look at sensitivity 1
+// A stick held over fully turns the view as a mouse moved this many pixels a second would.
+constexpr float kPadLookPixelsPerSecond = 700.0f;
+constexpr float kPadDeadZone = 0.2f;
+
+// A stick's deflection with the resting wobble taken out, still reaching 1 at the rim.
+glm::vec2 past_dead_zone(glm::vec2 d) {
+  const float length = glm::length(d);
+  if (length < kPadDeadZone) return glm::vec2(0.0f);
+  return d / length * std::min((length - kPadDeadZone) / (1.0f - kPadDeadZone), 1.0f);
+}
 
 float axis_from(bool minus, bool plus) {
   return (plus ? 1.0f : 0.0f) - (minus ? 1.0f : 0.0f);
@@ -141,6 +151,20 @@ void PlayerInput::set_look(float sensitivity, bool invert_y) {
   invert_y_ = invert_y;
 }
 
+void PlayerInput::pad_sticks(glm::vec2 move, glm::vec2 look) {
+  pad_move_ = past_dead_zone(move);
+  pad_look_ = past_dead_zone(look);
+}
+
+void PlayerInput::pad_button(int button, bool down) {
+  if (down) {
+    pad_buttons_.insert(button);
+    tapped_pad_buttons_.insert(button);
+  } else {
+    pad_buttons_.erase(button);
+  }
+}
+
 void PlayerInput::wheel(float notches) {
   wheel_ += notches * 0.1f;
 }
@@ -155,6 +179,9 @@ void PlayerInput::forget_pointers() {
   tapped_keys_.clear();
   tapped_use_ = tapped_fire_ = false;
   pointers_.clear();
+  pad_move_ = pad_look_ = glm::vec2(0.0f);
+  pad_buttons_.clear();
+  tapped_pad_buttons_.clear();
   look_ = glm::vec2(0.0f);
   wheel_ = 0.0f;
   escape_pressed_ = false;
@@ -180,7 +207,7 @@ glm::vec2 PlayerInput::scene_stick_deflection() const {
 float PlayerInput::horizontal() const {
   float v =
       axis_from(key_down(SDLK_a) || key_down(SDLK_LEFT), key_down(SDLK_d) || key_down(SDLK_RIGHT));
-  v += scene_stick_deflection().x;
+  v += scene_stick_deflection().x + pad_move_.x;
   for (const auto& [_, p] : pointers_)
     if (p.role == Role::Stick) v += (p.at.x - p.origin.x) / stick_radius_;
   return std::clamp(v, -1.0f, 1.0f);
@@ -189,7 +216,7 @@ float PlayerInput::horizontal() const {
 float PlayerInput::vertical() const {
   float v =
       axis_from(key_down(SDLK_s) || key_down(SDLK_DOWN), key_down(SDLK_w) || key_down(SDLK_UP));
-  v += scene_stick_deflection().y;
+  v += scene_stick_deflection().y - pad_move_.y;  // the pad's y, like the screen's, points down
   for (const auto& [_, p] : pointers_)
     if (p.role == Role::Stick) v -= (p.at.y - p.origin.y) / stick_radius_;  // screen y points down
   return std::clamp(v, -1.0f, 1.0f);
@@ -200,7 +227,9 @@ void PlayerInput::apply(float dt, float look_speed, const SceneControls& scene) 
   // The scene's held buttons wrote their axes when pressed; the keys and the other pointers
   // must not take that back. Keys, clicks and drags count only while the scene shows the
   // control they stand in for: in a cutscene a phone's player cannot walk, look, use or fire.
-  bool use = tapped_use_, fire = tapped_fire_;
+  auto pad = [&](int b) { return pad_buttons_.count(b) || tapped_pad_buttons_.count(b); };
+  bool use = tapped_use_ || pad(SDL_CONTROLLER_BUTTON_A);
+  bool fire = tapped_fire_ || pad(SDL_CONTROLLER_BUTTON_X);
   for (const auto& [_, p] : pointers_) {
     use = use || p.role == Role::Use;
     fire = fire || p.role == Role::Fire;
@@ -212,6 +241,7 @@ void PlayerInput::apply(float dt, float look_speed, const SceneControls& scene) 
   TouchInput::set_axis(input::axis::kVertical, moves ? vertical() : 0.0f);
   TouchInput::set_axis(input::axis::kUse, use ? 1.0f : 0.0f);
   TouchInput::set_axis(input::axis::kFire, fire ? 1.0f : 0.0f);
+  look_ += pad_look_ * kPadLookPixelsPerSecond * std::max(dt, 0.0f);
   if (!moves) look_ = glm::vec2(0.0f);
   TouchInput::set_axis(input::axis::kScrollWheel, wheel_);
   // The kit turns by axis x lookSpeed x dt degrees; this frame's drag asks for `degrees`.
@@ -224,6 +254,7 @@ void PlayerInput::apply(float dt, float look_speed, const SceneControls& scene) 
 
 void PlayerInput::end_frame() {
   tapped_keys_.clear();
+  tapped_pad_buttons_.clear();
   tapped_use_ = tapped_fire_ = false;
   look_ = glm::vec2(0.0f);
   wheel_ = 0.0f;

@@ -62,6 +62,10 @@ class PlayerInput {
   // tenth of it), up and down swapped when `invert_y`.
   void set_look(float sensitivity, bool invert_y);
   void wheel(float notches);
+  // A game controller: the left stick walks, the right stick looks (deflections -1 … 1, y down
+  // as SDL gives them), A holds Use, X holds Fire; B and Start are the back key (see key()).
+  void pad_sticks(glm::vec2 move, glm::vec2 look);
+  void pad_button(int sdl_button, bool down);
   void release_all();
   // Forgets every pointer without touching the scene controls they held: for when the engine
   // that owned those controls is gone (a restart), so their handles mean nothing any more.
@@ -100,6 +104,8 @@ class PlayerInput {
   std::set<int> tapped_keys_;
   bool tapped_use_ = false, tapped_fire_ = false;  // the same for the drawn buttons and clicks
   std::map<int, Pointer> pointers_;
+  glm::vec2 pad_move_{0.0f}, pad_look_{0.0f};
+  std::set<int> pad_buttons_, tapped_pad_buttons_;
   float degrees_per_pixel_ = 0.2f;  // set_look
   bool invert_y_ = false;
   glm::vec2 look_{0.0f};  // mouse or drag movement this frame, in screen units

@@ -38,6 +38,8 @@ bool try_context(SDL_Window*& window, SDL_GLContext& context, bool gles, int wid
 GlWindow::GlWindow(int width, int height, bool vsync) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw WindowUnavailable(std::string("SDL video: ") + SDL_GetError());
+  // Game controllers play too; a machine without the subsystem simply has none.
+  controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   const char* force_gles = std::getenv("CAFE_GLES");
   gles_ = force_gles && std::string(force_gles) == "1";
   if (!try_context(window_, context_, gles_, width, height)) {
@@ -45,6 +47,7 @@ GlWindow::GlWindow(int width, int height, bool vsync) {
     gles_ = !gles_;
     if (!try_context(window_, context_, gles_, width, height)) {
       const std::string why = SDL_GetError();
+      if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
       throw WindowUnavailable("no OpenGL 3.3 or OpenGL ES 3.0 context: " + why);
     }
@@ -55,6 +58,7 @@ GlWindow::GlWindow(int width, int height, bool vsync) {
 GlWindow::~GlWindow() {
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
+  if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 

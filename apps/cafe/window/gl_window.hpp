@@ -36,7 +36,8 @@ class GlWindow {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool gles_ = false;
-  glm::ivec2 windowed_{0};  // the size before going full screen
+  glm::ivec2 windowed_{0};    // the size before going full screen
+  bool controllers_ = false;  // the game controller subsystem is up
 };
 
 }  // namespace cafe_app
