@@ -909,3 +909,52 @@ TEST_F(SceneLoaderTest, APlanWhoseDoorsLeadNowhereOrWhoseRoomsOverlapIsReported)
 }
 
 }  // namespace
+
+namespace {
+
+// A dressing entry after the plan: the bands on the walls of the rooms it does not skip, then
+// the lamps in each room's grid.
+TEST_F(SceneLoaderTest, ADressingFollowsTheRoomsOfItsPlan) {
+  json doc = two_room_plan({{{"between", {"Hall", "Back"}}, {"at", 1}, {"width", 1}}}, kBackRoom);
+  doc["materials"].push_back({{"id", "Band_Mat"}});
+  doc["objects"].push_back(
+      {{"dress", "Area"},
+       {"bands", {{"material", "Band_Mat"}, {"height", 1}, {"skip", {"Back"}}}},
+       {"lamps", {{"model", "lamp"}, {"spacing", 2.5}, {"most", 4}}}});
+  auto problems = build(doc);
+  ASSERT_TRUE(problems.empty()) << joined(problems);
+  const struct {
+    const char* path;
+    glm::vec3 at;
+  } placed[] = {
+      {"Area/Hall South Wall 1 Band A", {0, 1, -0.106f}},
+      {"Area/Hall South Wall 1 Band B", {0, 1, 0.106f}},
+      {"Area/Hall West Wall 1 Band A", {-3.106f, 1, 2}},
+      {"Area/Hall North Wall 2 Band B", {2.25f, 1, 4.106f}},
+      // Hall, 6 by 4: two columns of one lamp (6 / 2.5), turned along its length.
+      {"Area/Hall Ceiling Lamp 1", {-1.5f, 2.947f, 2}},
+      {"Area/Hall Ceiling Lamp 2", {1.5f, 2.947f, 2}},
+      // Back, 4 by 6 and 4 high: one column of two, at most four lamps.
+      {"Area/Back Ceiling Lamp 1", {1, 3.947f, 5.5f}},
+      {"Area/Back Ceiling Lamp 2", {1, 3.947f, 8.5f}},
+  };
+  for (const auto& c : placed) {
+    SCOPED_TRACE(c.path);
+    ASSERT_NE(named(c.path), nullptr);
+    EXPECT_NEAR(glm::length(named(c.path)->transform().local_position() - c.at), 0.0f, 1e-5f);
+  }
+  EXPECT_EQ(named("Area/Back South Wall 1 Band A"), nullptr) << "a skipped room has no bands";
+  EXPECT_EQ(named("Area/Hall North Lintel 1 Band A"), nullptr) << "lintels have none";
+  EXPECT_EQ(named("Area/Hall Ceiling Lamp 3"), nullptr);
+  EXPECT_EQ(named("Area/Hall Ceiling Lamp 1")->get_component<engine::MeshRenderer>()->euler,
+            glm::vec3(0, 90, 0));
+  EXPECT_EQ(named("Area/Back Ceiling Lamp 1")->get_component<engine::MeshRenderer>()->euler,
+            glm::vec3(0, 0, 0));
+
+  json orphan = two_room_plan(json::array(), kBackRoom);
+  orphan["objects"].push_back({{"dress", "Nowhere"}, {"bands", {{"material", "Wall_Mat"}}}});
+  EXPECT_THAT(joined(build(orphan)),
+              HasSubstr("\"dress\" must name an object with a plan written before it"));
+}
+
+}  // namespace

@@ -266,4 +266,91 @@ json expand_room_plan(const json& plan, const std::string& where,
   return out;
 }
 
+json dress_rooms(const json& entry, const json& built, const std::string& where,
+                 std::vector<std::string>& problems) {
+  json out = json::array();
+  auto problem = [&](const std::string& what) { problems.push_back(where + " dress: " + what); };
+  for (auto& [k, v] : entry.items())
+    if (k != "dress" && k != "bands" && k != "lamps") problem("unknown key '" + k + "'");
+  const std::string parent = entry["dress"].is_string() ? entry["dress"].get<std::string>() : "";
+  auto size_of = [](const json& o) { return o["components"][0]["fields"]["size"]; };
+  auto vec = [](double x, double y, double z) { return json{plan_number(x), plan_number(y), plan_number(z)}; };
+  // Ten-thousandths of a metre: where a lamp of a grid is put.
+  auto fine = [](double v) { return std::round(v * 1e4) / 1e4; };
+
+  if (entry.contains("bands")) {
+    const json& b = entry["bands"];
+    const std::string material = b.value("material", std::string());
+    const double height = number_of(b.value("height", json()), 1.0);
+    const json skip = b.value("skip", json::array());
+    if (material.empty()) problem("bands need a \"material\"");
+    for (const json& o : built) {
+      const std::string name = o.value("name", std::string());
+      const std::size_t wall = name.find(" Wall ");
+      if (wall == std::string::npos) continue;
+      const std::size_t side = name.rfind(' ', wall - 1);
+      const std::string room = name.substr(0, side);
+      if (std::find(skip.begin(), skip.end(), room) != skip.end()) continue;
+      const json& p = o["position"];
+      const json size = size_of(o);
+      const bool along_x =
+          size[2].get<double>() < size[0].get<double>() || near(size[2].get<double>(), kWall);
+      const double x = p[0].get<double>(), z = p[2].get<double>();
+      const double offset = kWall / 2 + 0.006;
+      for (int face = 0; face < 2; ++face) {
+        const double sign = face == 0 ? -1 : 1;
+        json band = {{"name", name + (face == 0 ? " Band A" : " Band B")},
+                     {"parent", parent},
+                     {"position", along_x ? vec(x, height, z + sign * offset)
+                                          : vec(x + sign * offset, height, z)},
+                     {"components",
+                      {{{"type", "MeshRenderer"},
+                        {"fields",
+                         {{"material", material},
+                          {"mesh", "box"},
+                          {"size", along_x ? vec(size[0].get<double>(), 0.14, 0.012)
+                                           : vec(0.012, 0.14, size[2].get<double>())}}}}}}};
+        out.push_back(std::move(band));
+      }
+    }
+  }
+  if (entry.contains("lamps")) {
+    const json& l = entry["lamps"];
+    const double spacing = number_of(l.value("spacing", json()), 3.5);
+    const int most = static_cast<int>(number_of(l.value("most", json()), 9));
+    if (spacing <= 0 || most < 1)
+      problem("lamps need a \"spacing\" above 0 and \"most\" of 1 or more");
+    for (const json& floor : built) {
+      const std::string name = floor.value("name", std::string());
+      if (name.size() < 6 || name.compare(name.size() - 6, 6, " Floor") != 0) continue;
+      const std::string room = name.substr(0, name.size() - 6);
+      double top = 3;
+      for (const json& o : built)
+        if (o.value("name", std::string()) == room + " Ceiling")
+          top = o["position"][1].get<double>() - kWall / 2;
+      const json& p = floor["position"];
+      const json size = size_of(floor);
+      const double w = size[0].get<double>(), d = size[2].get<double>();
+      const int columns =
+          std::max(1, std::min(most, static_cast<int>(std::floor(w / spacing + 1e-9))));
+      const int rows =
+          std::max(1, std::min(most / columns, static_cast<int>(std::floor(d / spacing + 1e-9))));
+      const double x0 = p[0].get<double>() - w / 2, z0 = p[2].get<double>() - d / 2;
+      int n = 0;
+      for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j) {
+          json fields = {{"model", l.value("model", std::string())},
+                         {"overrides", l.value("overrides", json::array())},
+                         {"euler", w > d + kNear ? vec(0, 90, 0) : vec(0, 0, 0)}};
+          out.push_back({{"name", room + " Ceiling Lamp " + std::to_string(++n)},
+                         {"parent", parent},
+                         {"position", vec(fine(x0 + (i + 0.5) * w / columns), fine(top - 0.053),
+                                          fine(z0 + (j + 0.5) * d / rows))},
+                         {"components", {{{"type", "MeshRenderer"}, {"fields", fields}}}}});
+        }
+    }
+  }
+  return out;
+}
+
 }  // namespace engine

@@ -36,4 +36,20 @@ namespace engine {
 nlohmann::json expand_room_plan(const nlohmann::json& plan, const std::string& where,
                                 std::vector<std::string>& problems);
 
+// Dressing that follows the rooms of a plan, written where the dressing belongs (a level's look
+// file) as an entry of its objects:
+//
+//   {"dress": "Level 14 Area",
+//    "bands": {"material": "Rescue_Band_Mat", "height": 1, "skip": ["Washroom"]},
+//    "lamps": {"model": "ceiling_light", "overrides": [...], "spacing": 3.5, "most": 9}}
+//
+// It expands into objects placed under the object with that id ("parent"), in order: a band on
+// each face of every wall piece ("<wall> Band A" on the lower side, "Band B" on the higher, 0.14
+// high and 0.012 thick, at "height"), then each room's ceiling lamps ("<room> Ceiling Lamp <n>",
+// the model hanging 0.053 under the ceiling) in a grid of cells about "spacing" metres (at least
+// one, at most "most" a room), column by column, the lamp turned along the room's longer side.
+// Rooms in "skip" get no bands. `built` is what the plan of that object expanded to.
+nlohmann::json dress_rooms(const nlohmann::json& entry, const nlohmann::json& built,
+                           const std::string& where, std::vector<std::string>& problems);
+
 }  // namespace engine

@@ -24,9 +24,10 @@ enum class Role { Document, SceneObject, Component, Other };
 constexpr std::array<std::string_view, 9> kDocumentKeys = {"name",      "include", "skybox",
                                                            "materials", "sprites", "documents",
                                                            "params",    "object",  "objects"};
-constexpr std::array<std::string_view, 16> kObjectKeys = {
-    "template", "id",    "name",   "tag",   "layer", "active", "parent",     "position",
-    "euler",    "scale", "params", "names", "set",   "plan",   "components", "children"};
+constexpr std::array<std::string_view, 19> kObjectKeys = {
+    "dress",  "template", "id",    "name",       "tag",     "layer", "active",
+    "parent", "position", "euler", "scale",      "params",  "names", "set",
+    "plan",   "bands",    "lamps", "components", "children"};
 constexpr std::array<std::string_view, 3> kComponentKeys = {"type", "enabled", "fields"};
 
 template <std::size_t N>

@@ -152,8 +152,25 @@ struct Builder {
                                                 "active", "parent", "position",   "euler",
                                                 "scale",  "plan",   "components", "children"};
 
+  // What each object's plan built, by the object's id, for the dressing that follows its rooms.
+  std::unordered_map<std::string, const json*> plans_of;
+
   void create(const json& written, SceneObject* parent, const std::string& where) {
     if (!written.is_object()) return problem(where, "an object must be a JSON object");
+    if (written.contains("dress") && !parent) {
+      const std::string target =
+          written["dress"].is_string() ? written["dress"].get<std::string>() : "";
+      auto plan = plans_of.find(target);
+      if (plan == plans_of.end())
+        return problem(where, "\"dress\" must name an object with a plan written before it");
+      std::vector<std::string> found;
+      expanded.push_back(dress_rooms(written, *plan->second, where, found));
+      for (auto& p : found) problems.push_back(file + ": " + p);
+      const json& dressing = expanded.back();
+      for (std::size_t i = 0; i < dressing.size(); ++i)
+        create(dressing[i], nullptr, where + " dressing " + std::to_string(i));
+      return;
+    }
     const json* source = &written;
     if (SceneTemplates::is_instance(written)) {
       static const TemplateOrigin kSceneLevel;
@@ -266,6 +283,7 @@ struct Builder {
       expanded.push_back(expand_room_plan(o["plan"], label, found));
       for (auto& p : found) problems.push_back(file + ": " + p);
       const json& rooms = expanded.back();
+      plans_of[o.value("id", o.value("name", std::string()))] = &rooms;
       for (std::size_t i = 0; i < rooms.size(); ++i)
         create(rooms[i], &obj, label + " plan object " + std::to_string(i));
     }

@@ -28,7 +28,7 @@ bool same_kind(const json& a, const json& b) {
   return a.type() == b.type() || a.is_null();
 }
 
-json number(double v) {
+json param_number(double v) {
   // A whole result is a whole number, so it fits an integer field as well as a number field.
   if (std::isfinite(v) && v == std::floor(v) && std::abs(v) < 1e15)
     return static_cast<long long>(v);
@@ -168,7 +168,7 @@ void substitute(json& v, const json& values, const std::string& where,
     if (text.rfind("$", 0) == 0) {
       try {
         ParamExpression r(text.substr(1), values);
-        v = text.size() > 1 && text[1] == '(' ? number(r.expression()) : r.reference_only();
+        v = text.size() > 1 && text[1] == '(' ? param_number(r.expression()) : r.reference_only();
       } catch (const std::exception& e) {
         problems.push_back(where + ": \"" + text + "\": " + e.what());
       }
