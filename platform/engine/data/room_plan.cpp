@@ -274,7 +274,9 @@ json dress_rooms(const json& entry, const json& built, const std::string& where,
     if (k != "dress" && k != "bands" && k != "lamps") problem("unknown key '" + k + "'");
   const std::string parent = entry["dress"].is_string() ? entry["dress"].get<std::string>() : "";
   auto size_of = [](const json& o) { return o["components"][0]["fields"]["size"]; };
-  auto vec = [](double x, double y, double z) { return json{plan_number(x), plan_number(y), plan_number(z)}; };
+  auto vec = [](double x, double y, double z) {
+    return json{plan_number(x), plan_number(y), plan_number(z)};
+  };
   // Ten-thousandths of a metre: where a lamp of a grid is put.
   auto fine = [](double v) { return std::round(v * 1e4) / 1e4; };
 
