@@ -200,6 +200,50 @@ TEST_F(RegistryTest, AWrongValueIsReportedAndAListKeepsItsSizeOrBound) {
   }
 }
 
+// "Target: Component.op(arg)" is the same call as its object form; a text of another form is a
+// problem that says the form.
+TEST_F(RegistryTest, ABoundCallWrittenAsTextIsTheCallItsObjectFormWrites) {
+  const engine::FieldInfo& f = field("calls");
+  const json texts = {"Holder: RoundTripProbe.SetCount(3)", "Other: set_active(false)",
+                      "Holder: RoundTripProbe.SetName(\"a: b (c)\")", "Holder: RoundTripProbe.Ping",
+                      "Holder/Label: set_enabled(1.5)"};
+  const json objects = {
+      {{"target", "Holder"}, {"component", "RoundTripProbe"}, {"op", "SetCount"}, {"arg", 3}},
+      {{"target", "Other"}, {"op", "set_active"}, {"arg", false}},
+      {{"target", "Holder"},
+       {"component", "RoundTripProbe"},
+       {"op", "SetName"},
+       {"arg", "a: b (c)"}},
+      {{"target", "Holder"}, {"component", "RoundTripProbe"}, {"op", "Ping"}},
+      {{"target", "Holder/Label"}, {"op", "set_enabled"}, {"arg", 1.5}}};
+  engine::DecodeContext ctx = context();
+  engine::decode_value(f.type, address(f), texts, ctx, "calls");
+  ASSERT_TRUE(ctx.errors.empty()) << ctx.errors.front();
+  const json from_text = engine::encode_value(f.type, address(f));
+  engine::DecodeContext again = context();
+  engine::decode_value(f.type, address(f), objects, again, "calls");
+  ASSERT_TRUE(again.errors.empty()) << again.errors.front();
+  EXPECT_EQ(from_text, engine::encode_value(f.type, address(f)));
+
+  const struct {
+    const char* text;
+    const char* problem;
+  } bad[] = {
+      {"Holder RoundTripProbe.Ping", "a bound call written as text is"},  // no ": "
+      {"Holder: Round Trip.Ping", "a bound call written as text is"},
+      {"Holder: RoundTripProbe.SetCount([1])", "a bound call written as text is"},
+      {"Holder: RoundTripProbe.SetCount(3", "a bound call written as text is"},
+      {"Nowhere: RoundTripProbe.Ping", "dangling reference 'Nowhere'"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.text);
+    engine::DecodeContext broken = context();
+    engine::decode_value(f.type, address(f), json::array({c.text}), broken, "calls");
+    ASSERT_EQ(broken.errors.size(), 1u);
+    EXPECT_NE(broken.errors[0].find(c.problem), std::string::npos) << broken.errors[0];
+  }
+}
+
 TEST_F(RegistryTest, OperationsOfEveryArgumentKindRunThroughABoundCall) {
   struct Case {
     const char* op;

@@ -143,7 +143,39 @@ void error(DecodeContext& ctx, const std::string& where, const std::string& what
   ctx.errors.push_back(where + ": " + what);
 }
 
-void decode_call(BoundCall& call, const json& value, DecodeContext& ctx, const std::string& where) {
+// "Target: Component.op(arg)", "Target: op" or "Target: op(arg)": the short form of a call,
+// as the object form's keys. Null when the text is not of that form.
+json call_of_text(const std::string& text) {
+  const std::size_t colon = text.find(": ");
+  if (colon == std::string::npos || colon == 0) return nullptr;
+  json call = {{"target", text.substr(0, colon)}};
+  std::string rest = text.substr(colon + 2);
+  if (!rest.empty() && rest.back() == ')') {
+    const std::size_t open = rest.find('(');
+    if (open == std::string::npos) return nullptr;
+    json arg = json::parse(rest.substr(open + 1, rest.size() - open - 2), nullptr, false);
+    if (arg.is_discarded() || arg.is_structured() || arg.is_null()) return nullptr;
+    call["arg"] = arg;
+    rest = rest.substr(0, open);
+  }
+  const std::size_t dot = rest.find('.');
+  if (dot != std::string::npos) {
+    call["component"] = rest.substr(0, dot);
+    if (dot == 0 || rest.find_first_of(" ()") < dot) return nullptr;
+    rest = rest.substr(dot + 1);
+  }
+  if (rest.empty() || rest.find_first_of(" .()") != std::string::npos) return nullptr;
+  call["op"] = rest;
+  return call;
+}
+
+void decode_call(BoundCall& call, const json& written, DecodeContext& ctx,
+                 const std::string& where) {
+  const json value = written.is_string() ? call_of_text(written.get<std::string>()) : written;
+  if (written.is_string() && value.is_null())
+    return error(
+        ctx, where,
+        "a bound call written as text is \"Target: Component.op(arg)\", got " + written.dump());
   if (!value.is_object())
     return error(ctx, where, "a bound call is an object {target, component, op, arg}");
   for (auto& [k, v] : value.items())
