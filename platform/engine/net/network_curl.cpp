@@ -128,6 +128,8 @@ struct NetworkService::Worker {
       if (job->kind == Job::Kind::Picture && !o.http_error) {
         std::string why;
         o.texture = decode_kept_picture(job->body, job->limits, job->budget.get(), &why);
+        // The downloaded bytes are let go at once: only the kept picture travels on.
+        std::string().swap(job->body);
         if (!o.texture) {
           o.picture_error = true;
           o.error = why;
