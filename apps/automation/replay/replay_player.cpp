@@ -336,6 +336,17 @@ void ReplayPlayer::apply(const Record& r) {
           return services::RatePopup::dismiss();
         case Service::RateDeclined:
           return services::RatePopup::declined();
+        case Service::Preference: {
+          std::string problem;
+          const auto write = engine::parse_bounded_json(r.text, problem);
+          std::optional<int> value;
+          if (write && write->is_object() && write->contains("key") &&
+              (*write)["key"].is_string() && write->contains("value"))
+            value = engine::json_int32((*write)["value"]);
+          if (!value) return stop(at + "a preference write that is not one: " + r.text);
+          e.prefs().set_int((*write)["key"].get<std::string>(), *value);
+          return;
+        }
         case Service::ScreenSize: {
           int w = 0, h = 0;
           char rest = 0;

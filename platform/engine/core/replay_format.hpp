@@ -82,8 +82,9 @@ enum class Service : std::uint8_t {
   RateLater = 4,     // the rate pop-up answered "Later"
   ScreenSize = 5,    // "WxH" in interface units
   RateDeclined = 6,  // the rate pop-up answered "No"
+  Preference = 7,    // {"key":K,"value":V}: a frontend wrote the preference store
 };
-inline constexpr std::uint8_t kServiceCount = 7;
+inline constexpr std::uint8_t kServiceCount = 8;
 
 // The parts of the state a checkpoint digests, each on its own so a difference says where it is.
 inline constexpr std::size_t kDigestParts = 6;

@@ -12,12 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
 #include <utility>
 
+#include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/log.hpp"
 #include "platform/engine/core/regular_files.hpp"
+#include "platform/engine/core/replay_recorder.hpp"
 
 namespace engine {
 namespace {
@@ -474,6 +477,14 @@ bool PreferenceStore::has_key(std::string_view key) const {
 }
 
 void PreferenceStore::set_int(std::string_view key, int value) {
+  // A frontend's own write (a control hint it taught, a setting of the window) is outside input
+  // to the run; the game's writes happen in its steps and play back by themselves.
+  if (Engine* e = Engine::current_or_null(); e && &e->prefs() == this) {
+    ReplayNote note;
+    if (note)
+      note->service(replay::Service::Preference,
+                    nlohmann::json{{"key", key}, {"value", value}}.dump());
+  }
   auto it = values_.find(key);
   if (it == values_.end()) {
     it = values_.emplace(std::string(key), value).first;
