@@ -178,6 +178,7 @@ int main() {
   options.run.data = "/data";
   // A person plays against real time; see network_fetch.cpp.
   options.run.net_latency_seconds.reset();
+  options.run.recorded_by = "web page";  // names the page in the replays it saves
   options.manual_ads = true;
   options.vsync = true;
   int width = 0, height = 0;
