@@ -196,6 +196,23 @@ FieldInfo make_field(std::string name, M Owner::*member, std::vector<std::string
   return f;
 }
 
+// A field stored one level down, in a group of members (`owner.group.member`), under a name of
+// its own: the owner keeps related storage together while its names stay flat.
+template <class Owner, class G, class M>
+FieldInfo make_grouped_field(std::string name, G Owner::*group, M G::*member,
+                             std::vector<std::string> enum_names = {}) {
+  using Path = std::pair<G Owner::*, M G::*>;
+  FieldInfo f;
+  f.name = std::move(name);
+  f.type = field_type_of<M>(std::move(enum_names));
+  f.member = std::make_shared<Path>(group, member);
+  f.address = [](void* owner, const void* m) -> void* {
+    const Path& path = *static_cast<const Path*>(m);
+    return &((static_cast<Owner*>(owner)->*path.first).*path.second);
+  };
+  return f;
+}
+
 template <class S>
 class StructBuilder {
  public:
@@ -335,6 +352,15 @@ class TypeBuilder {
   TypeBuilder& field(std::string name, M C::*member, std::vector<std::string> enum_names = {}) {
     info_.fields.push_back(
         make_field<T, M>(std::move(name), static_cast<M T::*>(member), std::move(enum_names)));
+    return *this;
+  }
+  // A member of one of the component's groups, named as if it were the component's own:
+  //   t.field("LevelComplete", &GamePlay::outcome, &GamePlay::Outcome::LevelComplete);
+  template <class G, class M, class C>
+  TypeBuilder& field(std::string name, G C::*group, M G::*member,
+                     std::vector<std::string> enum_names = {}) {
+    info_.fields.push_back(make_grouped_field<T, G, M>(std::move(name), static_cast<G T::*>(group),
+                                                       member, std::move(enum_names)));
     return *this;
   }
 
