@@ -91,13 +91,17 @@ class GamePlay : public engine::Component {
   engine::Handle<engine::CanvasGroup> FadeCanvasGroup;
   bool FadeCheck = false;
   // ---- audio ----
-  AudioRef ButtonHitSound, GamePlaySound, LevelCompleteSound, GameOverFailed, BottleSprayUp,
-      MainSwitchBoard, Dead_Sound, Door_Open_Sound, Door_Closed_Sound, Drawer_Open_Sound,
-      Drawer_Close_Sound, Truck_Gate_Hit_Sound, Truck_Gate_Missed_Sound, Truck_Gate_Start_DriveOff,
-      WiperForward, WiperBackward, Things_PickUpSound, WoodenChairPlacement, AnythingPickUp;
-  AudioRef CoinTickSound;  // each step of the result screen's coin count-up
-  ObjectRef OldGameplaySound, NewGameplaySound;
-  bool isNeeded = false;
+  struct Audio {
+    AudioRef ButtonHitSound, GamePlaySound, LevelCompleteSound, GameOverFailed, BottleSprayUp,
+        MainSwitchBoard, Dead_Sound, Door_Open_Sound, Door_Closed_Sound, Drawer_Open_Sound,
+        Drawer_Close_Sound, Truck_Gate_Hit_Sound, Truck_Gate_Missed_Sound,
+        Truck_Gate_Start_DriveOff, WiperForward, WiperBackward, Things_PickUpSound,
+        WoodenChairPlacement, AnythingPickUp;
+    AudioRef CoinTickSound;  // each step of the result screen's coin count-up
+    ObjectRef OldGameplaySound, NewGameplaySound;
+    bool isNeeded = false;
+  };
+  Audio audio;
 
   // ---- level start ----
   // The level table's row for the level being played (the story's own table when the scene has

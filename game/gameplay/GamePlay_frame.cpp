@@ -70,11 +70,11 @@ void GamePlay::on_frame() {
   if (input::TouchInput::get_axis(input::axis::kFire) == 1.0f && is_active(Fire_Extinghser)) {
     set_active(Smoke_Fire_Extinghser, true);
     if (sound_on) {
-      if (auto* spray = BottleSprayUp.get(); spray && !spray->isPlaying()) spray->Play();
+      if (auto* spray = audio.BottleSprayUp.get(); spray && !spray->isPlaying()) spray->Play();
     }
   } else {
     set_active(Smoke_Fire_Extinghser, false);
-    if (sound_on) engine::stop(BottleSprayUp);
+    if (sound_on) engine::stop(audio.BottleSprayUp);
   }
 }
 

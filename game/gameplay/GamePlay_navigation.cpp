@@ -75,7 +75,7 @@ void GamePlay::MainMenuLastLevelFunc() {
 }
 
 void GamePlay::MainMenuButtonHit() {
-  if (setting_on(key::kSound)) engine::play(ButtonHitSound);
+  if (setting_on(key::kSound)) engine::play(audio.ButtonHitSound);
   isInternetAvailable = engine::Application::online();
   set_active(LoadingImage, !isInternetAvailable);
   set_active(LoadingAdImage, isInternetAvailable);
@@ -102,7 +102,7 @@ engine::TimedSequence GamePlay::MainMenu() {
 }
 
 void GamePlay::PauseButtonHit() {
-  if (auto* music = GamePlaySound.get()) music->mute = true;
+  if (auto* music = audio.GamePlaySound.get()) music->mute = true;
   Analytics::LogEvent("Gameplay", "Paused", 1);
 }
 
@@ -113,7 +113,7 @@ void GamePlay::AnalyONPauseButton() {
 void GamePlay::ResumeButtonHit() {
   const int sound = engine::Prefs::get_int(key::kSound);
   if (sound == 0)
-    engine::play(ButtonHitSound);
+    engine::play(audio.ButtonHitSound);
   else if (sound == 1)
     SoundOff();
   CheckAllSoundsWorking();
@@ -129,7 +129,7 @@ void GamePlay::on_quit() {
 
 void GamePlay::TapSound() {
   if (!setting_on(key::kSound)) return;
-  if (auto* click = ButtonHitSound.get()) {
+  if (auto* click = audio.ButtonHitSound.get()) {
     click->ignoreListenerPause = true;
     click->Play();
   }
@@ -145,11 +145,11 @@ void GamePlay::AudioListenerController(bool audio) {
 }
 
 void GamePlay::GameplaySound_Func() {
-  engine::play(GamePlaySound);
+  engine::play(audio.GamePlaySound);
 }
 void GamePlay::MusicOn() {
-  engine::play(GamePlaySound);
+  engine::play(audio.GamePlaySound);
 }
 void GamePlay::MusicOff() {
-  engine::stop(GamePlaySound);
+  engine::stop(audio.GamePlaySound);
 }

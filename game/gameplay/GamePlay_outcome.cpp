@@ -105,7 +105,7 @@ engine::TimedSequence GamePlay::TimeDelay() {
     isGameOver = false;
     show_interstitial();
     if (setting_on(key::kSound)) {
-      if (auto* s = GameOverFailed.get()) {
+      if (auto* s = audio.GameOverFailed.get()) {
         s->ignoreListenerPause = true;
         s->ignoreListenerVolume = true;
         s->Play();
@@ -115,11 +115,11 @@ engine::TimedSequence GamePlay::TimeDelay() {
     set_active(GameOver, true);
   }
   if (isComplete) {
-    engine::play(LevelCompleteSound);
+    engine::play(audio.LevelCompleteSound);
     Analytics::LogLevelComplete(analytics_level_number());
     if (setting_on(key::kVibrate)) services::Vibration::vibrate(kOutcomeVibrationMs);
     if (setting_on(key::kSound)) {
-      if (auto* s = LevelCompleteSound.get()) {
+      if (auto* s = audio.LevelCompleteSound.get()) {
         s->ignoreListenerPause = true;
         s->ignoreListenerVolume = true;
         s->Play();
@@ -167,7 +167,7 @@ engine::TimedSequence GamePlay::UpdateCurrency(TextRef textElement, int reward, 
 // is heard past it, and only while sound effects are on.
 void GamePlay::TickCoin() {
   if (!setting_on(key::kSound)) return;
-  if (auto* tick = CoinTickSound.get()) {
+  if (auto* tick = audio.CoinTickSound.get()) {
     tick->ignoreListenerPause = true;
     tick->ignoreListenerVolume = true;
     tick->Play();
@@ -256,7 +256,7 @@ void GamePlay::FailedReward() {
 }
 
 void GamePlay::RewardButtonClick() {
-  if (setting_on(key::kSound)) engine::play(ButtonHitSound);
+  if (setting_on(key::kSound)) engine::play(audio.ButtonHitSound);
   if (auto* button = component_of<engine::Button>(rewardButton)) {
     button->interactable = false;
     engine::Handle<engine::Button> locked(button);
@@ -323,11 +323,11 @@ void GamePlay::EndLevel() {
 }
 
 void GamePlay::LevelComplete_Func() {
-  engine::play(LevelCompleteSound);
+  engine::play(audio.LevelCompleteSound);
 }
 void GamePlay::GameOver_Func() {
-  engine::play(GameOverFailed);
+  engine::play(audio.GameOverFailed);
 }
 void GamePlay::ReviveButtonHit() {
-  engine::stop(GameOverFailed);
+  engine::stop(audio.GameOverFailed);
 }

@@ -55,7 +55,7 @@ void GamePlay::on_create() {
   engine::Application::set_never_sleep(true);
   currentLevelIndex = MainMenuGame::WhichLevelLoad;
   CheckAllSoundsWorking();
-  isNeeded = engine::Listener::paused();
+  audio.isNeeded = engine::Listener::paused();
   start_sequence(AudioBlockerFromStart());
 }
 
@@ -289,7 +289,7 @@ void GamePlay::Sounds_Manager() {
   const LevelTable::Level* level = level_setup();
   if (!level) return;
   const ObjectRef& track =
-      level->music == LevelTable::Music::Old ? OldGameplaySound : NewGameplaySound;
+      level->music == LevelTable::Music::Old ? audio.OldGameplaySound : audio.NewGameplaySound;
   if (auto* source = component_of<engine::AudioSource>(track)) source->Play();
 }
 
@@ -300,7 +300,7 @@ void GamePlay::CheckAllSoundsWorking() {
   else if (sound == 1)
     SoundOff();
   const int music = engine::Prefs::get_int(key::kMusic);
-  if (auto* music_source = GamePlaySound.get()) {
+  if (auto* music_source = audio.GamePlaySound.get()) {
     if (music == 0)
       music_source->mute = false;
     else if (music == 1)
@@ -315,7 +315,7 @@ void GamePlay::SoundOn() {
   engine::Listener::set_volume(1.0f);
   if (engine::Prefs::get_int(key::kMusic) == 0) {
     engine::Log::info("Music On Again");
-    if (auto* music = GamePlaySound.get()) music->ignoreListenerPause = false;
+    if (auto* music = audio.GamePlaySound.get()) music->ignoreListenerPause = false;
   }
 }
 
@@ -325,7 +325,7 @@ void GamePlay::SoundOff() {
   engine::Listener::set_paused(true);
   engine::Listener::set_volume(0.0f);
   if (engine::Prefs::get_int(key::kMusic) == 0) {
-    if (auto* music = GamePlaySound.get()) {
+    if (auto* music = audio.GamePlaySound.get()) {
       music->ignoreListenerPause = true;
       music->ignoreListenerVolume = true;
     }
@@ -334,7 +334,7 @@ void GamePlay::SoundOff() {
 }
 
 engine::TimedSequence GamePlay::AudioBlockerFromStart() {
-  if (auto* click = ButtonHitSound.get()) click->mute = true;
+  if (auto* click = audio.ButtonHitSound.get()) click->mute = true;
   co_await Seconds(1);
-  if (auto* click = ButtonHitSound.get()) click->mute = isNeeded;
+  if (auto* click = audio.ButtonHitSound.get()) click->mute = audio.isNeeded;
 }

@@ -20,7 +20,7 @@ void set_material(const engine::ObjectRef& target,
 }  // namespace
 
 void GamePlay::Lighting_Setup() {
-  if (saved_state::setting_on(key::kSound)) engine::play(MainSwitchBoard);
+  if (saved_state::setting_on(key::kSound)) engine::play(audio.MainSwitchBoard);
   set_active(All_Lights_CutScene, true);
   ControlsActive(false);
   start_sequence(AllLighting_Co());

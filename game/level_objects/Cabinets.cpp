@@ -6,9 +6,12 @@ namespace {
 using level_objects::ToggleClips;
 constexpr ToggleClips kCupboard{"CabardClosed", "CabardOpen", true, nullptr, nullptr, true};
 constexpr ToggleClips kCupboard2{"CabardClosed1", "CabardOpen1", true, nullptr, nullptr, true};
-constexpr ToggleClips kDrawer{
-    "DoorClosed", "DoorOpen", true, &GamePlay::Drawer_Close_Sound, &GamePlay::Drawer_Open_Sound,
-    false};
+constexpr ToggleClips kDrawer{"DoorClosed",
+                              "DoorOpen",
+                              true,
+                              &GamePlay::Audio::Drawer_Close_Sound,
+                              &GamePlay::Audio::Drawer_Open_Sound,
+                              false};
 }  // namespace
 
 void CabardHandler::Cabard_Handler() {

@@ -61,9 +61,9 @@ void Finish::on_trigger_enter(engine::Collider& other) {
     if (GamePlay* gp = level_objects::gameplay()) {
       gp->ControlsActive(false);
       gp->LevelCompleteAction();
-      if (auto* music = gp->GamePlaySound.get()) music->mute = true;
+      if (auto* music = gp->audio.GamePlaySound.get()) music->mute = true;
       int sound = engine::Prefs::get_int(saved_state::key::kSound);
-      if (auto* jingle = gp->LevelCompleteSound.get()) {
+      if (auto* jingle = gp->audio.LevelCompleteSound.get()) {
         if (sound == 0) {
           jingle->ignoreListenerPause = true;
           jingle->ignoreListenerVolume = true;

@@ -19,14 +19,21 @@ using level_objects::ToggleClips;
 constexpr ToggleClips kRoomDoor{"RoomDoorClosed",
                                 "RoomDoorOpen",
                                 true,
-                                &GamePlay::Door_Closed_Sound,
-                                &GamePlay::Door_Open_Sound,
+                                &GamePlay::Audio::Door_Closed_Sound,
+                                &GamePlay::Audio::Door_Open_Sound,
                                 true};
-constexpr ToggleClips kSecondRoomDoor{
-    "RoomDoorClosed 1",           "RoomDoorOpen 1",           false,
-    &GamePlay::Door_Closed_Sound, &GamePlay::Door_Open_Sound, true};
-constexpr ToggleClips kTheaterDoor{"RoomDoorClosed Theater",     "RoomDoorOpen Theater",     false,
-                                   &GamePlay::Door_Closed_Sound, &GamePlay::Door_Open_Sound, true};
+constexpr ToggleClips kSecondRoomDoor{"RoomDoorClosed 1",
+                                      "RoomDoorOpen 1",
+                                      false,
+                                      &GamePlay::Audio::Door_Closed_Sound,
+                                      &GamePlay::Audio::Door_Open_Sound,
+                                      true};
+constexpr ToggleClips kTheaterDoor{"RoomDoorClosed Theater",
+                                   "RoomDoorOpen Theater",
+                                   false,
+                                   &GamePlay::Audio::Door_Closed_Sound,
+                                   &GamePlay::Audio::Door_Open_Sound,
+                                   true};
 }  // namespace
 
 void DoorScript::Door_Handler() {

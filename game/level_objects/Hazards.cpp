@@ -45,7 +45,7 @@ engine::TimedSequence Detection::Got_Hit_Co() {
   GamePlay* gp = level_objects::gameplay();
   if (!gp) co_return;
   // The struck sound plays whatever "Sound" reads.
-  level_objects::play(gp->Dead_Sound.get());
+  level_objects::play(gp->audio.Dead_Sound.get());
   const std::pair<bool, engine::ObjectRef GamePlay::*> ragdolls[] = {
       {is_Alex, &GamePlay::Ragdoll_Alex},
       {is_Brian, &GamePlay::Ragdoll_Brian},

@@ -115,7 +115,7 @@ void PlayerInteraction::use_check(fpskit::FirstPersonPlayer& player, engine::Sce
 
   // 1. Pick up a chair dummy: the place with its number is shown, all dummies become unpickable.
   if (int n = numbered_tag(tag(), tags::kChairPrefix); n && held(input::axis::kUse)) {
-    level_objects::play_if_sound_on(&GamePlay::AnythingPickUp);
+    level_objects::play_if_sound_on(&GamePlay::Audio::AnythingPickUp);
     for (auto dummy : kChairDummies) set_tag(gp->*dummy, tags::kUntagged);
     engine::set_active(gp->*kChairPlaces[static_cast<std::size_t>(n - 1)], true);
     engine::set_active(target, false);
@@ -134,7 +134,7 @@ void PlayerInteraction::use_check(fpskit::FirstPersonPlayer& player, engine::Sce
   if (tag_is(tags::kFire) && held(input::axis::kFire)) lower_power(*target);
   // 7. Use a thing.
   if (tag_is(tags::kUsable) && held(input::axis::kUse))
-    level_objects::play_if_sound_on(&GamePlay::Things_PickUpSound);
+    level_objects::play_if_sound_on(&GamePlay::Audio::Things_PickUpSound);
   // 8. A room door; a white (default room) door is asked twice in the same frame.
   if (tag_is(tags::kDoor) && held(input::axis::kUse)) {
     if (auto* door = target->get_component<DoorScript>()) {
@@ -162,7 +162,7 @@ void PlayerInteraction::use_check(fpskit::FirstPersonPlayer& player, engine::Sce
 void PlayerInteraction::SetChairAtPlace(int n) {
   GamePlay* gp = level_objects::gameplay();
   if (!gp || n < 1 || n > 4) return;
-  level_objects::play_if_sound_on(&GamePlay::WoodenChairPlacement);
+  level_objects::play_if_sound_on(&GamePlay::Audio::WoodenChairPlacement);
   for (std::size_t i = 0; i < kChairDummies.size(); ++i)
     set_tag(gp->*kChairDummies[i], tags::kChairs[i]);
   engine::set_active(gp->*kChairPlaces[static_cast<std::size_t>(n - 1)], false);

@@ -13,13 +13,13 @@
 using level_objects::play_if_sound_on;
 
 void Animation_Events_Handler::SelfSound() {
-  play_if_sound_on(&GamePlay::Truck_Gate_Missed_Sound);
+  play_if_sound_on(&GamePlay::Audio::Truck_Gate_Missed_Sound);
 }
 void Animation_Events_Handler::StartedSound() {
-  play_if_sound_on(&GamePlay::Truck_Gate_Start_DriveOff);
+  play_if_sound_on(&GamePlay::Audio::Truck_Gate_Start_DriveOff);
 }
 void Animation_Events_Handler::DoorHitSound() {
-  play_if_sound_on(&GamePlay::Truck_Gate_Hit_Sound);
+  play_if_sound_on(&GamePlay::Audio::Truck_Gate_Hit_Sound);
 }
 
 void Animation_Events_Handler::describe(engine::TypeBuilder<Animation_Events_Handler>& t) {
@@ -29,10 +29,10 @@ void Animation_Events_Handler::describe(engine::TypeBuilder<Animation_Events_Han
 }
 
 void MopSounds::MopForward() {
-  play_if_sound_on(&GamePlay::WiperForward);
+  play_if_sound_on(&GamePlay::Audio::WiperForward);
 }
 void MopSounds::MopReverse() {
-  play_if_sound_on(&GamePlay::WiperBackward);
+  play_if_sound_on(&GamePlay::Audio::WiperBackward);
 }
 
 void MopSounds::describe(engine::TypeBuilder<MopSounds>& t) {

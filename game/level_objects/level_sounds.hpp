@@ -20,9 +20,9 @@ inline GamePlay* gameplay() {
 }
 
 // One of the controller's audio sources; null when the controller or the source is missing.
-inline engine::AudioSource* gameplay_sound(GamePlay::AudioRef GamePlay::*which) {
+inline engine::AudioSource* gameplay_sound(GamePlay::AudioRef GamePlay::Audio::*which) {
   GamePlay* gp = gameplay();
-  return gp ? (gp->*which).get() : nullptr;
+  return gp ? (gp->audio.*which).get() : nullptr;
 }
 
 // Plays whatever "Sound" reads.
@@ -31,13 +31,13 @@ inline void play(engine::AudioSource* source) {
 }
 
 // Plays only while sound effects are on.
-inline void play_if_sound_on(GamePlay::AudioRef GamePlay::*which) {
+inline void play_if_sound_on(GamePlay::AudioRef GamePlay::Audio::*which) {
   if (sound_on()) play(gameplay_sound(which));
 }
 
 // The same, heard from `where`: a shared sound (one door sound for every door) moves to the
 // object that makes it, so a source the scene places in the world comes from that door.
-inline void play_if_sound_on_at(GamePlay::AudioRef GamePlay::*which, glm::vec3 where) {
+inline void play_if_sound_on_at(GamePlay::AudioRef GamePlay::Audio::*which, glm::vec3 where) {
   if (!sound_on()) return;
   if (engine::AudioSource* source = gameplay_sound(which)) {
     source->transform().set_position(where);

@@ -11,8 +11,8 @@ struct ToggleClips {
   const char* close_clip;
   const char* open_clip;
   bool log_lines;  // "Door Closed Successfully" / "Door Opened Successfully"
-  GamePlay::AudioRef GamePlay::*close_sound;  // null: the object's own AudioSource, if any
-  GamePlay::AudioRef GamePlay::*open_sound;
+  GamePlay::AudioRef GamePlay::Audio::*close_sound;  // null: the object's own AudioSource, if any
+  GamePlay::AudioRef GamePlay::Audio::*open_sound;
   bool sound_only_if_clip_started;  // doors: yes; the drawer sounds in any case
 };
 

@@ -140,9 +140,9 @@ inline void build_fixture(engine::Engine& e) {
     (*r)->add_component<engine::MeshRenderer>();
   gp->Hint_UI->add_component<engine::Animation>()->set_enabled(false);
   gp->rewardButton->add_component<engine::Button>();
-  gp->OldGameplaySound->add_component<engine::AudioSource>()->loop = true;
-  gp->NewGameplaySound->add_component<engine::AudioSource>()->loop = true;
-  gp->BottleSprayUp.get()->loop = true;
+  gp->audio.OldGameplaySound->add_component<engine::AudioSource>()->loop = true;
+  gp->audio.NewGameplaySound->add_component<engine::AudioSource>()->loop = true;
+  gp->audio.BottleSprayUp.get()->loop = true;
   gp->FadeCanvasGroup->object().add_component<engine::Image>();
 
   for (auto* off : {&gp->Dreaming_CutScene,

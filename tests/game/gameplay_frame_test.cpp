@@ -86,11 +86,11 @@ TEST_F(GameplayFrame, SprayShowsWhileFireIsHeldWithTheExtinguisherAndItsSoundSta
   frames(30);
   EXPECT_TRUE(active(gp().Smoke_Fire_Extinghser));
   EXPECT_EQ(audio_ops("BottleSprayUp", "play", since), 1);
-  EXPECT_TRUE(gp().BottleSprayUp->isPlaying());
+  EXPECT_TRUE(gp().audio.BottleSprayUp->isPlaying());
   input::TouchInput::set_axis("Fire", 0.5f);  // not exactly 1: released
   frames(1);
   EXPECT_FALSE(active(gp().Smoke_Fire_Extinghser));
-  EXPECT_FALSE(gp().BottleSprayUp->isPlaying());
+  EXPECT_FALSE(gp().audio.BottleSprayUp->isPlaying());
   EXPECT_EQ(audio_ops("BottleSprayUp", "stop", since), 1);
   // Use is for doors and switches: it does not work the extinguisher.
   input::TouchInput::set_axis("Fire", 0.0f);
@@ -110,7 +110,7 @@ TEST_F(GameplayFrame, WithSoundOffTheSprayShowsButItsSoundIsNeitherStartedNorSto
   engine().prefs().set_int("Sound", 1);
   play(3);
   gp().Fire_Extinghser->set_active(true);
-  gp().BottleSprayUp->Play();  // a sound some earlier step left playing
+  gp().audio.BottleSprayUp->Play();  // a sound some earlier step left playing
   const auto since = mark();
   input::TouchInput::set_axis("Fire", 1.0f);
   frames(3);

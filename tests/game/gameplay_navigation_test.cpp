@@ -182,15 +182,15 @@ TEST_F(GameplayNavigation, PauseAndResumeSendTheirEventsAndRestoreTheSoundSettin
     const auto since = mark();
     gp().PauseButtonHit();
     gp().AnalyONPauseButton();
-    EXPECT_TRUE(gp().GamePlaySound->mute);
+    EXPECT_TRUE(gp().audio.GamePlaySound->mute);
     gp().ResumeButtonHit();
     gp().AnalyticsOnResumeButton();
     EXPECT_EQ(analytics(since),
               (std::vector<std::string>{"design Gameplay:Paused:1", "design Gameplay:Resume:1"}));
-    EXPECT_FALSE(gp().GamePlaySound->mute) << "music is on";
+    EXPECT_FALSE(gp().audio.GamePlaySound->mute) << "music is on";
     EXPECT_EQ(audio_ops("ButtonHitSound", "play", since), c.click_played ? 1 : 0);
     EXPECT_EQ(engine::Listener::paused(), c.listener_paused);
-    EXPECT_EQ(gp().GamePlaySound->ignoreListenerPause, c.sound == 1)
+    EXPECT_EQ(gp().audio.GamePlaySound->ignoreListenerPause, c.sound == 1)
         << "with effects off the music plays on";
     EXPECT_EQ(engine::Time::time_scale(), 1.0f) << "pause and resume leave the time scale alone";
   }
@@ -209,12 +209,12 @@ TEST_F(GameplayNavigation, AudioOperations) {
   GamePlay& g = gp();
   engine::Listener::set_paused(true);
   g.TapSound();
-  EXPECT_TRUE(g.ButtonHitSound->ignoreListenerPause);
-  EXPECT_TRUE(g.ButtonHitSound->audible()) << "heard while the listener is paused";
-  g.ButtonHitSound->Stop();
+  EXPECT_TRUE(g.audio.ButtonHitSound->ignoreListenerPause);
+  EXPECT_TRUE(g.audio.ButtonHitSound->audible()) << "heard while the listener is paused";
+  g.audio.ButtonHitSound->Stop();
   engine().prefs().set_int("Sound", 1);
   g.TapSound();
-  EXPECT_FALSE(g.ButtonHitSound->isPlaying());
+  EXPECT_FALSE(g.audio.ButtonHitSound->isPlaying());
 
   g.AudioListenerController(false);
   EXPECT_FALSE(engine::Listener::paused());
@@ -222,12 +222,12 @@ TEST_F(GameplayNavigation, AudioOperations) {
   EXPECT_TRUE(engine::Listener::paused());
 
   g.MusicOff();
-  EXPECT_FALSE(g.GamePlaySound->isPlaying());
+  EXPECT_FALSE(g.audio.GamePlaySound->isPlaying());
   g.MusicOn();
-  EXPECT_TRUE(g.GamePlaySound->isPlaying());
+  EXPECT_TRUE(g.audio.GamePlaySound->isPlaying());
   g.MusicOff();
   g.GameplaySound_Func();
-  EXPECT_TRUE(g.GamePlaySound->isPlaying());
+  EXPECT_TRUE(g.audio.GamePlaySound->isPlaying());
 
   engine::SceneObject& body = engine().create_object("Scooter Body");
   body.set_tag("Body");

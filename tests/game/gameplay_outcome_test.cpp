@@ -92,7 +92,8 @@ TEST_F(GameplayOutcome, FailureOpensTheGameOverScreenTwoSecondsLater) {
   EXPECT_FALSE(gp().isGameOver);
   EXPECT_EQ(engine::Time::time_scale(), 0.0f);
   EXPECT_TRUE(engine::Listener::paused());
-  EXPECT_TRUE(gp().GameOverFailed->audible()) << "the failure sound ignores the paused listener";
+  EXPECT_TRUE(gp().audio.GameOverFailed->audible())
+      << "the failure sound ignores the paused listener";
   EXPECT_EQ(analytics(since), (std::vector<std::string>{"progression fail GamePlay Level 6",
                                                         "design LevelFail:levelNumber:6"}));
   EXPECT_EQ(engine().prefs().get_int("Level_Number"), 0);
@@ -243,11 +244,11 @@ TEST_F(GameplayOutcome, WithSoundOffNoResultSoundIsHeard) {
     engine().prefs().set_int("Sound", sound);
     play();
     finish(&GamePlay::LevelCompleteAction);
-    EXPECT_EQ(gp().LevelCompleteSound->audible(), sound == 0);
+    EXPECT_EQ(gp().audio.LevelCompleteSound->audible(), sound == 0);
     play();
     finish(&GamePlay::LevelFailedAction);
-    EXPECT_EQ(gp().GameOverFailed->audible(), sound == 0);
-    EXPECT_EQ(gp().GameOverFailed->isPlaying(), sound == 0);
+    EXPECT_EQ(gp().audio.GameOverFailed->audible(), sound == 0);
+    EXPECT_EQ(gp().audio.GameOverFailed->isPlaying(), sound == 0);
   }
 }
 
@@ -425,11 +426,11 @@ TEST_F(GameplayOutcome, LastLevelScreensOfferNoNextLevel) {
 TEST_F(GameplayOutcome, ResultSoundOperations) {
   play();
   gp().LevelComplete_Func();
-  EXPECT_TRUE(gp().LevelCompleteSound->isPlaying());
+  EXPECT_TRUE(gp().audio.LevelCompleteSound->isPlaying());
   gp().GameOver_Func();
-  EXPECT_TRUE(gp().GameOverFailed->isPlaying());
+  EXPECT_TRUE(gp().audio.GameOverFailed->isPlaying());
   gp().ReviveButtonHit();
-  EXPECT_FALSE(gp().GameOverFailed->isPlaying());
+  EXPECT_FALSE(gp().audio.GameOverFailed->isPlaying());
 }
 
 }  // namespace

@@ -319,14 +319,14 @@ TEST_P(SoundSettings, AreAppliedAtCreationAndTheMusicTrackFollowsMusic) {
   start_level(1);
   EXPECT_EQ(engine::Listener::paused(), row.listener_paused);
   EXPECT_FLOAT_EQ(engine::Listener::volume(), row.listener_volume);
-  EXPECT_EQ(gp().GamePlaySound->mute, row.music_muted);
-  EXPECT_EQ(gp().GamePlaySound->ignoreListenerPause, row.music_ignores_pause);
-  EXPECT_EQ(gp().ButtonHitSound->mute, true) << "the click is silent for the first second";
+  EXPECT_EQ(gp().audio.GamePlaySound->mute, row.music_muted);
+  EXPECT_EQ(gp().audio.GamePlaySound->ignoreListenerPause, row.music_ignores_pause);
+  EXPECT_EQ(gp().audio.ButtonHitSound->mute, true) << "the click is silent for the first second";
   run_until(1.05);
-  EXPECT_EQ(gp().ButtonHitSound->mute, row.click_muted_after_a_second);
-  EXPECT_EQ(gp().OldGameplaySound->get_component<engine::AudioSource>()->isPlaying(),
+  EXPECT_EQ(gp().audio.ButtonHitSound->mute, row.click_muted_after_a_second);
+  EXPECT_EQ(gp().audio.OldGameplaySound->get_component<engine::AudioSource>()->isPlaying(),
             row.track_started);
-  EXPECT_FALSE(gp().NewGameplaySound->get_component<engine::AudioSource>()->isPlaying());
+  EXPECT_FALSE(gp().audio.NewGameplaySound->get_component<engine::AudioSource>()->isPlaying());
   EXPECT_EQ(engine().prefs().get_int("Sound"), row.sound);
   std::vector<std::string> lines;
   for (auto& l : log_lines())
@@ -370,8 +370,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GameplayStart, MusicTrackByIndex) {
   for (int index : {5, 6}) {
     start_level(index);
-    EXPECT_EQ(gp().OldGameplaySound->get_component<engine::AudioSource>()->isPlaying(), index < 6);
-    EXPECT_EQ(gp().NewGameplaySound->get_component<engine::AudioSource>()->isPlaying(), index >= 6);
+    EXPECT_EQ(gp().audio.OldGameplaySound->get_component<engine::AudioSource>()->isPlaying(),
+              index < 6);
+    EXPECT_EQ(gp().audio.NewGameplaySound->get_component<engine::AudioSource>()->isPlaying(),
+              index >= 6);
   }
 }
 

@@ -119,9 +119,9 @@ class FinishTest : public CourseTest {
     effect2 = &make("Effect2", &finish->object());
     effect1->set_active(false);
     effect2->set_active(false);
-    music = gp().GamePlaySound =
+    music = gp().audio.GamePlaySound =
         GamePlay::AudioRef(make("GamePlaySound").add_component<engine::AudioSource>());
-    jingle_path = gp_sound(&GamePlay::LevelCompleteSound, "LevelCompleteSound");
+    jingle_path = gp_sound(&GamePlay::Audio::LevelCompleteSound, "LevelCompleteSound");
     car = &vehicle({0, 0, 0});
   }
   void camera_handler() {
@@ -159,7 +159,7 @@ TEST_F(FinishTest, CompletesOnceAndStopsTheVehicleEveryTime) {
   EXPECT_EQ(completions(), 1);
   EXPECT_TRUE(music->mute);
   EXPECT_EQ(play_count(jingle_path), 1);
-  EXPECT_TRUE(gp().LevelCompleteSound->ignoreListenerPause);
+  EXPECT_TRUE(gp().audio.LevelCompleteSound->ignoreListenerPause);
   EXPECT_EQ(car->get_component<engine::Rigidbody>()->velocity, glm::vec3(0.0f));
 
   leave();
@@ -179,15 +179,15 @@ TEST_F(FinishTest, SoundSettingDecidesTheJingle) {
     SCOPED_TRACE(c.sound);
     engine::Prefs::set_int("Sound", c.sound);
     finish->isOne = false;
-    gp().LevelCompleteSound->ignoreListenerPause = true;  // as a previous finish left it
-    gp().LevelCompleteSound->ignoreListenerVolume = true;
+    gp().audio.LevelCompleteSound->ignoreListenerPause = true;  // as a previous finish left it
+    gp().audio.LevelCompleteSound->ignoreListenerVolume = true;
     if (!camera) camera_handler();
     int plays = play_count(jingle_path);
     int completed = completions();
     arrive();
     EXPECT_EQ(play_count(jingle_path) - plays, c.plays ? 1 : 0);
-    EXPECT_EQ(gp().LevelCompleteSound->ignoreListenerPause, c.ignores);
-    EXPECT_EQ(gp().LevelCompleteSound->ignoreListenerVolume, c.ignores);
+    EXPECT_EQ(gp().audio.LevelCompleteSound->ignoreListenerPause, c.ignores);
+    EXPECT_EQ(gp().audio.LevelCompleteSound->ignoreListenerVolume, c.ignores);
     EXPECT_EQ(completions() - completed, 1) << "the level still completes";
     EXPECT_TRUE(music->mute);
     leave();
@@ -380,7 +380,7 @@ TEST_F(StruckCharacterTest, TwoRagdollsInOrderAfterThreeTenthsOfASecond) {
   engine::SceneObject& mia = gp_object(&GamePlay::Ragdoll_Mia, "Ragdoll_Mia");
   engine::SceneObject& alex = gp_object(&GamePlay::Ragdoll_Alex, "Ragdoll_Alex");
   gp_object(&GamePlay::Ragdoll_Brian, "Ragdoll_Brian");
-  std::string dead = gp_sound(&GamePlay::Dead_Sound, "Dead_Sound");
+  std::string dead = gp_sound(&GamePlay::Audio::Dead_Sound, "Dead_Sound");
   engine::Prefs::set_int("Sound", 1);  // the struck sound ignores the setting
   engine::SceneObject& guard = make("Guard");
   guard.transform().set_position({4, 0, 2});

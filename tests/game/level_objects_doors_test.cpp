@@ -15,10 +15,10 @@ using level_objects_test::LevelObjectsTest;
 class DoorsTest : public LevelObjectsTest {
  protected:
   DoorsTest() {
-    open_sound = gp_sound(&GamePlay::Door_Open_Sound, "Door_Open_Sound");
-    closed_sound = gp_sound(&GamePlay::Door_Closed_Sound, "Door_Closed_Sound");
-    drawer_open = gp_sound(&GamePlay::Drawer_Open_Sound, "Drawer_Open_Sound");
-    drawer_close = gp_sound(&GamePlay::Drawer_Close_Sound, "Drawer_Close_Sound");
+    open_sound = gp_sound(&GamePlay::Audio::Door_Open_Sound, "Door_Open_Sound");
+    closed_sound = gp_sound(&GamePlay::Audio::Door_Closed_Sound, "Door_Closed_Sound");
+    drawer_open = gp_sound(&GamePlay::Audio::Drawer_Open_Sound, "Drawer_Open_Sound");
+    drawer_close = gp_sound(&GamePlay::Audio::Drawer_Close_Sound, "Drawer_Close_Sound");
   }
 
   // A door whose open and close clips of the given names report back to the door.
@@ -170,7 +170,7 @@ TEST_F(DoorsTest, TheSharedDoorAndDrawerSoundsComeFromTheObjectToggled) {
   near.object().transform().set_position({2, 0, 5});
   DoorScript& far = door();
   far.object().transform().set_position({-8, 0, 20});
-  auto& source = gp().Door_Open_Sound.get()->object();
+  auto& source = gp().audio.Door_Open_Sound.get()->object();
   near.Door_Handler();
   EXPECT_EQ(source.transform().position(), glm::vec3(2, 0, 5));
   frames(1);
@@ -181,7 +181,7 @@ TEST_F(DoorsTest, TheSharedDoorAndDrawerSoundsComeFromTheObjectToggled) {
   engine::SceneObject& o = make("Drawer");
   o.transform().set_position({4, 1, -3});
   o.add_component<MorgueCabinetHandler>()->Cabard_Handler();
-  EXPECT_EQ(gp().Drawer_Open_Sound.get()->transform().position(), glm::vec3(4, 1, -3));
+  EXPECT_EQ(gp().audio.Drawer_Open_Sound.get()->transform().position(), glm::vec3(4, 1, -3));
 }
 
 struct ColourCase {

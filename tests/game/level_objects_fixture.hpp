@@ -43,9 +43,9 @@ class LevelObjectsTest : public cafe_test::EngineTest {
   }
 
   // An audio source for a GamePlay sound field; returns its path for play_count.
-  std::string gp_sound(GamePlay::AudioRef GamePlay::*field, const std::string& name) {
+  std::string gp_sound(GamePlay::AudioRef GamePlay::Audio::*field, const std::string& name) {
     engine::SceneObject& o = make(name);
-    gp().*field = GamePlay::AudioRef(o.add_component<engine::AudioSource>());
+    gp().audio.*field = GamePlay::AudioRef(o.add_component<engine::AudioSource>());
     return o.path();
   }
 

@@ -45,8 +45,8 @@ TEST_F(InteractionTest, InteractionTagsMakeTheKitShowItsReticle) {
 class ChairsTest : public InteractionTest {
  protected:
   ChairsTest() {
-    pickup = gp_sound(&GamePlay::AnythingPickUp, "AnythingPickUp");
-    placement = gp_sound(&GamePlay::WoodenChairPlacement, "WoodenChairPlacement");
+    pickup = gp_sound(&GamePlay::Audio::AnythingPickUp, "AnythingPickUp");
+    placement = gp_sound(&GamePlay::Audio::WoodenChairPlacement, "WoodenChairPlacement");
     engine::ObjectRef GamePlay::*places[] = {&GamePlay::Level4Waypoint1, &GamePlay::Level4Waypoint2,
                                              &GamePlay::Level4Waypoint3,
                                              &GamePlay::Level4Waypoint4};
@@ -151,7 +151,7 @@ TEST_F(InteractionTest, FireIsPutOutWithFireAndUseLeavesIt) {
 }
 
 TEST_F(InteractionTest, HeldUseOnTheSwitchBoardCallsTheLightsEveryFrame) {
-  std::string switch_sound = gp_sound(&GamePlay::MainSwitchBoard, "MainSwitchBoard");
+  std::string switch_sound = gp_sound(&GamePlay::Audio::MainSwitchBoard, "MainSwitchBoard");
   box_ahead("SwitchBoard", "SwitchBoard");
   hold("Use", 0.5f);  // only exactly 1 counts
   frames(3);
@@ -172,7 +172,7 @@ TEST_F(InteractionTest, HeldUseOnStartCpuCallsTheCustomerEveryFrame) {
 }
 
 TEST_F(InteractionTest, UsableThingPlaysItsSoundUnlessSoundIsOff) {
-  std::string sound = gp_sound(&GamePlay::Things_PickUpSound, "Things_PickUpSound");
+  std::string sound = gp_sound(&GamePlay::Audio::Things_PickUpSound, "Things_PickUpSound");
   box_ahead("Torch", "Usable");
   hold_for("Use", 2);
   EXPECT_EQ(play_count(sound), 2);
@@ -183,7 +183,7 @@ TEST_F(InteractionTest, UsableThingPlaysItsSoundUnlessSoundIsOff) {
 
 class DoorUseTest : public InteractionTest {
  protected:
-  DoorUseTest() { open_sound = gp_sound(&GamePlay::Door_Open_Sound, "Door_Open_Sound"); }
+  DoorUseTest() { open_sound = gp_sound(&GamePlay::Audio::Door_Open_Sound, "Door_Open_Sound"); }
   DoorScript& door(const std::string& tag, engine::Color colour, const std::string& open_clip) {
     engine::SceneObject& o = box_ahead("Door", tag);
     auto* d = o.add_component<DoorScript>();

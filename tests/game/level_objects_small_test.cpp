@@ -154,20 +154,20 @@ TEST_F(SmallBehavioursTest, AHeldToolSweepsWhileFireIsHeldAndRestsWhenLetGo) {
 
 TEST_F(SmallBehavioursTest, ClipSoundHooksFollowTheSoundSetting) {
   struct Hook {
-    GamePlay::AudioRef GamePlay::*sound;
+    GamePlay::AudioRef GamePlay::Audio::*sound;
     const char* name;
     std::function<void(engine::SceneObject&)> call;
   };
   const Hook hooks[] = {
-      {&GamePlay::WiperForward, "WiperForward",
+      {&GamePlay::Audio::WiperForward, "WiperForward",
        [](engine::SceneObject& o) { o.get_component<MopSounds>()->MopForward(); }},
-      {&GamePlay::WiperBackward, "WiperBackward",
+      {&GamePlay::Audio::WiperBackward, "WiperBackward",
        [](engine::SceneObject& o) { o.get_component<MopSounds>()->MopReverse(); }},
-      {&GamePlay::Truck_Gate_Missed_Sound, "Truck_Gate_Missed_Sound",
+      {&GamePlay::Audio::Truck_Gate_Missed_Sound, "Truck_Gate_Missed_Sound",
        [](engine::SceneObject& o) { o.get_component<Animation_Events_Handler>()->SelfSound(); }},
-      {&GamePlay::Truck_Gate_Start_DriveOff, "Truck_Gate_Start_DriveOff",
+      {&GamePlay::Audio::Truck_Gate_Start_DriveOff, "Truck_Gate_Start_DriveOff",
        [](engine::SceneObject& o) { o.get_component<Animation_Events_Handler>()->StartedSound(); }},
-      {&GamePlay::Truck_Gate_Hit_Sound, "Truck_Gate_Hit_Sound",
+      {&GamePlay::Audio::Truck_Gate_Hit_Sound, "Truck_Gate_Hit_Sound",
        [](engine::SceneObject& o) { o.get_component<Animation_Events_Handler>()->DoorHitSound(); }},
   };
   engine::SceneObject& o = make("Props");

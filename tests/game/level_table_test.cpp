@@ -109,8 +109,8 @@ TEST_F(LevelTableTest, ALevelWithoutARowIsReportedAndLeftAsTheSceneBuiltIt) {
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), "");
   EXPECT_EQ(gp().Coroutine_Handler, 0);
   EXPECT_EQ(active(gp().New_House), new_house) << "no dressing";
-  EXPECT_FALSE(gp().OldGameplaySound->get_component<engine::AudioSource>()->isPlaying());
-  EXPECT_FALSE(gp().NewGameplaySound->get_component<engine::AudioSource>()->isPlaying());
+  EXPECT_FALSE(gp().audio.OldGameplaySound->get_component<engine::AudioSource>()->isPlaying());
+  EXPECT_FALSE(gp().audio.NewGameplaySound->get_component<engine::AudioSource>()->isPlaying());
   gp().ControlsActive(true);
   EXPECT_TRUE(active(gp().MiniMap_UI)) << "without a row the minimap shows";
 }
