@@ -6,6 +6,7 @@
 #include "game/level_objects/PlayerInteraction.hpp"
 #include "game/level_objects/SmallBehaviours.hpp"
 #include "game/tags.hpp"
+#include "platform/engine/components/animation.hpp"
 #include "platform/engine/core/runtime.hpp"
 
 namespace {
@@ -20,6 +21,13 @@ float FireFlames::size_for(int power) const {
   const float share = std::clamp(static_cast<float>(power) / Garage_Power::kFullPower, 0.0f, 1.0f);
   return smallest + (1.0f - smallest) * share;
 }
+
+namespace {
+void set_particle_strength(engine::SceneObject& o, float strength) {
+  if (auto* ps = o.get_component<engine::ParticleSystem>()) ps->strength = strength;
+  for (engine::SceneObject* child : o.children()) set_particle_strength(*child, strength);
+}
+}  // namespace
 
 void FireFlames::on_frame() {
   // The strength sits on the fire, this component on it or on a child that holds the shapes.
@@ -36,6 +44,9 @@ void FireFlames::on_frame() {
   }
   if (engine::SceneObject* s = smoke.get())
     s->transform().set_local_scale(glm::vec3(size * (1.0f + 0.06f * std::sin(t * 2.0f))));
+  // Flames and smoke drawn as particles thin out with the fire.
+  for (const engine::ObjectRef* shapes : {&flames, &smoke})
+    if (engine::SceneObject* root = shapes->get()) set_particle_strength(*root, size);
 }
 
 void FireFlames::describe(engine::TypeBuilder<FireFlames>& t) {

@@ -6,7 +6,8 @@
 #include "platform/engine/core/reflect.hpp"
 
 // On a fire (with its Garage_Power): scales the flames and the smoke by the strength left, with a
-// flicker, so a fire visibly dies down while the extinguisher is on it.
+// flicker, and thins out the particle systems under them as much, so a fire visibly dies down
+// while the extinguisher is on it.
 class FireFlames : public engine::Component {
  public:
   static constexpr const char* kTypeName = "FireFlames";

@@ -1,6 +1,7 @@
-// What a player sees the world do, through cafe-sim: fires burn as drawn flames and smoke that die
-// down under the extinguisher's spray, a carried chair goes to its glowing place when the player
-// looks at it or steps onto it, and the last story level's complete screen leads on to level 11.
+// What a player sees the world do, through cafe-sim: fires burn as flames and smoke (shapes or
+// particles) that die down under the extinguisher's spray, a carried chair goes to its glowing
+// place when the player looks at it or steps onto it, and the last story level's complete screen
+// leads on to level 11.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +31,7 @@ class WorldActions : public cafe_test::PlayerActions {
     json r = sim.get(object);
     if (!r.value("active", false)) return false;
     for (auto& c : r["components"])
-      if (c == "MeshRenderer") return true;
+      if (c == "MeshRenderer" || c == "ParticleSystem") return true;
     return false;
   }
 };

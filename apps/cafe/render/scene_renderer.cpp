@@ -167,6 +167,43 @@ out vec4 frag;
 void main() { frag = vec4(1.0); }
 )";
 
+// Particles: a unit square turned to face the camera, a soft disc drawn on it.
+const char* kSpriteVertex = R"(
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 i_position_size;
+layout(location = 2) in vec4 i_color;
+uniform mat4 u_vp;
+uniform vec3 u_right;
+uniform vec3 u_up;
+out vec2 v_corner;
+out vec4 v_color;
+void main() {
+  vec3 world = i_position_size.xyz + (u_right * a_corner.x + u_up * a_corner.y) * i_position_size.w;
+  v_corner = a_corner * 2.0;
+  v_color = i_color;
+  gl_Position = u_vp * vec4(world, 1.0);
+}
+)";
+
+const char* kSpriteFragment = R"(
+in vec2 v_corner;
+in vec4 v_color;
+uniform float u_exposure;
+uniform int u_added;
+out vec4 frag;
+vec3 filmic(vec3 x) {
+  return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+void main() {
+  float r = dot(v_corner, v_corner);
+  if (r >= 1.0) discard;
+  float alpha = v_color.a * (1.0 - r) * (1.0 - r);
+  vec3 c = pow(filmic(v_color.rgb * u_exposure), vec3(1.0 / 2.2));
+  // Added sprites brighten by their alpha; laid ones cover by it.
+  frag = u_added == 1 ? vec4(c * alpha, 1.0) : vec4(c, alpha);
+}
+)";
+
 constexpr int kFloatsPerVertex = 12;  // position, normal, uv, colour
 
 struct Builder {
@@ -294,6 +331,13 @@ SceneRenderer::SceneRenderer(bool gles, std::filesystem::path model_dir)
   lit_.shadow = u("u_shadow");
   shadow_.id = compile_program(gles_, kShadowVertex, kShadowFragment);
   shadow_.vp = glGetUniformLocation(shadow_.id, "u_vp");
+  sprite_.id = compile_program(gles_, kSpriteVertex, kSpriteFragment);
+  sprite_.vp = glGetUniformLocation(sprite_.id, "u_vp");
+  sprite_.right = glGetUniformLocation(sprite_.id, "u_right");
+  sprite_.up = glGetUniformLocation(sprite_.id, "u_up");
+  sprite_.exposure = glGetUniformLocation(sprite_.id, "u_exposure");
+  sprite_.added = glGetUniformLocation(sprite_.id, "u_added");
+  make_sprite_quad();
   glGenBuffers(1, &instance_vbo_);
   const std::uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &white_);
@@ -373,6 +417,10 @@ SceneRenderer::~SceneRenderer() {
   glDeleteBuffers(1, &instance_vbo_);
   glDeleteProgram(lit_.id);
   glDeleteProgram(shadow_.id);
+  glDeleteProgram(sprite_.id);
+  glDeleteBuffers(1, &sprite_corners_);
+  glDeleteBuffers(1, &sprite_instances_);
+  glDeleteVertexArrays(1, &sprite_vao_);
 }
 
 SceneRenderer::GpuMesh SceneRenderer::upload(const std::vector<float>& vertices,
@@ -651,6 +699,64 @@ void SceneRenderer::lit_uniforms(const DrawLists& lists) {
   glActiveTexture(GL_TEXTURE0);
 }
 
+void SceneRenderer::make_sprite_quad() {
+  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
+                           -0.5f, -0.5f, 0.5f, 0.5f,  -0.5f, 0.5f};
+  glGenVertexArrays(1, &sprite_vao_);
+  glGenBuffers(1, &sprite_corners_);
+  glGenBuffers(1, &sprite_instances_);
+  glBindVertexArray(sprite_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, sprite_corners_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, sprite_instances_);
+  for (GLuint a = 1; a <= 2; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+    glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance),
+                          reinterpret_cast<void*>((a - 1) * sizeof(glm::vec4)));
+  }
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::sprite_pass(const DrawLists& lists, const SceneView& view) {
+  if (lists.laid_sprites.empty() && lists.added_sprites.empty()) return;
+  // The camera's right and up in the world: rows of the view's rotation.
+  const glm::mat3 rotation(view.view);
+  const glm::vec3 right(rotation[0][0], rotation[1][0], rotation[2][0]);
+  const glm::vec3 up(rotation[0][1], rotation[1][1], rotation[2][1]);
+  glUseProgram(sprite_.id);
+  glUniformMatrix4fv(sprite_.vp, 1, GL_FALSE, glm::value_ptr(lists.view_projection));
+  glUniform3fv(sprite_.right, 1, glm::value_ptr(right));
+  glUniform3fv(sprite_.up, 1, glm::value_ptr(up));
+  glUniform1f(sprite_.exposure, lists.lighting.exposure);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBindVertexArray(sprite_vao_);
+  auto run_sprites = [&](const std::vector<SpriteInstance>& sprites, bool added) {
+    if (sprites.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, sprite_instances_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprites.size() * sizeof(SpriteInstance)),
+                 sprites.data(), GL_STREAM_DRAW);
+    glUniform1i(sprite_.added, added ? 1 : 0);
+    if (added)
+      glBlendFunc(GL_ONE, GL_ONE);
+    else
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(sprites.size()));
+    ++stats_.draw_calls;
+    stats_.triangles += 2 * static_cast<std::int64_t>(sprites.size());
+  };
+  // Smoke first, then the flames added over it: a flame seen through smoke still glows.
+  run_sprites(lists.laid_sprites, false);
+  run_sprites(lists.added_sprites, true);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
 void SceneRenderer::draw(const SceneView& view, glm::vec2 shake) {
   stats_ = RenderStats{};
   const DrawLists lists = build_draw_lists(view, meshes_, glm::vec2(target_size_), shake);
@@ -672,6 +778,7 @@ void SceneRenderer::draw(const SceneView& view, glm::vec2 shake) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
+  sprite_pass(lists, view);
   glDisable(GL_DEPTH_TEST);
 }
 

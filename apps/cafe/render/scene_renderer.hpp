@@ -83,6 +83,10 @@ class SceneRenderer {
     GLuint id = 0;
     GLint vp = -1;
   };
+  struct SpriteProgram {
+    GLuint id = 0;
+    GLint vp = -1, right = -1, up = -1, exposure = -1, added = -1;
+  };
 
   GpuMesh upload(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
   const GpuMesh* load_model(const std::string& id);  // null: no file
@@ -92,11 +96,15 @@ class SceneRenderer {
   void shadow_pass(const DrawLists& lists);
   void lit_uniforms(const DrawLists& lists);
   void run(const std::vector<DrawItem>& items, bool shadow_pass);
+  void make_sprite_quad();
+  void sprite_pass(const DrawLists& lists, const SceneView& view);
 
   bool gles_;
   std::filesystem::path model_dir_;
   LitProgram lit_;
   ShadowProgram shadow_;
+  SpriteProgram sprite_;
+  GLuint sprite_vao_ = 0, sprite_corners_ = 0, sprite_instances_ = 0;
   Meshes meshes_{*this};
   GLuint instance_vbo_ = 0;
   std::vector<DrawInstance> instance_buffer_;  // kept between frames: no allocation per frame

@@ -139,6 +139,29 @@ std::uint32_t index_count(const MeshShape& mesh) {
   return end;
 }
 
+void gather_sprites(const SceneView& view, const std::array<glm::vec4, 6>& planes, DrawLists& out) {
+  std::vector<std::pair<float, SpriteInstance>> laid;
+  for (const SpriteView& s : view.sprites) {
+    if (s.color.a <= 0.0f || s.size <= 0.0f) continue;
+    if (!sphere_inside(planes, s.position, s.size * 0.5f)) {
+      ++out.culled_sprites;
+      continue;
+    }
+    const SpriteInstance inst{glm::vec4(s.position, s.size),
+                              glm::vec4(linear(rgb(s.color)) * (1.0f + s.glow), s.color.a)};
+    if (s.additive) {
+      out.added_sprites.push_back(inst);
+    } else {
+      const glm::vec3 d = s.position - view.eye;
+      laid.push_back({glm::dot(d, d), inst});
+    }
+  }
+  std::sort(laid.begin(), laid.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  out.laid_sprites.reserve(laid.size());
+  for (const auto& [_, inst] : laid) out.laid_sprites.push_back(inst);
+}
+
 }  // namespace
 
 DrawLists build_draw_lists(const SceneView& view, MeshSource& meshes, glm::vec2 pixels,
@@ -211,6 +234,7 @@ DrawLists build_draw_lists(const SceneView& view, MeshSource& meshes, glm::vec2 
   std::stable_sort(blended.begin(), blended.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   for (auto& [_, item] : blended) out.blended.push_back(std::move(item));
+  gather_sprites(view, camera_planes, out);
   return out;
 }
 

@@ -62,6 +62,13 @@ struct DrawItem {
   std::vector<const engine::SceneObject*> objects;  // whose each instance is, in step
 };
 
+// One particle's values for the sprite pass: centre and size, linear colour (brightened by its
+// glow) and alpha.
+struct SpriteInstance {
+  glm::vec4 position_size{0.0f};
+  glm::vec4 color{0.0f};
+};
+
 constexpr int kMaxLights = 8;
 constexpr float kShadowReach = 14.0f;  // metres around the eye that the sun's shadows cover
 constexpr float kShadowSweep = 50.0f;  // how far down the sun a caster's shadow is looked for
@@ -88,7 +95,10 @@ struct DrawLists {
   std::vector<DrawItem> opaque;     // instanced, nearest first
   std::vector<DrawItem> repainted;  // models with repainted parts, one by one, nearest first
   std::vector<DrawItem> blended;    // see-through, farthest first
-  int culled = 0;                   // draws outside the camera's view
+  std::vector<SpriteInstance> laid_sprites;   // smoke and spray over the scene, farthest first
+  std::vector<SpriteInstance> added_sprites;  // flames and sparks added to it, in any order
+  int culled_sprites = 0;                     // particles outside the view
+  int culled = 0;                             // draws outside the camera's view
 };
 
 // `pixels` is the frame's size and `shake` shifts the picture by that many pixels.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/engine/components/animation.hpp"
 #include "platform/engine/components/physics.hpp"
 #include "platform/engine/components/rendering.hpp"
 #include "platform/engine/models/model_library.hpp"
@@ -93,6 +94,11 @@ SceneView build_scene_view(const engine::Engine& engine, float aspect, PoseMemor
           lv.cos_cutoff = std::cos(glm::radians(glm::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f));
         v.lights.push_back(lv);
       }
+    }
+    if (auto* ps = o.get_component<engine::ParticleSystem>(); ps && ps->enabled()) {
+      const bool additive = ps->blend == engine::ParticleSystem::Blend::Additive;
+      for (const engine::Particle& p : ps->particles())
+        v.sprites.push_back({p.position, ps->size_of(p), ps->color_of(p), ps->glow, additive});
     }
     if (auto* mr = o.get_component<engine::MeshRenderer>(); mr && mr->enabled()) {
       MeshDraw d;

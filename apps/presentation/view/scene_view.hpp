@@ -47,6 +47,16 @@ struct LightView {
   float cos_cutoff = -1.0f;  // spot lights: the cosine of half their cone; -1 for point lights
 };
 
+// A live particle as the window draws it: a camera-facing soft disc `size` metres across, its
+// colour sRGB with its alpha, brightened by `glow`; added to what is behind it or laid over it.
+struct SpriteView {
+  glm::vec3 position{0.0f};
+  float size = 0.1f;
+  engine::Color color;
+  float glow = 0.0f;
+  bool additive = false;
+};
+
 struct SceneView {
   glm::mat4 view{1.0f}, projection{1.0f};
   glm::vec3 eye{0.0f};
@@ -58,6 +68,7 @@ struct SceneView {
   std::vector<LightView> lights;  // the point and spot lights that are on
   engine::Color sky_top{0.42f, 0.62f, 0.86f, 1.0f}, sky_bottom{0.80f, 0.86f, 0.92f, 1.0f};
   std::vector<MeshDraw> draws;
+  std::vector<SpriteView> sprites;  // the particles of the systems that are on
 };
 
 // Picks the camera: the first-person player's view, unless another active camera with a higher

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "platform/engine/core/engine.hpp"
+#include "platform/engine/core/runtime.hpp"
 
 namespace engine {
 namespace {
@@ -202,12 +204,96 @@ bool ParticleSystem::isPlaying() const {
   return loop || Engine::current().time() < started_at_ + duration;
 }
 void ParticleSystem::on_enable() {
+  // Each system its own sequence, the same every run: two fires side by side do not flicker
+  // in step.
+  sequence_ = static_cast<std::uint32_t>(std::hash<std::string>{}(object().name())) | 1u;
+  particles_.clear();  // what was in the air when it was switched off is gone
+  owed_ = 0.0f;
   if (playOnAwake) Play();
 }
+void ParticleSystem::on_frame() {
+  advance(Time::delta_time());
+}
+
+float ParticleSystem::next_unit() {
+  // xorshift32: cheap, and private to this system.
+  sequence_ ^= sequence_ << 13;
+  sequence_ ^= sequence_ >> 17;
+  sequence_ ^= sequence_ << 5;
+  return static_cast<float>(sequence_ >> 8) / 16777216.0f;
+}
+
+void ParticleSystem::advance(float dt) {
+  if (dt <= 0.0f) return;
+  for (auto& p : particles_) {
+    p.age += dt;
+    p.velocity += acceleration * dt;
+    p.position += p.velocity * dt;
+  }
+  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
+  const float share = std::clamp(strength, 0.0f, 1.0f);
+  if (rate <= 0.0f || share <= 0.0f || !isPlaying()) {
+    owed_ = 0.0f;
+    return;
+  }
+  owed_ += rate * share * dt;
+  const Transform& t = transform();
+  const glm::mat4 to_world = t.local_to_world();
+  const glm::vec3 world_velocity = glm::mat3(to_world) * velocity;
+  const std::size_t cap = static_cast<std::size_t>(std::max(maxParticles, 0));
+  for (; owed_ >= 1.0f; owed_ -= 1.0f) {
+    if (particles_.size() >= cap) {
+      owed_ = 0.0f;
+      break;
+    }
+    Particle p;
+    const glm::vec3 at((next_unit() - 0.5f) * area.x, (next_unit() - 0.5f) * area.y,
+                       (next_unit() - 0.5f) * area.z);
+    p.position = glm::vec3(to_world * glm::vec4(at, 1.0f));
+    const glm::vec3 jitter(next_unit() - 0.5f, next_unit() - 0.5f, next_unit() - 0.5f);
+    p.velocity = world_velocity + jitter * 2.0f * spread;
+    p.life = std::max(lifetime, 0.01f) * (0.75f + 0.5f * next_unit());
+    p.spin = next_unit();
+    // Born part-way through the frame: spread over it, not in one clump.
+    const float early = next_unit() * dt;
+    p.age = early;
+    p.velocity += acceleration * early;
+    p.position += p.velocity * early;
+    particles_.push_back(p);
+  }
+}
+
+float ParticleSystem::size_of(const Particle& p) const {
+  const float k = std::clamp(p.age / p.life, 0.0f, 1.0f);
+  const float share = std::clamp(strength, 0.0f, 1.0f);
+  return (startSize + (endSize - startSize) * k) * (0.4f + 0.6f * share);
+}
+
+Color ParticleSystem::color_of(const Particle& p) const {
+  const float k = std::clamp(p.age / p.life, 0.0f, 1.0f);
+  auto mix = [k](float a, float b) { return a + (b - a) * k; };
+  return {mix(startColor.r, endColor.r), mix(startColor.g, endColor.g),
+          mix(startColor.b, endColor.b), mix(startColor.a, endColor.a)};
+}
+
 void ParticleSystem::describe(TypeBuilder<ParticleSystem>& t) {
   t.field("duration", &ParticleSystem::duration)
       .field("loop", &ParticleSystem::loop)
-      .field("playOnAwake", &ParticleSystem::playOnAwake);
+      .field("playOnAwake", &ParticleSystem::playOnAwake)
+      .field("rate", &ParticleSystem::rate)
+      .field("lifetime", &ParticleSystem::lifetime)
+      .field("velocity", &ParticleSystem::velocity)
+      .field("spread", &ParticleSystem::spread)
+      .field("acceleration", &ParticleSystem::acceleration)
+      .field("area", &ParticleSystem::area)
+      .field("startSize", &ParticleSystem::startSize)
+      .field("endSize", &ParticleSystem::endSize)
+      .field("startColor", &ParticleSystem::startColor)
+      .field("endColor", &ParticleSystem::endColor)
+      .field("blend", &ParticleSystem::blend, {"Alpha", "Additive"})
+      .field("glow", &ParticleSystem::glow)
+      .field("maxParticles", &ParticleSystem::maxParticles)
+      .field("strength", &ParticleSystem::strength);
   t.op("Play", &ParticleSystem::Play);
 }
 

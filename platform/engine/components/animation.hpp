@@ -2,6 +2,7 @@
 // Clip animation and particle systems as the game drives them. A clip has a length and events at
 // times that call operations bound in scene data; playing a clip by name says whether a clip of
 // that name started. Clips run on scaled time, or on real time when marked so.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -101,26 +102,70 @@ class Animation : public Component {
   float time_ = 0.0f;
 };
 
+// One live particle, in world space.
+struct Particle {
+  glm::vec3 position{0.0f}, velocity{0.0f};
+  float age = 0.0f, life = 1.0f;  // seconds
+  float spin = 0.0f;              // a per-particle value in [0, 1] the look may vary by
+};
+
+// Plays a cue for `duration` seconds (or in a loop) and, when `rate` is above 0, emits particles
+// while it plays: born in the `area` box around the object at `rate` a second (times `strength`),
+// moving off at `velocity` (in the object's own frame) plus up to `spread` metres a second in a
+// random direction, accelerated by `acceleration` (world space: buoyancy up for flames and
+// smoke), each living `lifetime` seconds while its size goes from `startSize` to `endSize` and
+// its colour from `startColor` to `endColor`. `strength` (0..1) also scales the sizes: a fire
+// sets it from the strength it has left, so its flames and smoke die away with it. Particles
+// that are born keep living after a Stop. The window draws them as camera-facing sprites, added
+// to what is behind them (`Additive`: flames, sparks) or laid over it (`Alpha`: smoke, spray).
 class ParticleSystem : public Component {
  public:
   static constexpr const char* kTypeName = "ParticleSystem";
-  ParticleSystem() : Component(Steps::None) {}
+  ParticleSystem() : Component(Steps::All) {}
   float duration = 1.0f;
   bool loop = false;
   bool playOnAwake = false;
+
+  enum class Blend { Alpha, Additive };
+  float rate = 0.0f;
+  float lifetime = 1.0f;
+  glm::vec3 velocity{0.0f, 1.0f, 0.0f};
+  float spread = 0.0f;
+  glm::vec3 acceleration{0.0f};
+  glm::vec3 area{0.0f};
+  float startSize = 0.2f, endSize = 0.2f;
+  Color startColor{1.0f, 1.0f, 1.0f, 1.0f}, endColor{1.0f, 1.0f, 1.0f, 0.0f};
+  Blend blend = Blend::Alpha;
+  float glow = 0.0f;  // brightens the colour as a material's "_Emission" does
+  int maxParticles = 256;
+  float strength = 1.0f;
 
   void Play();
   void Stop();
   bool isPlaying() const;
   int plays() const { return plays_; }
 
+  const std::vector<Particle>& particles() const { return particles_; }
+  // Ages and moves the live particles by `dt` seconds, drops those past their life, and emits
+  // the ones due while playing. The game's random sequence is not drawn from: particles are
+  // looks only, and a run plays the same with or without them.
+  void advance(float dt);
+  // The size and colour of `p` at its age.
+  float size_of(const Particle& p) const;
+  Color color_of(const Particle& p) const;
+
   void on_enable() override;
+  void on_frame() override;
   static void describe(TypeBuilder<ParticleSystem>& t);
 
  private:
+  float next_unit();  // [0, 1), from the system's own sequence
   double started_at_ = -1.0;
   bool stopped_ = true;
   int plays_ = 0;
+  std::vector<Particle> particles_;
+  float owed_ = 0.0f;  // particles due but not yet born
+  std::uint32_t sequence_ = 0x9e3779b9u;
 };
 
 }  // namespace engine
