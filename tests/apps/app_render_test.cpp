@@ -1,7 +1,9 @@
 // The window's 3D picture of a small known scene, checked by regions and colours (no golden
 // images): a lit red box, the shadow a slab casts under the sun, a lamp that visibly lights the
-// wall beside it when it is switched on, the sky above, and boxes that share one instanced draw
-// while one behind the camera is not drawn at all. Plus the people's walking bob and hit
+// wall beside it when it is switched on and less the further from it, glows that roll off
+// towards white instead of clipping, particles added to or laid over the picture, the sky
+// above, and boxes that share one instanced draw while one behind the camera is not drawn at
+// all. Plus the people's walking bob and hit
 // reaction, and the procedural textures every scene material names.
 #include <gtest/gtest.h>
 
@@ -30,7 +32,9 @@ json lit_room() {
   "materials": [{"id": "Sky", "color": [0.4, 0.6, 0.95, 1]},
                 {"id": "Red", "color": [0.85, 0.1, 0.1, 1]},
                 {"id": "Grey", "color": [0.6, 0.6, 0.6, 1]},
-                {"id": "White", "color": [0.9, 0.9, 0.9, 1]}],
+                {"id": "White", "color": [0.9, 0.9, 0.9, 1]},
+                {"id": "Glow1", "color": [0.9, 0.9, 0.9, 1], "floats": {"_Emission": 1}},
+                {"id": "Glow3", "color": [0.9, 0.9, 0.9, 1], "floats": {"_Emission": 3}}],
   "objects": [
     {"id": "Main Camera", "name": "Main Camera", "position": [0, 2, -6], "euler": [12, 0, 0],
      "components": [{"type": "Camera", "fields": {"fieldOfView": 60}}]},
@@ -46,7 +50,20 @@ json lit_room() {
     {"name": "Behind", "position": [0, 1, -12],
      "components": [{"type": "MeshRenderer", "fields": {"size": [1, 1, 1], "material": "Red"}}]},
     {"name": "Lamp", "active": false, "position": [2.5, 1.2, 3.2],
-     "components": [{"type": "Light", "fields": {"type": "Point", "range": 2.5, "color": [1, 0.7, 0.3], "intensity": 2}}]}
+     "components": [{"type": "Light", "fields": {"type": "Point", "range": 2.5, "color": [1, 0.7, 0.3], "intensity": 2}}]},
+    {"name": "Glows", "active": false, "children": [
+      {"name": "Glow Once", "position": [-1.5, 2.8, 3.7],
+       "components": [{"type": "MeshRenderer", "fields": {"size": [0.6, 0.6, 0.2], "material": "Glow1"}}]},
+      {"name": "Glow Thrice", "position": [-0.5, 2.8, 3.7],
+       "components": [{"type": "MeshRenderer", "fields": {"size": [0.6, 0.6, 0.2], "material": "Glow3"}}]}]},
+    {"name": "Sparks", "active": false, "position": [-2.5, 4.5, 3.0],
+     "components": [{"type": "ParticleSystem", "fields": {"loop": true, "playOnAwake": true,
+       "rate": 60, "lifetime": 2, "velocity": [0, 0, 0], "startSize": 0.8, "endSize": 0.8,
+       "startColor": [1, 0.5, 0.1, 1], "endColor": [1, 0.5, 0.1, 1], "blend": "Additive"}}]},
+    {"name": "Soot", "active": false, "position": [-2.5, 4.5, 3.0],
+     "components": [{"type": "ParticleSystem", "fields": {"loop": true, "playOnAwake": true,
+       "rate": 60, "lifetime": 2, "velocity": [0, 0, 0], "startSize": 0.8, "endSize": 0.8,
+       "startColor": [0.05, 0.05, 0.05, 0.9], "endColor": [0.05, 0.05, 0.05, 0.9]}}]}
   ]})");
 }
 
@@ -184,6 +201,57 @@ TEST_F(RenderTest, ALampSwitchedOnLightsTheWallBesideIt) {
       << "beyond its range the lamp lights nothing";
   const auto warm = on.at(pixel_of(near_lamp).x, pixel_of(near_lamp).y);
   EXPECT_GT(warm.r, warm.b + 20) << "the lamp's light is warm";
+  // Along the wall away from the lamp its light falls off, to nothing at its range (2.5 m from
+  // the lamp, 2.45 m along the wall from the point nearest it).
+  float last = 1e9f;
+  for (float along : {0.0f, 0.8f, 1.6f}) {
+    SCOPED_TRACE(along);
+    const glm::vec3 at = near_lamp - glm::vec3(along, 0.0f, 0.0f);
+    const float gain = brightness(on, at) - brightness(off, at);
+    EXPECT_LT(gain, last - 4.0f) << "the light does not fall off with distance";
+    EXPECT_GT(gain, 0.0f);
+    last = gain;
+  }
+  const glm::vec3 beyond = near_lamp - glm::vec3(2.6f, 0.0f, 0.0f);
+  EXPECT_NEAR(brightness(on, beyond), brightness(off, beyond), 3.0f);
+}
+
+// Glowing surfaces three times brighter than white still show brighter than one as bright as
+// white, and neither is clipped flat: the filmic curve rolls highlights off towards white.
+TEST_F(RenderTest, BrightGlowsRollOffTowardsWhiteInsteadOfClipping) {
+  cafe_test::object_named(frontend_->engine(), "Glows").set_active(true);
+  const cafe_app::Picture p = frontend_->render();
+  const float once = brightness(p, {-1.5f, 2.8f, 3.59f});
+  const float thrice = brightness(p, {-0.5f, 2.8f, 3.59f});
+  EXPECT_LT(once, 250.0f) << "a glow as bright as white is clipped";
+  EXPECT_GT(thrice, once + 4.0f) << "brighter glows are clipped to the same white";
+}
+
+// Particles are drawn: additive sparks seen against the sky add their orange to it, dark smoke
+// laid over it darkens it.
+TEST_F(RenderTest, ParticlesAreAddedToOrLaidOverThePicture) {
+  const glm::vec3 at(-2.5f, 4.5f, 3.0f);
+  const cafe_app::Picture before = frontend_->render();
+  const auto base = before.at(pixel_of(at).x, pixel_of(at).y);
+  struct Case {
+    const char* emitter;
+    bool brightens;
+  };
+  for (const Case& c : {Case{"Sparks", true}, Case{"Soot", false}}) {
+    SCOPED_TRACE(c.emitter);
+    auto& emitter = cafe_test::object_named(frontend_->engine(), c.emitter);
+    emitter.set_active(true);
+    frontend_->session().handle({{"cmd", "frames"}, {"n", 20}});
+    const cafe_app::Picture p = frontend_->render();
+    const auto px = p.at(pixel_of(at).x, pixel_of(at).y);
+    if (c.brightens) {
+      EXPECT_GT(px.r, base.r + 40) << "the sparks' orange is not added to the sky";
+      EXPECT_GE(px.b + 8, base.b) << "added light darkened the sky";
+    } else {
+      EXPECT_LT(brightness(p, at), brightness(before, at) - 60);
+    }
+    emitter.set_active(false);
+  }
 }
 
 TEST_F(RenderTest, BoxesShareOneInstancedDrawAndWhatIsBehindTheEyeIsNotDrawn) {

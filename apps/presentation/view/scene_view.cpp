@@ -36,6 +36,12 @@ glm::mat4 placement(const engine::MeshRenderer& mr) {
 
 }  // namespace
 
+void append_sprites(const engine::ParticleSystem& system, std::vector<SpriteView>& out) {
+  const bool additive = system.blend == engine::ParticleSystem::Blend::Additive;
+  for (const engine::Particle& p : system.particles())
+    out.push_back({p.position, system.size_of(p), system.color_of(p), system.glow, additive});
+}
+
 SurfaceLook surface_of(const engine::Material* material) {
   SurfaceLook look;
   look.color = material ? material->color : engine::Color{0.8f, 0.8f, 0.8f, 1.0f};
@@ -95,11 +101,8 @@ SceneView build_scene_view(const engine::Engine& engine, float aspect, PoseMemor
         v.lights.push_back(lv);
       }
     }
-    if (auto* ps = o.get_component<engine::ParticleSystem>(); ps && ps->enabled()) {
-      const bool additive = ps->blend == engine::ParticleSystem::Blend::Additive;
-      for (const engine::Particle& p : ps->particles())
-        v.sprites.push_back({p.position, ps->size_of(p), ps->color_of(p), ps->glow, additive});
-    }
+    if (auto* ps = o.get_component<engine::ParticleSystem>(); ps && ps->enabled())
+      append_sprites(*ps, v.sprites);
     if (auto* mr = o.get_component<engine::MeshRenderer>(); mr && mr->enabled()) {
       MeshDraw d;
       d.mesh = mesh_kind(mr->mesh);

@@ -11,6 +11,10 @@
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/core/reflect.hpp"
 
+namespace engine {
+class ParticleSystem;
+}
+
 namespace cafe_app {
 
 // Beacon: a goal marker's shape over its footprint, a ring on the ground with a faint glowing
@@ -76,6 +80,9 @@ struct SceneView {
 // `poses` (the run's, kept from frame to frame) moves the characters with their steps and hits;
 // without it they stand as the scene places them.
 SceneView build_scene_view(const engine::Engine& engine, float aspect, PoseMemory* poses = nullptr);
+
+// The live particles of `system` as sprites.
+void append_sprites(const engine::ParticleSystem& system, std::vector<SpriteView>& out);
 
 // Whether `o` is `root` or lies under it.
 bool in_subtree(const engine::SceneObject* o, const engine::SceneObject* root);
