@@ -45,20 +45,24 @@ class GamePlay : public engine::Component {
   ObjectRef AttackButton, AttackButtonLevel5, UseButton, CrossHair;
   // ---- held items (each carries the kit's HeldWeapon) ----
   ObjectRef Bat_FPS, Mop_FPS, Chairs_FPS, Nothing_FPS, Fire_Extinghser, Smoke_Fire_Extinghser;
-  // ---- openings ----
-  ObjectRef Dreaming_CutScene, WakingUp_CutScene, SkipCutSceneButton1, SkipCutSceneButton2,
-      ComingBackFromHome_CutScene, FireAI_CutScene;
-  // ---- set dressing ----
-  ObjectRef Old_House, New_House, NewShop_Door1, NewShop_Door2, Door_1_Level7, Door_2_Level7,
-      Level7_MonitorScreen1, Level7_MonitorScreen2, Level7_MonitorScreen3;
-  MaterialRef Fortnite_Mat, GTA_Mat, Black_Mat;
-  // ---- story events ----
-  std::vector<ObjectRef> All_Lights_Level3;
-  ObjectRef All_Lights_CutScene, Bulb1_Level3, Bulb2_Level3, Bulb3_Level3, SittingOnPC_CutScene,
-      MiniGameStart, HorseComingWithBoxes, UserComingIn_CutScene, Arrow1_Level7, Arrow2_Level7,
-      Arrow3_Level7, KeyDisplayImage, LevelCompleteCutScene, StandardCamera;
-  std::vector<ObjectRef> KeyImages;
-  MaterialRef White_Mat_Level3;
+  // ---- story: openings, set dressing and story events ----
+  struct Story {
+    // openings
+    ObjectRef Dreaming_CutScene, WakingUp_CutScene, SkipCutSceneButton1, SkipCutSceneButton2,
+        ComingBackFromHome_CutScene, FireAI_CutScene;
+    // set dressing
+    ObjectRef Old_House, New_House, NewShop_Door1, NewShop_Door2, Door_1_Level7, Door_2_Level7,
+        Level7_MonitorScreen1, Level7_MonitorScreen2, Level7_MonitorScreen3;
+    MaterialRef Fortnite_Mat, GTA_Mat, Black_Mat;
+    // story events
+    std::vector<ObjectRef> All_Lights_Level3;
+    ObjectRef All_Lights_CutScene, Bulb1_Level3, Bulb2_Level3, Bulb3_Level3, SittingOnPC_CutScene,
+        MiniGameStart, HorseComingWithBoxes, UserComingIn_CutScene, Arrow1_Level7, Arrow2_Level7,
+        Arrow3_Level7, KeyDisplayImage, LevelCompleteCutScene, StandardCamera;
+    std::vector<ObjectRef> KeyImages;
+    MaterialRef White_Mat_Level3;
+  };
+  Story story;
   // ---- objectives ----
   ObjectRef Fire1, Fire2, Fire3, Fire4, Fire5;
   std::vector<ObjectRef> Garbage_Level5;

@@ -146,8 +146,8 @@ engine::TimedSequence GamePlay::CarPositionAssignDelay() {
     SelectWeapon(static_cast<int>(level->heldItem) - 1);
   if (level->taskDelay > 0.0f) co_await Seconds(level->taskDelay);
   write_task();
-  switch_to(Door_1_Level7, level->level7Doors);
-  switch_to(Door_2_Level7, level->level7Doors);
+  switch_to(story.Door_1_Level7, level->level7Doors);
+  switch_to(story.Door_2_Level7, level->level7Doors);
   Coroutine_Handler = level->selector;
   start_sequence(Level_Handler());
 }
@@ -174,12 +174,12 @@ engine::TimedSequence GamePlay::Level_Handler() {
   switch (opening_of(Coroutine_Handler)) {
     case Opening::Dreaming:
       ControlsActive(false);
-      set_active(Dreaming_CutScene, true);
+      set_active(story.Dreaming_CutScene, true);
       start_sequence(Dreaming_CutScene_Co());
       break;
     case Opening::BackFromHome:
       ControlsActive(false);
-      set_active(ComingBackFromHome_CutScene, true);
+      set_active(story.ComingBackFromHome_CutScene, true);
       start_sequence(CutBackFromHome_Co());
       break;
     case Opening::None:
@@ -187,9 +187,9 @@ engine::TimedSequence GamePlay::Level_Handler() {
       break;
     case Opening::FireBriefing:
       ControlsActive(false);
-      set_active(FireAI_CutScene, true);
+      set_active(story.FireAI_CutScene, true);
       co_await Seconds(5);
-      set_active(FireAI_CutScene, false);
+      set_active(story.FireAI_CutScene, false);
       ControlsActive(true);
       SelectWeapon(static_cast<int>(LevelTable::HeldItem::Extinguisher) - 1);
       break;
@@ -199,24 +199,24 @@ engine::TimedSequence GamePlay::Level_Handler() {
 }
 
 engine::TimedSequence GamePlay::Dreaming_CutScene_Co() {
-  set_active(Old_House, false);
-  set_active(New_House, true);
+  set_active(story.Old_House, false);
+  set_active(story.New_House, true);
   co_await Seconds(5);
-  set_active(SkipCutSceneButton1, true);
-  set_active(SkipCutSceneButton2, true);
+  set_active(story.SkipCutSceneButton1, true);
+  set_active(story.SkipCutSceneButton2, true);
   co_await Seconds(22);
-  set_active(Dreaming_CutScene, false);
-  set_active(WakingUp_CutScene, true);
+  set_active(story.Dreaming_CutScene, false);
+  set_active(story.WakingUp_CutScene, true);
   co_await Seconds(7);
-  set_active(WakingUp_CutScene, false);
-  set_active(Old_House, true);
-  set_active(New_House, false);
+  set_active(story.WakingUp_CutScene, false);
+  set_active(story.Old_House, true);
+  set_active(story.New_House, false);
   ControlsActive(true);
 }
 
 engine::TimedSequence GamePlay::CutBackFromHome_Co() {
   co_await Seconds(8);
-  set_active(ComingBackFromHome_CutScene, false);
+  set_active(story.ComingBackFromHome_CutScene, false);
   ControlsActive(true);
 }
 
@@ -266,18 +266,18 @@ void GamePlay::SelectWeapon(int whichWeapon) {
 
 void GamePlay::Chappiyaan() {
   if (const LevelTable::Level* level = level_setup()) {
-    switch_to(NewShop_Door1, level->shopDoors);
-    switch_to(NewShop_Door2, level->shopDoors);
+    switch_to(story.NewShop_Door1, level->shopDoors);
+    switch_to(story.NewShop_Door2, level->shopDoors);
     auto dress = [](const ObjectRef& monitor, const MaterialRef& material) {
       if (auto* r = component_of<engine::MeshRenderer>(monitor)) r->material = material;
     };
     const bool games = level->monitors == LevelTable::Monitors::Games;
-    dress(Level7_MonitorScreen1, games ? Fortnite_Mat : Black_Mat);
-    dress(Level7_MonitorScreen2, games ? GTA_Mat : Black_Mat);
-    dress(Level7_MonitorScreen3, games ? Fortnite_Mat : Black_Mat);
+    dress(story.Level7_MonitorScreen1, games ? story.Fortnite_Mat : story.Black_Mat);
+    dress(story.Level7_MonitorScreen2, games ? story.GTA_Mat : story.Black_Mat);
+    dress(story.Level7_MonitorScreen3, games ? story.Fortnite_Mat : story.Black_Mat);
     if (level->newHouse) {
-      set_active(Old_House, false);
-      set_active(New_House, true);
+      set_active(story.Old_House, false);
+      set_active(story.New_House, true);
     }
   }
   fpskit::CharacterDamage::DeadCounter_Level9 = 0;

@@ -21,17 +21,17 @@ void set_material(const engine::ObjectRef& target,
 
 void GamePlay::Lighting_Setup() {
   if (saved_state::setting_on(key::kSound)) engine::play(audio.MainSwitchBoard);
-  set_active(All_Lights_CutScene, true);
+  set_active(story.All_Lights_CutScene, true);
   ControlsActive(false);
   start_sequence(AllLighting_Co());
 }
 
 engine::TimedSequence GamePlay::AllLighting_Co() {
   co_await Seconds(1.5);
-  set_material(Bulb1_Level3, White_Mat_Level3);
-  set_material(Bulb2_Level3, White_Mat_Level3);
-  set_material(Bulb3_Level3, White_Mat_Level3);
-  for (auto& light : All_Lights_Level3) set_active(light, true);
+  set_material(story.Bulb1_Level3, story.White_Mat_Level3);
+  set_material(story.Bulb2_Level3, story.White_Mat_Level3);
+  set_material(story.Bulb3_Level3, story.White_Mat_Level3);
+  for (auto& light : story.All_Lights_Level3) set_active(light, true);
   LevelCompleteAction();
 }
 
@@ -43,27 +43,27 @@ void GamePlay::Stairs_Func() {
 void GamePlay::UserComingIn() {
   start_sequence(UserComingIn_Co());
   ControlsActive(false);
-  set_active(Door_1_Level7, false);
-  set_active(Door_2_Level7, false);
-  set_active(UserComingIn_CutScene, true);
-  set_active(Arrow1_Level7, false);
-  set_active(Arrow2_Level7, false);
-  set_active(Arrow3_Level7, false);
-  set_material(Level7_MonitorScreen1, Fortnite_Mat);
-  set_material(Level7_MonitorScreen2, GTA_Mat);
-  set_material(Level7_MonitorScreen3, Fortnite_Mat);
+  set_active(story.Door_1_Level7, false);
+  set_active(story.Door_2_Level7, false);
+  set_active(story.UserComingIn_CutScene, true);
+  set_active(story.Arrow1_Level7, false);
+  set_active(story.Arrow2_Level7, false);
+  set_active(story.Arrow3_Level7, false);
+  set_material(story.Level7_MonitorScreen1, story.Fortnite_Mat);
+  set_material(story.Level7_MonitorScreen2, story.GTA_Mat);
+  set_material(story.Level7_MonitorScreen3, story.Fortnite_Mat);
 }
 
 engine::TimedSequence GamePlay::UserComingIn_Co() {
   co_await Seconds(3);
   LevelCompleteAction();
   co_await Seconds(2);
-  set_active(UserComingIn_CutScene, false);
+  set_active(story.UserComingIn_CutScene, false);
 }
 
 void GamePlay::Start_Mini_Game() {
   ControlsActive(false);
-  set_active(SittingOnPC_CutScene, true);
+  set_active(story.SittingOnPC_CutScene, true);
   start_sequence(Start_Mini_Game_Co());
 }
 
@@ -73,19 +73,19 @@ engine::TimedSequence GamePlay::Start_Mini_Game_Co() {
   set_active(MiniMap_UI, false);
   set_active(TouchControlPanel, false);
   set_active(Hint_UI, false);
-  set_active(SittingOnPC_CutScene, false);
-  set_active(MiniGameStart, true);
+  set_active(story.SittingOnPC_CutScene, false);
+  set_active(story.MiniGameStart, true);
 }
 
 void GamePlay::Purchased_Complete() {
-  set_active(MiniGameStart, false);
+  set_active(story.MiniGameStart, false);
   HorseComingWithBoxes_Func();
 }
 
 void GamePlay::HorseComingWithBoxes_Func() {
-  set_active(Old_House, false);
-  set_active(New_House, true);
-  set_active(HorseComingWithBoxes, true);
+  set_active(story.Old_House, false);
+  set_active(story.New_House, true);
+  set_active(story.HorseComingWithBoxes, true);
   start_sequence(HorseComingWithBoxes_Co());
 }
 
@@ -94,14 +94,14 @@ engine::TimedSequence GamePlay::HorseComingWithBoxes_Co() {
   co_await Seconds(3);
   LevelCompleteAction();
   co_await Seconds(2);
-  set_active(HorseComingWithBoxes, false);
+  set_active(story.HorseComingWithBoxes, false);
 }
 
 void GamePlay::Keys_Handler(int Key_Number) {
   if (Key_Number < 0 || Key_Number > 2) return;
-  if (static_cast<std::size_t>(Key_Number) >= KeyImages.size()) return;
-  auto* shown = component_of<engine::Image>(KeyDisplayImage);
-  auto* key = component_of<engine::Image>(KeyImages[static_cast<std::size_t>(Key_Number)]);
+  if (static_cast<std::size_t>(Key_Number) >= story.KeyImages.size()) return;
+  auto* shown = component_of<engine::Image>(story.KeyDisplayImage);
+  auto* key = component_of<engine::Image>(story.KeyImages[static_cast<std::size_t>(Key_Number)]);
   if (!shown || !key) return;
   shown->sprite = key->sprite;
   shown->color = engine::Color{1, 1, 1, 1};
@@ -115,12 +115,12 @@ void GamePlay::Key3Setup() {
 }
 
 void GamePlay::LevelComplete_CutScene() {
-  set_active(LevelCompleteCutScene, true);
+  set_active(story.LevelCompleteCutScene, true);
   set_active(PauseButton, false);
   set_active(LevelNumber, false);
   set_active(TimerUI, false);
   set_active(Timer, false);
-  set_active(StandardCamera, false);
+  set_active(story.StandardCamera, false);
   start_sequence(LevelComplete_CutScene_Co());
 }
 

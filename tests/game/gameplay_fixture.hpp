@@ -89,12 +89,12 @@ inline void build_fixture(engine::Engine& e) {
   };
   make_list(gp->Levels_Container, "Levels_Container", 15);
   for (auto& c : gp->Levels_Container) c->set_active(false);
-  make_list(gp->All_Lights_Level3, "All_Lights_Level3", 3);
-  for (auto& l : gp->All_Lights_Level3) l->set_active(false);
-  make_list(gp->KeyImages, "KeyImages", 3);
+  make_list(gp->story.All_Lights_Level3, "All_Lights_Level3", 3);
+  for (auto& l : gp->story.All_Lights_Level3) l->set_active(false);
+  make_list(gp->story.KeyImages, "KeyImages", 3);
   const char* key_colours[] = {"KeyRed", "KeyGreen", "KeyBlue"};
   for (int i = 0; i < 3; ++i) {
-    auto* image = gp->KeyImages[static_cast<std::size_t>(i)]->add_component<engine::Image>();
+    auto* image = gp->story.KeyImages[static_cast<std::size_t>(i)]->add_component<engine::Image>();
     image->sprite = std::make_shared<engine::Sprite>();
     image->sprite->name = key_colours[i];
   }
@@ -133,10 +133,10 @@ inline void build_fixture(engine::Engine& e) {
   gp->LastCheckPointPosition->transform().set_position({7.0f, 0.0f, -3.0f});
 
   gp->CrossHair->add_component<engine::Image>();
-  gp->KeyDisplayImage->add_component<engine::Image>()->color = {1, 1, 1, 0.3f};
-  for (auto* r :
-       {&gp->Level7_MonitorScreen1, &gp->Level7_MonitorScreen2, &gp->Level7_MonitorScreen3,
-        &gp->Bulb1_Level3, &gp->Bulb2_Level3, &gp->Bulb3_Level3})
+  gp->story.KeyDisplayImage->add_component<engine::Image>()->color = {1, 1, 1, 0.3f};
+  for (auto* r : {&gp->story.Level7_MonitorScreen1, &gp->story.Level7_MonitorScreen2,
+                  &gp->story.Level7_MonitorScreen3, &gp->story.Bulb1_Level3,
+                  &gp->story.Bulb2_Level3, &gp->story.Bulb3_Level3})
     (*r)->add_component<engine::MeshRenderer>();
   gp->Hint_UI->add_component<engine::Animation>()->set_enabled(false);
   gp->rewardButton->add_component<engine::Button>();
@@ -145,19 +145,19 @@ inline void build_fixture(engine::Engine& e) {
   gp->audio.BottleSprayUp.get()->loop = true;
   gp->FadeCanvasGroup->object().add_component<engine::Image>();
 
-  for (auto* off : {&gp->Dreaming_CutScene,
-                    &gp->WakingUp_CutScene,
-                    &gp->SkipCutSceneButton1,
-                    &gp->SkipCutSceneButton2,
-                    &gp->ComingBackFromHome_CutScene,
-                    &gp->FireAI_CutScene,
-                    &gp->New_House,
-                    &gp->All_Lights_CutScene,
-                    &gp->SittingOnPC_CutScene,
-                    &gp->MiniGameStart,
-                    &gp->HorseComingWithBoxes,
-                    &gp->UserComingIn_CutScene,
-                    &gp->LevelCompleteCutScene,
+  for (auto* off : {&gp->story.Dreaming_CutScene,
+                    &gp->story.WakingUp_CutScene,
+                    &gp->story.SkipCutSceneButton1,
+                    &gp->story.SkipCutSceneButton2,
+                    &gp->story.ComingBackFromHome_CutScene,
+                    &gp->story.FireAI_CutScene,
+                    &gp->story.New_House,
+                    &gp->story.All_Lights_CutScene,
+                    &gp->story.SittingOnPC_CutScene,
+                    &gp->story.MiniGameStart,
+                    &gp->story.HorseComingWithBoxes,
+                    &gp->story.UserComingIn_CutScene,
+                    &gp->story.LevelCompleteCutScene,
                     &gp->AttackButtonLevel5,
                     &gp->LevelComplete,
                     &gp->GameOver,

@@ -266,7 +266,7 @@ TEST_F(Waypoints, EachTagDoesWhatItsRowSays) {
     engine::SceneObject& m = marker(c.tag);
     walk_into(m);
     EXPECT_EQ(completions() - before, c.completes ? 1 : 0);
-    EXPECT_EQ(active(gp().SittingOnPC_CutScene), c.mini_game);
+    EXPECT_EQ(active(gp().story.SittingOnPC_CutScene), c.mini_game);
     EXPECT_EQ(m.active_self(), !(c.completes || c.mini_game)) << "a used marker is switched off";
     // Leaving and entering again: a used marker is gone.
     gp().allCar[0]->transform().set_position({0, 0, -50});

@@ -65,27 +65,27 @@ TEST_F(GameplayStart, LevelZeroOpeningRunsOnTheClock) {
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), cafe_test::story_tasks()[0]);
   EXPECT_FALSE(active(gp().AttackButton));
   EXPECT_TRUE(controls_hidden());
-  EXPECT_TRUE(active(gp().Dreaming_CutScene));
-  EXPECT_TRUE(active(gp().New_House));
-  EXPECT_FALSE(active(gp().Old_House));
+  EXPECT_TRUE(active(gp().story.Dreaming_CutScene));
+  EXPECT_TRUE(active(gp().story.New_House));
+  EXPECT_FALSE(active(gp().story.Old_House));
 
   // The opening started at 0.1 s: skip buttons 5 s in, waking up 27 s in, controls 34 s in.
   run_until(5.05);
-  EXPECT_FALSE(active(gp().SkipCutSceneButton1));
+  EXPECT_FALSE(active(gp().story.SkipCutSceneButton1));
   run_until(5.12);
-  EXPECT_TRUE(active(gp().SkipCutSceneButton1));
-  EXPECT_TRUE(active(gp().SkipCutSceneButton2));
+  EXPECT_TRUE(active(gp().story.SkipCutSceneButton1));
+  EXPECT_TRUE(active(gp().story.SkipCutSceneButton2));
   run_until(27.05);
-  EXPECT_FALSE(active(gp().WakingUp_CutScene));
+  EXPECT_FALSE(active(gp().story.WakingUp_CutScene));
   run_until(27.12);
-  EXPECT_FALSE(active(gp().Dreaming_CutScene));
-  EXPECT_TRUE(active(gp().WakingUp_CutScene));
+  EXPECT_FALSE(active(gp().story.Dreaming_CutScene));
+  EXPECT_TRUE(active(gp().story.WakingUp_CutScene));
   run_until(34.05);
   EXPECT_TRUE(controls_hidden());
   run_until(34.12);
-  EXPECT_FALSE(active(gp().WakingUp_CutScene));
-  EXPECT_TRUE(active(gp().Old_House));
-  EXPECT_FALSE(active(gp().New_House));
+  EXPECT_FALSE(active(gp().story.WakingUp_CutScene));
+  EXPECT_TRUE(active(gp().story.Old_House));
+  EXPECT_FALSE(active(gp().story.New_House));
   EXPECT_TRUE(controls_shown());
   EXPECT_TRUE(active(gp().MiniMap_UI)) << "level index 0 shows the minimap";
 }
@@ -95,17 +95,18 @@ TEST_F(GameplayStart, SkipAtAnyPointHandsBackTheControlsAndEndsTheOpening) {
     SCOPED_TRACE(skip_at);
     start_level(0);
     run_until(skip_at);
-    const bool dreaming = active(gp().Dreaming_CutScene), waking = active(gp().WakingUp_CutScene);
+    const bool dreaming = active(gp().story.Dreaming_CutScene),
+               waking = active(gp().story.WakingUp_CutScene);
     gp().Stop_Dreaming_CutScene_Co();
     EXPECT_TRUE(controls_shown());
-    EXPECT_EQ(active(gp().Dreaming_CutScene), dreaming)
+    EXPECT_EQ(active(gp().story.Dreaming_CutScene), dreaming)
         << "the skip switches no cutscene off itself";
-    EXPECT_EQ(active(gp().WakingUp_CutScene), waking);
-    const bool old_house = active(gp().Old_House);
+    EXPECT_EQ(active(gp().story.WakingUp_CutScene), waking);
+    const bool old_house = active(gp().story.Old_House);
     run_until(40.0);
-    EXPECT_EQ(active(gp().Old_House), old_house)
+    EXPECT_EQ(active(gp().story.Old_House), old_house)
         << "the stopped opening never reaches its last step";
-    EXPECT_EQ(active(gp().WakingUp_CutScene), waking);
+    EXPECT_EQ(active(gp().story.WakingUp_CutScene), waking);
   }
 }
 
@@ -120,14 +121,14 @@ TEST_F(GameplayStart, LevelNineShowsItsTaskAfterOneSecondAndHandsOverTheExtingui
   run_until(1.12);
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), cafe_test::story_tasks()[9]);
   EXPECT_EQ(gp().Coroutine_Handler, 10);
-  EXPECT_TRUE(active(gp().FireAI_CutScene));
+  EXPECT_TRUE(active(gp().story.FireAI_CutScene));
   EXPECT_TRUE(controls_hidden());
   EXPECT_TRUE(active(gp().UseButton));
   run_until(6.05);
-  EXPECT_TRUE(active(gp().FireAI_CutScene));
+  EXPECT_TRUE(active(gp().story.FireAI_CutScene));
   EXPECT_FALSE(carried(gp().Fire_Extinghser));
   run_until(6.12);
-  EXPECT_FALSE(active(gp().FireAI_CutScene));
+  EXPECT_FALSE(active(gp().story.FireAI_CutScene));
   EXPECT_TRUE(controls_shown());
   EXPECT_FALSE(active(gp().MiniMap_UI));
   EXPECT_TRUE(carried(gp().Fire_Extinghser));
@@ -176,8 +177,8 @@ TEST_P(LevelStartTable, PlacesThePlayerWritesTheTaskAndSelectsTheOpening) {
     EXPECT_TRUE(controls_shown()) << "no opening: controls at once";
   }
   if (row.index == 7 || row.index == 8 || row.index == 9) {
-    EXPECT_FALSE(active(gp().Door_1_Level7));
-    EXPECT_FALSE(active(gp().Door_2_Level7));
+    EXPECT_FALSE(active(gp().story.Door_1_Level7));
+    EXPECT_FALSE(active(gp().story.Door_2_Level7));
   }
 }
 
@@ -274,15 +275,16 @@ TEST_P(SetDressing, DressesTheCafeForTheStory) {
   GamePlay::Counter = 5;
   fpskit::CharacterDamage::DeadCounter_Level9 = 2;
   start_level(row.index);
-  EXPECT_EQ(active(gp().NewShop_Door1), row.shop_doors);
-  EXPECT_EQ(active(gp().NewShop_Door2), row.shop_doors);
-  const engine::ObjectRef screens[] = {gp().Level7_MonitorScreen1, gp().Level7_MonitorScreen2,
-                                       gp().Level7_MonitorScreen3};
+  EXPECT_EQ(active(gp().story.NewShop_Door1), row.shop_doors);
+  EXPECT_EQ(active(gp().story.NewShop_Door2), row.shop_doors);
+  const engine::ObjectRef screens[] = {gp().story.Level7_MonitorScreen1,
+                                       gp().story.Level7_MonitorScreen2,
+                                       gp().story.Level7_MonitorScreen3};
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(screens[i]->get_component<engine::MeshRenderer>()->material->name, row.monitors[i])
         << i;
-  EXPECT_EQ(active(gp().New_House), row.new_house);
-  EXPECT_EQ(active(gp().Old_House), !row.new_house);
+  EXPECT_EQ(active(gp().story.New_House), row.new_house);
+  EXPECT_EQ(active(gp().story.Old_House), !row.new_house);
   EXPECT_EQ(GamePlay::Counter.get(), 0);
   EXPECT_EQ(fpskit::CharacterDamage::DeadCounter_Level9.get(), 0);
 }

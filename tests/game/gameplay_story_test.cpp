@@ -31,18 +31,19 @@ TEST_F(GameplayStory, SwitchBoardLightsTheCafeAfterOneAndAHalfSeconds) {
   const auto since = mark();
   gp().Lighting_Setup();
   EXPECT_EQ(audio_ops("MainSwitchBoard", "play", since), 1);
-  EXPECT_TRUE(active(gp().All_Lights_CutScene));
+  EXPECT_TRUE(active(gp().story.All_Lights_CutScene));
   EXPECT_FALSE(active(gp().PauseButton));
   const double t = since_start();
   run_until(t + 1.45);
-  EXPECT_FALSE(active(gp().All_Lights_Level3[0]));
-  EXPECT_EQ(gp().Bulb1_Level3->get_component<engine::MeshRenderer>()->material, nullptr);
+  EXPECT_FALSE(active(gp().story.All_Lights_Level3[0]));
+  EXPECT_EQ(gp().story.Bulb1_Level3->get_component<engine::MeshRenderer>()->material, nullptr);
   run_until(t + 1.52);
-  for (auto* bulb : {&gp().Bulb1_Level3, &gp().Bulb2_Level3, &gp().Bulb3_Level3})
-    EXPECT_EQ((*bulb)->get_component<engine::MeshRenderer>()->material, gp().White_Mat_Level3);
-  for (auto& light : gp().All_Lights_Level3) EXPECT_TRUE(active(light));
+  for (auto* bulb : {&gp().story.Bulb1_Level3, &gp().story.Bulb2_Level3, &gp().story.Bulb3_Level3})
+    EXPECT_EQ((*bulb)->get_component<engine::MeshRenderer>()->material,
+              gp().story.White_Mat_Level3);
+  for (auto& light : gp().story.All_Lights_Level3) EXPECT_TRUE(active(light));
   EXPECT_NEAR(seconds_to_complete_screen(t), 3.5, 0.02);
-  EXPECT_TRUE(active(gp().All_Lights_CutScene)) << "the lights cutscene is left on";
+  EXPECT_TRUE(active(gp().story.All_Lights_CutScene)) << "the lights cutscene is left on";
 }
 
 TEST_F(GameplayStory, SwitchBoardIsSilentWithSoundOff) {
@@ -72,14 +73,14 @@ TEST_F(GameplayStory, TheFourthPropCompletesTheLevelAndAFifthDoesNot) {
 TEST_F(GameplayStory, MiniGameStartsThreeSecondsAfterSittingDownOnTheReducedHud) {
   play(5);
   gp().Start_Mini_Game();
-  EXPECT_TRUE(active(gp().SittingOnPC_CutScene));
+  EXPECT_TRUE(active(gp().story.SittingOnPC_CutScene));
   EXPECT_FALSE(active(gp().PauseButton));
   const double t = since_start();
   run_until(t + 2.95);
-  EXPECT_FALSE(active(gp().MiniGameStart));
+  EXPECT_FALSE(active(gp().story.MiniGameStart));
   run_until(t + 3.02);
-  EXPECT_TRUE(active(gp().MiniGameStart));
-  EXPECT_FALSE(active(gp().SittingOnPC_CutScene));
+  EXPECT_TRUE(active(gp().story.MiniGameStart));
+  EXPECT_FALSE(active(gp().story.SittingOnPC_CutScene));
   for (auto* on :
        {&gp().LevelNumber, &gp().PauseButton, &gp().Task_Levels_UI, &gp().CrossHair_Handler})
     EXPECT_TRUE(active(*on));
@@ -89,45 +90,46 @@ TEST_F(GameplayStory, MiniGameStartsThreeSecondsAfterSittingDownOnTheReducedHud)
 
 TEST_F(GameplayStory, PurchaseRefitsTheCafeAtOnceAndCompletesFiveSecondsLater) {
   play(5);
-  gp().MiniGameStart->set_active(true);
+  gp().story.MiniGameStart->set_active(true);
   gp().Purchased_Complete();
-  EXPECT_FALSE(active(gp().MiniGameStart));
-  EXPECT_FALSE(active(gp().Old_House));
-  EXPECT_TRUE(active(gp().New_House));
-  EXPECT_TRUE(active(gp().HorseComingWithBoxes));
+  EXPECT_FALSE(active(gp().story.MiniGameStart));
+  EXPECT_FALSE(active(gp().story.Old_House));
+  EXPECT_TRUE(active(gp().story.New_House));
+  EXPECT_TRUE(active(gp().story.HorseComingWithBoxes));
   EXPECT_FALSE(active(gp().PauseButton));
   EXPECT_NEAR(seconds_to_complete_screen(since_start()), 5.0, 0.02);
-  EXPECT_FALSE(active(gp().HorseComingWithBoxes)) << "the cart leaves as the screen opens";
+  EXPECT_FALSE(active(gp().story.HorseComingWithBoxes)) << "the cart leaves as the screen opens";
 }
 
 TEST_F(GameplayStory, CustomerWalksInWhenThePcStartsAndTheLevelCompletesAfterThreeSeconds) {
   play(6);
   gp().UserComingIn();
   EXPECT_FALSE(active(gp().PauseButton));
-  EXPECT_FALSE(active(gp().Door_1_Level7));
-  EXPECT_FALSE(active(gp().Door_2_Level7));
-  EXPECT_TRUE(active(gp().UserComingIn_CutScene));
-  for (auto* arrow : {&gp().Arrow1_Level7, &gp().Arrow2_Level7, &gp().Arrow3_Level7})
+  EXPECT_FALSE(active(gp().story.Door_1_Level7));
+  EXPECT_FALSE(active(gp().story.Door_2_Level7));
+  EXPECT_TRUE(active(gp().story.UserComingIn_CutScene));
+  for (auto* arrow :
+       {&gp().story.Arrow1_Level7, &gp().story.Arrow2_Level7, &gp().story.Arrow3_Level7})
     EXPECT_FALSE(active(*arrow));
-  EXPECT_EQ(gp().Level7_MonitorScreen1->get_component<engine::MeshRenderer>()->material,
-            gp().Fortnite_Mat);
-  EXPECT_EQ(gp().Level7_MonitorScreen2->get_component<engine::MeshRenderer>()->material,
-            gp().GTA_Mat);
-  EXPECT_EQ(gp().Level7_MonitorScreen3->get_component<engine::MeshRenderer>()->material,
-            gp().Fortnite_Mat);
+  EXPECT_EQ(gp().story.Level7_MonitorScreen1->get_component<engine::MeshRenderer>()->material,
+            gp().story.Fortnite_Mat);
+  EXPECT_EQ(gp().story.Level7_MonitorScreen2->get_component<engine::MeshRenderer>()->material,
+            gp().story.GTA_Mat);
+  EXPECT_EQ(gp().story.Level7_MonitorScreen3->get_component<engine::MeshRenderer>()->material,
+            gp().story.Fortnite_Mat);
   const double t = since_start();
   run_until(t + 2.95);
   EXPECT_FALSE(logged("How Much Time Level Complete"));
   run_until(t + 3.02);
   EXPECT_TRUE(logged("How Much Time Level Complete"));
-  EXPECT_TRUE(active(gp().UserComingIn_CutScene));
+  EXPECT_TRUE(active(gp().story.UserComingIn_CutScene));
   EXPECT_NEAR(seconds_to_complete_screen(t), 5.0, 0.02);
-  EXPECT_FALSE(active(gp().UserComingIn_CutScene));
+  EXPECT_FALSE(active(gp().story.UserComingIn_CutScene));
 }
 
 TEST_F(GameplayStory, KeyPictureShowsTheChosenKeyInFullColour) {
   play(2);
-  auto* shown = gp().KeyDisplayImage->get_component<engine::Image>();
+  auto* shown = gp().story.KeyDisplayImage->get_component<engine::Image>();
   gp().Keys_Handler(3);
   EXPECT_EQ(shown->sprite, nullptr);
   EXPECT_EQ(shown->color, (engine::Color{1, 1, 1, 0.3f}));
@@ -147,9 +149,9 @@ TEST_F(GameplayStory, KeyPictureShowsTheChosenKeyInFullColour) {
 TEST_F(GameplayStory, ClosingCutsceneHidesTheHudAtOnceAndCompletesThreeSecondsLater) {
   play(9);
   gp().LevelComplete_CutScene();
-  EXPECT_TRUE(active(gp().LevelCompleteCutScene));
-  for (auto* off :
-       {&gp().PauseButton, &gp().LevelNumber, &gp().TimerUI, &gp().Timer, &gp().StandardCamera})
+  EXPECT_TRUE(active(gp().story.LevelCompleteCutScene));
+  for (auto* off : {&gp().PauseButton, &gp().LevelNumber, &gp().TimerUI, &gp().Timer,
+                    &gp().story.StandardCamera})
     EXPECT_FALSE(active(*off));
   EXPECT_NEAR(seconds_to_complete_screen(since_start()), 5.0, 0.02);
 }

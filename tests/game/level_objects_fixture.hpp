@@ -33,13 +33,18 @@ class LevelObjectsTest : public cafe_test::EngineTest {
     return engine().create_object(name, parent);
   }
 
-  // An object for a GamePlay object field, named after the field.
-  engine::SceneObject& gp_object(engine::ObjectRef GamePlay::*field, const std::string& name,
+  // An object for a GamePlay object field (`gp().story.story.MiniGameStart`), named after the
+  // field.
+  engine::SceneObject& gp_object(engine::ObjectRef& field, const std::string& name,
                                  bool active = true) {
     engine::SceneObject& o = make(name);
     o.set_active(active);
-    gp().*field = o.handle();
+    field = o.handle();
     return o;
+  }
+  engine::SceneObject& gp_object(engine::ObjectRef GamePlay::*field, const std::string& name,
+                                 bool active = true) {
+    return gp_object(gp().*field, name, active);
   }
 
   // An audio source for a GamePlay sound field; returns its path for play_count.

@@ -163,10 +163,10 @@ TEST_F(InteractionTest, HeldUseOnTheSwitchBoardCallsTheLightsEveryFrame) {
 }
 
 TEST_F(InteractionTest, HeldUseOnStartCpuCallsTheCustomerEveryFrame) {
-  gp_object(&GamePlay::UserComingIn_CutScene, "UserComingIn_CutScene", false);
+  gp_object(gp().story.UserComingIn_CutScene, "UserComingIn_CutScene", false);
   box_ahead("CPU", "Start CPU");
   hold_for("Use", 3);
-  EXPECT_TRUE(gp().UserComingIn_CutScene->active_self());
+  EXPECT_TRUE(gp().story.UserComingIn_CutScene->active_self());
   seconds(3.1);
   EXPECT_EQ(completions(), 3) << "one customer event per held frame, each completing 3 s later";
 }
@@ -364,7 +364,7 @@ class PipeTest : public InteractionTest {
     weapon = bat.add_component<fpskit::HeldWeapon>();
     weapon->carried = true;
     cutscene =
-        &gp_object(&GamePlay::ComingBackFromHome_CutScene, "ComingBackFromHome_CutScene", false);
+        &gp_object(gp().story.ComingBackFromHome_CutScene, "ComingBackFromHome_CutScene", false);
   }
   engine::SceneObject *pipe, *cutscene;
   engine::Slider* slider;

@@ -55,8 +55,8 @@ TEST_F(LevelTableTest, TheCafeLevelPlaysTheFireRowItIsGiven) {
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), cafe_test::story_tasks()[2])
       << "the text is the task manager's task of the level";
   EXPECT_EQ(gp().Coroutine_Handler, 10);
-  EXPECT_TRUE(active(gp().FireAI_CutScene));
-  EXPECT_FALSE(active(gp().Door_1_Level7));
+  EXPECT_TRUE(active(gp().story.FireAI_CutScene));
+  EXPECT_FALSE(active(gp().story.Door_1_Level7));
   run_until(6.12);
   EXPECT_TRUE(carried(gp().Fire_Extinghser)) << "the fire briefing hands over the extinguisher";
   EXPECT_FALSE(active(gp().MiniMap_UI));
@@ -100,7 +100,7 @@ TEST_F(LevelTableTest, ALevelWithoutARowIsReportedAndLeftAsTheSceneBuiltIt) {
     gameplay_test::built_gameplay(e).levelTable->levels.resize(5);
   };
   start_level(6);
-  const bool new_house = active(gp().New_House);
+  const bool new_house = active(gp().story.New_House);
   const glm::vec3 rig_at = gp().allCar[0]->transform().position();
   run_until(1.0);
   EXPECT_TRUE(logged("the level table has no row for level index 6; the level is not set up"));
@@ -108,7 +108,7 @@ TEST_F(LevelTableTest, ALevelWithoutARowIsReportedAndLeftAsTheSceneBuiltIt) {
   EXPECT_EQ(gp().allCar[0]->transform().position(), rig_at) << "nobody is placed";
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), "");
   EXPECT_EQ(gp().Coroutine_Handler, 0);
-  EXPECT_EQ(active(gp().New_House), new_house) << "no dressing";
+  EXPECT_EQ(active(gp().story.New_House), new_house) << "no dressing";
   EXPECT_FALSE(gp().audio.OldGameplaySound->get_component<engine::AudioSource>()->isPlaying());
   EXPECT_FALSE(gp().audio.NewGameplaySound->get_component<engine::AudioSource>()->isPlaying());
   gp().ControlsActive(true);
@@ -133,7 +133,7 @@ TEST_F(LevelTableTest, AGameplaySceneWithoutATablePlaysTheStorysOwn) {
   run_until(0.5);
   EXPECT_TRUE(active(gp().Levels_Container[12]));
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), "") << "a level that starts itself";
-  EXPECT_TRUE(active(gp().New_House));
+  EXPECT_TRUE(active(gp().story.New_House));
 }
 
 class LevelTableFile : public ::testing::Test {
