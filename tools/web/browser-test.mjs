@@ -121,6 +121,15 @@ async function check(name, body) {
 
 let coldMs = 0, reloadMs = 0;
 await check('the page shows its first frame', async () => { coldMs = await open(); });
+await check('the page can be installed and its service worker keeps it', async () => {
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  if (installabilityErrors.length)
+    throw new Error(installabilityErrors.map((e) => e.errorId).join(', '));
+  if (!(await page.evaluate(() => crossOriginIsolated))) throw new Error('not cross-origin isolated');
+  await cdp.detach();
+});
 await check('the consent screen takes a touch on Accept and opens the lobby', async () => {
   await until('the consent screen', () => active('PrivacyPolicyPanel'));
   await touch({ op: 'MainMenuGame.OnAccept' });
