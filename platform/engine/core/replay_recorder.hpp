@@ -39,7 +39,7 @@ class ReplayRecorder {
     // Past this many bytes of records the recorder stops (with one log line) and a saved replay
     // ends there: at the usual few kilobytes a minute this is hours of play.
     std::size_t max_bytes = std::size_t{48} << 20;
-    std::uint32_t checkpoint_every = 600;  // frames between state digests (10 s at 60 a second)
+    std::uint32_t checkpoint_every = 1200;  // frames between state digests (20 s at 60 a second)
   };
   ReplayRecorder(nlohmann::json header, Limits limits);
 
