@@ -51,18 +51,11 @@ void BM_ReplayStory(benchmark::State& state) {
   double wall_seconds = 0;
   for (auto _ : state) {
     const auto started = std::chrono::steady_clock::now();
-    const engine::replay::File file = runner::replay_from_bytes(story.bytes, "the story");
-    runner::ReplayPlayer player(file);
     runner::Options base;
     base.echo_log = false;
-    runner::ReplayStart start = runner::prepare_replay(file, base, player);
-    {
-      runner::Session session(start.options);
-      player.begin(session);
-      while (player.step()) {
-      }
-      matched = matched && player.matched();
-    }
+    matched =
+        runner::play_replay(runner::replay_from_bytes(story.bytes, "the story"), base).matched &&
+        matched;
     wall_seconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   }

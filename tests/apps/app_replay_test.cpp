@@ -87,16 +87,11 @@ TEST_F(WindowReplayTest, PlayThroughSdlEventsPlaysBackHeadlessToTheSameDigest) {
   EXPECT_GE(controls, 2) << "the stick held and let go";
   EXPECT_GT(steps, 100) << "the uneven frame times";
 
-  runner::ReplayPlayer player(file);
   runner::Options base;
   base.echo_log = false;
-  runner::ReplayStart replay = runner::prepare_replay(file, base, player);
-  runner::Session headless(replay.options);
-  player.begin(headless);
-  while (player.step()) {
-  }
-  EXPECT_TRUE(player.matched()) << player.summary();
-  EXPECT_EQ(player.frames_played(), file.frames);
+  const runner::ReplayResult played = runner::play_replay(file, base);
+  EXPECT_TRUE(played.matched) << played.summary;
+  EXPECT_EQ(played.frames, file.frames);
 }
 
 }  // namespace

@@ -18,23 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct Played {
-  bool matched = false;
-  std::uint64_t frames = 0;
-  std::string divergence;
-};
-
-Played play(const std::string& bytes) {
-  const engine::replay::File file = runner::replay_from_bytes(bytes, "the replay");
-  runner::ReplayPlayer player(file);
+runner::ReplayResult play(const std::string& bytes) {
   runner::Options base;
   base.echo_log = false;
-  runner::ReplayStart start = runner::prepare_replay(file, base, player);
-  runner::Session session(start.options);
-  player.begin(session);
-  while (player.step()) {
-  }
-  return {player.matched(), player.frames_played(), player.divergence()};
+  return runner::play_replay(runner::replay_from_bytes(bytes, "the replay"), base);
 }
 
 std::string bytes_of(runner::Session& session) {
@@ -60,7 +47,7 @@ TEST(Replays, TheStorysAutoplayPlaysBackToTheSameTraceDigest) {
   EXPECT_EQ(file.header["recorded_by"], "cafe-sim");
   EXPECT_GT(file.frames, 10000u);
 
-  const Played again = play(bytes);
+  const runner::ReplayResult again = play(bytes);
   EXPECT_TRUE(again.matched) << again.divergence;
   EXPECT_EQ(again.frames, file.frames);
   EXPECT_EQ(again.divergence, "");
@@ -91,7 +78,7 @@ TEST(Replays, ARunThatLeavesItsRecordingStopsAtTheNextDigestNamingWhatDiffers) {
     const auto at = changed.find(c.from);
     ASSERT_NE(at, std::string::npos);
     changed.replace(at, c.from.size(), c.to);
-    const Played p = play(resealed(changed));
+    const runner::ReplayResult p = play(resealed(changed));
     EXPECT_FALSE(p.matched);
     EXPECT_EQ(p.divergence.rfind("frame 130 (scene \"MainMenu\"): the state differs from the "
                                  "recording in ",
@@ -123,7 +110,7 @@ TEST(Replays, SaveReplayWritesTheRunSoFarIntoTheDataFolderAndItPlaysBack) {
     EXPECT_EQ(file.parent_path().filename(), "replays");
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    const Played p = play(bytes);
+    const runner::ReplayResult p = play(bytes);
     EXPECT_TRUE(p.matched) << p.divergence;
     EXPECT_EQ(p.frames, 90u);
   }

@@ -436,22 +436,22 @@ std::string ReplayPlayer::summary() const {
   return out.str();
 }
 
+ReplayResult play_replay(const File& file, const Options& base) {
+  ReplayPlayer player(file);
+  ReplayStart start = prepare_replay(file, base, player);
+  Session session(start.options);
+  player.begin(session);
+  while (player.step()) {
+  }
+  return {player.matched(), player.frames_played(), player.divergence(), player.summary()};
+}
+
 int play_replay_file(const std::filesystem::path& path, const Options& base, std::ostream& out,
                      std::ostream& err) {
   try {
-    const File file = read_replay(path);
-    ReplayPlayer player(file);
-    ReplayStart start = prepare_replay(file, base, player);
-    int code = 1;
-    {
-      Session session(start.options);
-      player.begin(session);
-      while (player.step()) {
-      }
-      out << player.summary() << std::flush;
-      code = player.matched() ? 0 : 1;
-    }
-    return code;
+    const ReplayResult played = play_replay(read_replay(path), base);
+    out << played.summary << std::flush;
+    return played.matched ? 0 : 1;
   } catch (const ReplayRefused& e) {
     err << "cafe-sim: " << e.what() << "\n";
     return 2;

@@ -72,7 +72,8 @@ class ReplayPlayer final : public engine::ReplayAnswers {
   const std::string& divergence() const { return divergence_; }
   std::uint64_t frames_played() const { return frame_; }
   std::uint64_t frames_recorded() const { return file_.frames; }
-  // Played to the end with the recorded trace digest.
+  // Played to the end with the recorded trace digest. This, trace_digest() and summary() read the
+  // session's trace: ask them while the session lives.
   bool matched() const;
   std::uint64_t trace_digest() const;
   std::uint64_t recorded_trace_digest() const { return file_.trace_digest; }
@@ -106,6 +107,17 @@ class ReplayPlayer final : public engine::ReplayAnswers {
   std::map<std::uint64_t, std::function<void(const engine::replay::NetAnswer&)>> waiting_;
   std::size_t next_arrival_ = 0;  // of this frame's arrived answers
 };
+
+// What a replay played headless came to.
+struct ReplayResult {
+  bool matched = false;
+  std::uint64_t frames = 0;
+  std::string divergence;  // empty unless it stopped at a difference
+  std::string summary;     // ReplayPlayer::summary()
+};
+// Plays `file` headless to its end on a run made from `base` (its content folder above all), as
+// cafe-sim --replay does. Throws ReplayRefused (other content) and StartupError.
+ReplayResult play_replay(const engine::replay::File& file, const Options& base);
 
 // cafe-sim --replay FILE: plays the file headless and prints the summary. 0 when the run matched
 // the recording, 1 when it diverged or its digest differs, 2 when the file is refused.
