@@ -38,11 +38,21 @@ class GamePlay : public engine::Component {
   // What every level index sets up (content/scenes/Cafe/level-table.json).
   engine::Handle<LevelTable> levelTable;
 
-  // ---- HUD ----
-  ObjectRef LevelNumber, LevelNumberUI, PauseButton, TouchControlPanel, Task_Levels_UI,
-      CrossHair_Handler, MiniMap_UI;
-  // ---- level buttons ----
-  ObjectRef AttackButton, AttackButtonLevel5, UseButton, CrossHair;
+  // ---- HUD: what the player sees over the level, its buttons, hints, fade and panels ----
+  struct Hud {
+    ObjectRef LevelNumber, LevelNumberUI, PauseButton, TouchControlPanel, Task_Levels_UI,
+        CrossHair_Handler, MiniMap_UI;
+    // level buttons
+    ObjectRef AttackButton, AttackButtonLevel5, UseButton, CrossHair;
+    // hints
+    ObjectRef Hint_UI, HintTextDisplay;
+    // fade
+    engine::Handle<engine::CanvasGroup> FadeCanvasGroup;
+    bool FadeCheck = false;
+    // loading and pause panels
+    ObjectRef LoadingScreenPanel, PausePanel, LoadingImage, LoadingAdImage, ControlsCanvas;
+  };
+  Hud hud;
   // ---- held items (each carries the kit's HeldWeapon) ----
   ObjectRef Bat_FPS, Mop_FPS, Chairs_FPS, Nothing_FPS, Fire_Extinghser, Smoke_Fire_Extinghser;
   // ---- story: openings, set dressing and story events ----
@@ -87,13 +97,7 @@ class GamePlay : public engine::Component {
   bool isGameOver = false;
   bool isComplete = false;
   // ---- navigation ----
-  ObjectRef LoadingScreenPanel, PausePanel, LoadingImage, LoadingAdImage, ControlsCanvas;
   bool isInternetAvailable = false;
-  // ---- hints ----
-  ObjectRef Hint_UI, HintTextDisplay;
-  // ---- fade ----
-  engine::Handle<engine::CanvasGroup> FadeCanvasGroup;
-  bool FadeCheck = false;
   // ---- audio ----
   struct Audio {
     AudioRef ButtonHitSound, GamePlaySound, LevelCompleteSound, GameOverFailed, BottleSprayUp,

@@ -24,15 +24,15 @@ bool all_gone(std::initializer_list<const engine::ObjectRef*> objects) {
 
 void GamePlay::on_frame() {
   // 1. The start fade: 2 s of game time, so it halts with the time scale.
-  if (FadeCheck) {
-    if (auto* cover = FadeCanvasGroup.get()) {
+  if (hud.FadeCheck) {
+    if (auto* cover = hud.FadeCanvasGroup.get()) {
       cover->alpha -= engine::Time::delta_time() * 0.5f;
       if (cover->alpha <= 0.0f) {
         if (auto* image = cover->object().get_component<engine::Image>()) image->set_enabled(false);
-        FadeCheck = false;
+        hud.FadeCheck = false;
       }
     } else {
-      FadeCheck = false;
+      hud.FadeCheck = false;
     }
   }
   const LevelTable::Level* level = level_setup();
@@ -87,11 +87,11 @@ void GamePlay::SettingTimeScale(float timescale) {
 }
 
 void GamePlay::ControlsDeactivate() {
-  set_active(ControlsCanvas, false);
+  set_active(hud.ControlsCanvas, false);
   start_sequence([](ObjectRef canvas) -> engine::TimedSequence {
     co_await engine::RealSeconds(1);
     set_active(canvas, true);
-  }(ControlsCanvas));
+  }(hud.ControlsCanvas));
 }
 
 void GamePlay::BackToGameplay() {

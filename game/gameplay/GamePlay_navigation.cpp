@@ -36,8 +36,8 @@ void GamePlay::NextButtonMain() {
 
 engine::TimedSequence GamePlay::NextButtonClicked() {
   engine::Time::set_time_scale(1.0f);
-  set_active(LoadingScreenPanel, true);
-  set_active(PausePanel, false);
+  set_active(hud.LoadingScreenPanel, true);
+  set_active(hud.PausePanel, false);
   set_active(LevelComplete, false);
   co_await Seconds(2);
   NextLevel();
@@ -77,11 +77,11 @@ void GamePlay::MainMenuLastLevelFunc() {
 void GamePlay::MainMenuButtonHit() {
   if (setting_on(key::kSound)) engine::play(audio.ButtonHitSound);
   isInternetAvailable = engine::Application::online();
-  set_active(LoadingImage, !isInternetAvailable);
-  set_active(LoadingAdImage, isInternetAvailable);
+  set_active(hud.LoadingImage, !isInternetAvailable);
+  set_active(hud.LoadingAdImage, isInternetAvailable);
   engine::Time::set_time_scale(1.0f);
-  set_active(LoadingScreenPanel, true);
-  set_active(PausePanel, false);
+  set_active(hud.LoadingScreenPanel, true);
+  set_active(hud.PausePanel, false);
   set_active(LevelComplete, false);
   start_sequence(MainMenu());
 }

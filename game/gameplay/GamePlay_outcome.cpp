@@ -93,7 +93,7 @@ void GamePlay::LevelFailedAction() {
 
 engine::TimedSequence GamePlay::TimeDelay() {
   ControlsActive(false);
-  if (auto* cover = FadeCanvasGroup.get()) cover->object().set_active(false);
+  if (auto* cover = hud.FadeCanvasGroup.get()) cover->object().set_active(false);
   co_await Seconds(2);
   if (isGameOver) {
     engine::Log::info("Level Failed Called From Gameplay Script");
@@ -242,7 +242,7 @@ engine::TimedSequence GamePlay::RewardAdDelay() {
   // revive gave three lives.
   if (auto* player = component_of<fpskit::FirstPersonPlayer>(CurrentController)) player->Revive();
   ControlsActive(true);
-  set_active(PauseButton, true);
+  set_active(hud.PauseButton, true);
   set_active(GameOver, false);
   engine::Time::set_time_scale(1.0f);
   engine::Log::info("Watch Ads Function called");
@@ -279,7 +279,7 @@ void GamePlay::WatchAdForHealth() {
 
 void GamePlay::GiveFullHealth() {
   CheckAllSoundsWorking();
-  set_active(HintTextDisplay, true);
+  set_active(hud.HintTextDisplay, true);
   set_active(DoYouReallyWannaWatchAd, false);
 }
 

@@ -70,11 +70,11 @@ void GamePlay::on_first_frame() {
 }
 
 void GamePlay::FadeSetup() {
-  if (auto* cover = FadeCanvasGroup.get()) {
+  if (auto* cover = hud.FadeCanvasGroup.get()) {
     if (auto* image = cover->object().get_component<engine::Image>()) image->set_enabled(true);
     cover->alpha = 1.0f;
   }
-  FadeCheck = true;
+  hud.FadeCheck = true;
 }
 
 void GamePlay::LevelSelection() {
@@ -133,11 +133,11 @@ engine::TimedSequence GamePlay::CarPositionAssignDelay() {
     walker->set_spawn_point(marker->transform().position(), marker->transform().rotation());
 
   // The level's buttons and held item at once; its task, doors and opening after its delay.
-  switch_to(AttackButton, level->attackButton);
-  switch_to(UseButton, level->useButton);
-  switch_to(AttackButtonLevel5, level->cleaningButton);
+  switch_to(hud.AttackButton, level->attackButton);
+  switch_to(hud.UseButton, level->useButton);
+  switch_to(hud.AttackButtonLevel5, level->cleaningButton);
   if (level->crossHair != LevelTable::Switch::Keep)
-    if (auto* image = component_of<engine::Image>(CrossHair))
+    if (auto* image = component_of<engine::Image>(hud.CrossHair))
       image->set_enabled(level->crossHair == LevelTable::Switch::On);
   if (level->useReach > 0.0f)
     if (auto* player = CurrentController->get_component_in_children<fpskit::FirstPersonPlayer>())
@@ -227,22 +227,22 @@ void GamePlay::Stop_Dreaming_CutScene_Co() {
 
 void GamePlay::ControlsActive(bool Needed) {
   if (Needed) {
-    set_active(LevelNumber, true);
-    set_active(LevelNumberUI, true);
-    set_active(PauseButton, true);
-    set_active(TouchControlPanel, true);
-    set_active(Task_Levels_UI, true);
-    set_active(CrossHair_Handler, true);
+    set_active(hud.LevelNumber, true);
+    set_active(hud.LevelNumberUI, true);
+    set_active(hud.PauseButton, true);
+    set_active(hud.TouchControlPanel, true);
+    set_active(hud.Task_Levels_UI, true);
+    set_active(hud.CrossHair_Handler, true);
     const LevelTable::Level* level = level_setup();
-    set_active(MiniMap_UI, !level || level->minimap);
+    set_active(hud.MiniMap_UI, !level || level->minimap);
   } else {
-    set_active(LevelNumber, false);
-    set_active(PauseButton, false);
-    set_active(TouchControlPanel, false);
-    set_active(LevelNumberUI, false);
-    set_active(Task_Levels_UI, false);
-    set_active(CrossHair_Handler, false);
-    set_active(MiniMap_UI, false);
+    set_active(hud.LevelNumber, false);
+    set_active(hud.PauseButton, false);
+    set_active(hud.TouchControlPanel, false);
+    set_active(hud.LevelNumberUI, false);
+    set_active(hud.Task_Levels_UI, false);
+    set_active(hud.CrossHair_Handler, false);
+    set_active(hud.MiniMap_UI, false);
   }
 }
 

@@ -70,9 +70,9 @@ void GamePlay::Start_Mini_Game() {
 engine::TimedSequence GamePlay::Start_Mini_Game_Co() {
   co_await Seconds(3);
   ControlsActive(true);
-  set_active(MiniMap_UI, false);
-  set_active(TouchControlPanel, false);
-  set_active(Hint_UI, false);
+  set_active(hud.MiniMap_UI, false);
+  set_active(hud.TouchControlPanel, false);
+  set_active(hud.Hint_UI, false);
   set_active(story.SittingOnPC_CutScene, false);
   set_active(story.MiniGameStart, true);
 }
@@ -116,8 +116,8 @@ void GamePlay::Key3Setup() {
 
 void GamePlay::LevelComplete_CutScene() {
   set_active(story.LevelCompleteCutScene, true);
-  set_active(PauseButton, false);
-  set_active(LevelNumber, false);
+  set_active(hud.PauseButton, false);
+  set_active(hud.LevelNumber, false);
   set_active(TimerUI, false);
   set_active(Timer, false);
   set_active(story.StandardCamera, false);

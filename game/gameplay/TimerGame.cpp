@@ -17,9 +17,9 @@ namespace {
 // screen has taken the controls away (the controls show the pause button exactly then).
 bool player_in_control() {
   GamePlay* gameplay = GamePlay::Instance.get().get();
-  if (!gameplay || !gameplay->PauseButton) return true;
-  return engine::is_active(gameplay->PauseButton) &&
-         !engine::is_active(gameplay->LoadingScreenPanel);
+  if (!gameplay || !gameplay->hud.PauseButton) return true;
+  return engine::is_active(gameplay->hud.PauseButton) &&
+         !engine::is_active(gameplay->hud.LoadingScreenPanel);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ void TimerGame::on_frame() {
   if (currentTimeLeft <= 0.0f) {
     currentTimeLeft = 0.0f;
     if (GamePlay* gameplay = GamePlay::Instance.get().get())
-      if (auto* hint = engine::component_of<engine::Animation>(gameplay->Hint_UI))
+      if (auto* hint = engine::component_of<engine::Animation>(gameplay->hud.Hint_UI))
         hint->set_enabled(true);
     LevelFailedCheck = true;
   }

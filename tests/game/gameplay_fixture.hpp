@@ -132,18 +132,18 @@ inline void build_fixture(engine::Engine& e) {
   }
   gp->LastCheckPointPosition->transform().set_position({7.0f, 0.0f, -3.0f});
 
-  gp->CrossHair->add_component<engine::Image>();
+  gp->hud.CrossHair->add_component<engine::Image>();
   gp->story.KeyDisplayImage->add_component<engine::Image>()->color = {1, 1, 1, 0.3f};
   for (auto* r : {&gp->story.Level7_MonitorScreen1, &gp->story.Level7_MonitorScreen2,
                   &gp->story.Level7_MonitorScreen3, &gp->story.Bulb1_Level3,
                   &gp->story.Bulb2_Level3, &gp->story.Bulb3_Level3})
     (*r)->add_component<engine::MeshRenderer>();
-  gp->Hint_UI->add_component<engine::Animation>()->set_enabled(false);
+  gp->hud.Hint_UI->add_component<engine::Animation>()->set_enabled(false);
   gp->rewardButton->add_component<engine::Button>();
   gp->audio.OldGameplaySound->add_component<engine::AudioSource>()->loop = true;
   gp->audio.NewGameplaySound->add_component<engine::AudioSource>()->loop = true;
   gp->audio.BottleSprayUp.get()->loop = true;
-  gp->FadeCanvasGroup->object().add_component<engine::Image>();
+  gp->hud.FadeCanvasGroup->object().add_component<engine::Image>();
 
   for (auto* off : {&gp->story.Dreaming_CutScene,
                     &gp->story.WakingUp_CutScene,
@@ -158,7 +158,7 @@ inline void build_fixture(engine::Engine& e) {
                     &gp->story.HorseComingWithBoxes,
                     &gp->story.UserComingIn_CutScene,
                     &gp->story.LevelCompleteCutScene,
-                    &gp->AttackButtonLevel5,
+                    &gp->hud.AttackButtonLevel5,
                     &gp->LevelComplete,
                     &gp->GameOver,
                     &gp->TimerOverText,
@@ -169,10 +169,10 @@ inline void build_fixture(engine::Engine& e) {
                     &gp->LastLevelMainMenu,
                     &gp->RestartLastlevel,
                     &gp->WellDoneImage,
-                    &gp->LoadingScreenPanel,
-                    &gp->PausePanel,
-                    &gp->LoadingAdImage,
-                    &gp->HintTextDisplay})
+                    &gp->hud.LoadingScreenPanel,
+                    &gp->hud.PausePanel,
+                    &gp->hud.LoadingAdImage,
+                    &gp->hud.HintTextDisplay})
     (*off)->set_active(false);
   gp->Final_Coins = 100;
   gp->Lives = 3;

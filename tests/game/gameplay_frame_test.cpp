@@ -147,11 +147,11 @@ TEST_F(GameplayFrame, TimeScaleOperationsAndTheControlCanvasHiddenForOneRealSeco
   EXPECT_EQ(engine::Time::time_scale(), 0.25f);
   gp().TimeScale(true);
   gp().ControlsDeactivate();
-  EXPECT_FALSE(active(gp().ControlsCanvas));
+  EXPECT_FALSE(active(gp().hud.ControlsCanvas));
   frames(55);
-  EXPECT_FALSE(active(gp().ControlsCanvas));
+  EXPECT_FALSE(active(gp().hud.ControlsCanvas));
   frames(10);
-  EXPECT_TRUE(active(gp().ControlsCanvas)) << "a real-time wait runs while game time is frozen";
+  EXPECT_TRUE(active(gp().hud.ControlsCanvas)) << "a real-time wait runs while game time is frozen";
   engine::Listener::set_volume(0.0f);
   gp().BackToGameplay();
   EXPECT_EQ(engine::Listener::volume(), 1.0f);
@@ -183,7 +183,7 @@ TEST_F(TimedLevel, ClockShowsTheRemainingTimeAndStandsStillWhileFrozen) {
 
 TEST_F(TimedLevel, ExpiryStopsAtZeroStartsTheHintAnimationAndMarksTheTimeOut) {
   start_level(4);
-  auto* hint = gp().Hint_UI->get_component<engine::Animation>();
+  auto* hint = gp().hud.Hint_UI->get_component<engine::Animation>();
   run_until(59.5);
   EXPECT_FALSE(timer().LevelFailedCheck);
   EXPECT_FALSE(hint->enabled());
@@ -209,7 +209,7 @@ TEST_F(TimedLevel, TheClockWaitsWhileTheControlsAreAwayAndOnTheLoadingScreen) {
       {"a cutscene takes the controls", [](GamePlay& g) { g.ControlsActive(false); }, false},
       {"the controls are back", [](GamePlay& g) { g.ControlsActive(true); }, true},
       {"the loading screen over the level",
-       [](GamePlay& g) { engine::set_active(g.LoadingScreenPanel, true); }, false},
+       [](GamePlay& g) { engine::set_active(g.hud.LoadingScreenPanel, true); }, false},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);

@@ -45,9 +45,9 @@ TEST_P(NextLevel, FromLevelThreeSavesProgressAndPlaysLevelFourAfterTwoSeconds) {
   const auto since = mark();
   gp().NextButtonMain();
   EXPECT_EQ(engine::Time::time_scale(), 1.0f);
-  EXPECT_TRUE(active(gp().LoadingScreenPanel));
+  EXPECT_TRUE(active(gp().hud.LoadingScreenPanel));
   EXPECT_FALSE(active(gp().LevelComplete));
-  EXPECT_FALSE(active(gp().PausePanel));
+  EXPECT_FALSE(active(gp().hud.PausePanel));
   run_until(since_start() + 1.95);
   EXPECT_EQ(loads(since), 0);
   EXPECT_EQ(engine().prefs().get_int("SaveLevelValue"), 3) << "nothing saved before the load";
@@ -104,7 +104,7 @@ TEST_F(GameplayNavigation, RestartsFromPauseGameOverAndTheLastLevelWriteNothing)
   }
   // From the pause panel, while game time is frozen.
   start_level(5);
-  gp().PausePanel->set_active(true);
+  gp().hud.PausePanel->set_active(true);
   gp().TimeScale(true);
   const auto since = mark();
   gp().RestartForPausedAndLevelFailed();
@@ -127,7 +127,7 @@ TEST_F(GameplayNavigation, LastLevelMainMenuLoadsTheMenuAtOnceLeavingTheTimeScal
 TEST_F(GameplayNavigation, WayBackToTheMenuOnlineShowsTheAdPictureAndTakesFourSeconds) {
   start_level(2);
   run_until(0.2);
-  gp().PausePanel->set_active(true);
+  gp().hud.PausePanel->set_active(true);
   gp().TimeScale(true);
   const auto since = mark();
   gp().GameplayToMainMenu();
@@ -135,10 +135,10 @@ TEST_F(GameplayNavigation, WayBackToTheMenuOnlineShowsTheAdPictureAndTakesFourSe
             (std::vector<std::string>{"design Gameplay:MoveToMainMenuFromGameplay:1"}));
   EXPECT_EQ(audio_ops("ButtonHitSound", "play", since), 1);
   EXPECT_TRUE(gp().isInternetAvailable);
-  EXPECT_TRUE(active(gp().LoadingAdImage));
-  EXPECT_FALSE(active(gp().LoadingImage));
-  EXPECT_TRUE(active(gp().LoadingScreenPanel));
-  EXPECT_FALSE(active(gp().PausePanel));
+  EXPECT_TRUE(active(gp().hud.LoadingAdImage));
+  EXPECT_FALSE(active(gp().hud.LoadingImage));
+  EXPECT_TRUE(active(gp().hud.LoadingScreenPanel));
+  EXPECT_FALSE(active(gp().hud.PausePanel));
   EXPECT_EQ(engine::Time::time_scale(), 1.0f);
   const double t = since_start();
   run_until(t + 3.95);
@@ -157,8 +157,8 @@ TEST_F(GameplayNavigation, WayBackToTheMenuOfflineShowsThePlainPictureAndTakesTw
   EXPECT_TRUE(analytics(since).empty());
   EXPECT_EQ(audio_ops("ButtonHitSound", "play", since), 0) << "sound is off";
   EXPECT_FALSE(gp().isInternetAvailable);
-  EXPECT_TRUE(active(gp().LoadingImage));
-  EXPECT_FALSE(active(gp().LoadingAdImage));
+  EXPECT_TRUE(active(gp().hud.LoadingImage));
+  EXPECT_FALSE(active(gp().hud.LoadingAdImage));
   EXPECT_FALSE(active(gp().LevelComplete));
   const double t = since_start();
   run_until(t + 1.95);

@@ -54,8 +54,8 @@ TEST_F(GameplayOutcome, CompletionOpensTheCompleteScreenTwoSecondsLaterAndCredit
   const auto since = mark();
   gp().LevelCompleteAction();
   EXPECT_TRUE(logged("How Much Time Level Complete"));
-  EXPECT_FALSE(active(gp().PauseButton)) << "controls hide at once";
-  EXPECT_FALSE(active(gp().FadeCanvasGroup->object().handle()));
+  EXPECT_FALSE(active(gp().hud.PauseButton)) << "controls hide at once";
+  EXPECT_FALSE(active(gp().hud.FadeCanvasGroup->object().handle()));
   EXPECT_TRUE(gp().isLevel5Complete);
   EXPECT_TRUE(gp().isLevel10Needed);
   run_until(since_start() + 1.95);
@@ -264,7 +264,7 @@ TEST_F(GameplayOutcome, ReviveAfterTheTimeRanOutRestartsTheClockAt200Seconds) {
   TimerGame& timer = *TimerGame::Instance.get();
   ASSERT_TRUE(timer.LevelFailedCheck);
   EXPECT_EQ(timer.TimeValue->text, "00:00");
-  EXPECT_TRUE(gp().Hint_UI->get_component<engine::Animation>()->enabled());
+  EXPECT_TRUE(gp().hud.Hint_UI->get_component<engine::Animation>()->enabled());
   finish(&GamePlay::LevelFailedAction);
   ASSERT_TRUE(active(gp().GameOver));
   const auto since = mark();
@@ -276,12 +276,12 @@ TEST_F(GameplayOutcome, ReviveAfterTheTimeRanOutRestartsTheClockAt200Seconds) {
   EXPECT_FLOAT_EQ(timer.currentTimeLeft, 200.0f);
   EXPECT_FALSE(timer.LevelFailedCheck);
   EXPECT_EQ(gp().Lives, 3);
-  EXPECT_TRUE(active(gp().PauseButton));
-  EXPECT_TRUE(active(gp().TouchControlPanel));
+  EXPECT_TRUE(active(gp().hud.PauseButton));
+  EXPECT_TRUE(active(gp().hud.TouchControlPanel));
   EXPECT_TRUE(active(gp().TimerUI));
   EXPECT_TRUE(active(gp().LivesDisplay));
   EXPECT_EQ(engine::Time::time_scale(), 1.0f);
-  EXPECT_TRUE(gp().FadeCheck);
+  EXPECT_TRUE(gp().hud.FadeCheck);
   EXPECT_FALSE(engine::Listener::paused()) << "sound on again after the revive";
   EXPECT_TRUE(logged("Watch Ads Function called"));
   EXPECT_EQ(analytics(since),
@@ -387,7 +387,7 @@ TEST_F(GameplayOutcome, WithoutAVideoTheOffersShowTheNoAdNotice) {
   EXPECT_TRUE(active(gp().DoYouReallyWannaWatchAd));
   gp().GiveFullHealth();
   EXPECT_FALSE(active(gp().DoYouReallyWannaWatchAd));
-  EXPECT_TRUE(active(gp().HintTextDisplay));
+  EXPECT_TRUE(active(gp().hud.HintTextDisplay));
 }
 
 TEST_F(GameplayOutcome, RewardButtonLocksForTwoRealSeconds) {

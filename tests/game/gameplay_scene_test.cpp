@@ -117,10 +117,10 @@ TEST_P(ShippedLevelStart, StartsAsItsRowSays) {
   EXPECT_EQ(text_of("Level_Number_Text"), "Level Number: " + std::to_string(row.index + 1));
   if (*row.opening) {
     EXPECT_TRUE(active(row.opening));
-    EXPECT_FALSE(active(g.PauseButton));
+    EXPECT_FALSE(active(g.hud.PauseButton));
   } else {
-    EXPECT_TRUE(active(g.PauseButton));
-    EXPECT_TRUE(active(g.TouchControlPanel));
+    EXPECT_TRUE(active(g.hud.PauseButton));
+    EXPECT_TRUE(active(g.hud.TouchControlPanel));
   }
   EXPECT_EQ(analytics().front(),
             "progression start GamePlay Level " + std::to_string(row.index + 1));

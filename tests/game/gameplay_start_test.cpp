@@ -15,14 +15,16 @@ class GameplayStart : public GameplayTest {
  protected:
   bool controls_shown() {
     GamePlay& g = gp();
-    return active(g.LevelNumber) && active(g.LevelNumberUI) && active(g.PauseButton) &&
-           active(g.TouchControlPanel) && active(g.Task_Levels_UI) && active(g.CrossHair_Handler);
+    return active(g.hud.LevelNumber) && active(g.hud.LevelNumberUI) && active(g.hud.PauseButton) &&
+           active(g.hud.TouchControlPanel) && active(g.hud.Task_Levels_UI) &&
+           active(g.hud.CrossHair_Handler);
   }
   bool controls_hidden() {
     GamePlay& g = gp();
-    return !active(g.LevelNumber) && !active(g.LevelNumberUI) && !active(g.PauseButton) &&
-           !active(g.TouchControlPanel) && !active(g.Task_Levels_UI) &&
-           !active(g.CrossHair_Handler) && !active(g.MiniMap_UI);
+    return !active(g.hud.LevelNumber) && !active(g.hud.LevelNumberUI) &&
+           !active(g.hud.PauseButton) && !active(g.hud.TouchControlPanel) &&
+           !active(g.hud.Task_Levels_UI) && !active(g.hud.CrossHair_Handler) &&
+           !active(g.hud.MiniMap_UI);
   }
   glm::vec3 rig_position() { return gp().allCar[0]->transform().position(); }
 };
@@ -63,7 +65,7 @@ TEST_F(GameplayStart, LevelZeroOpeningRunsOnTheClock) {
   EXPECT_EQ(gp().CurrentController.get(), gp().allCar[0].get());
   EXPECT_EQ(text(tasks().Level_Number_Text), "Level Number: 1");
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), cafe_test::story_tasks()[0]);
-  EXPECT_FALSE(active(gp().AttackButton));
+  EXPECT_FALSE(active(gp().hud.AttackButton));
   EXPECT_TRUE(controls_hidden());
   EXPECT_TRUE(active(gp().story.Dreaming_CutScene));
   EXPECT_TRUE(active(gp().story.New_House));
@@ -87,7 +89,7 @@ TEST_F(GameplayStart, LevelZeroOpeningRunsOnTheClock) {
   EXPECT_TRUE(active(gp().story.Old_House));
   EXPECT_FALSE(active(gp().story.New_House));
   EXPECT_TRUE(controls_shown());
-  EXPECT_TRUE(active(gp().MiniMap_UI)) << "level index 0 shows the minimap";
+  EXPECT_TRUE(active(gp().hud.MiniMap_UI)) << "level index 0 shows the minimap";
 }
 
 TEST_F(GameplayStart, SkipAtAnyPointHandsBackTheControlsAndEndsTheOpening) {
@@ -123,14 +125,14 @@ TEST_F(GameplayStart, LevelNineShowsItsTaskAfterOneSecondAndHandsOverTheExtingui
   EXPECT_EQ(gp().Coroutine_Handler, 10);
   EXPECT_TRUE(active(gp().story.FireAI_CutScene));
   EXPECT_TRUE(controls_hidden());
-  EXPECT_TRUE(active(gp().UseButton));
+  EXPECT_TRUE(active(gp().hud.UseButton));
   run_until(6.05);
   EXPECT_TRUE(active(gp().story.FireAI_CutScene));
   EXPECT_FALSE(carried(gp().Fire_Extinghser));
   run_until(6.12);
   EXPECT_FALSE(active(gp().story.FireAI_CutScene));
   EXPECT_TRUE(controls_shown());
-  EXPECT_FALSE(active(gp().MiniMap_UI));
+  EXPECT_FALSE(active(gp().hud.MiniMap_UI));
   EXPECT_TRUE(carried(gp().Fire_Extinghser));
   for (auto* other : {&gp().Bat_FPS, &gp().Mop_FPS, &gp().Chairs_FPS, &gp().Nothing_FPS})
     EXPECT_FALSE(carried(*other));
@@ -142,10 +144,10 @@ TEST_F(GameplayStart, LevelFourStartsWithTheMopAndItsOwnButtons) {
   EXPECT_TRUE(carried(gp().Mop_FPS));
   for (auto* other : {&gp().Bat_FPS, &gp().Chairs_FPS, &gp().Nothing_FPS, &gp().Fire_Extinghser})
     EXPECT_FALSE(carried(*other));
-  EXPECT_FALSE(gp().CrossHair->get_component<engine::Image>()->enabled());
-  EXPECT_TRUE(active(gp().AttackButtonLevel5));
-  EXPECT_FALSE(active(gp().AttackButton));
-  EXPECT_FALSE(active(gp().UseButton));
+  EXPECT_FALSE(gp().hud.CrossHair->get_component<engine::Image>()->enabled());
+  EXPECT_TRUE(active(gp().hud.AttackButtonLevel5));
+  EXPECT_FALSE(active(gp().hud.AttackButton));
+  EXPECT_FALSE(active(gp().hud.UseButton));
   EXPECT_FLOAT_EQ(gp().allCar[0]->get_component<fpskit::FirstPersonPlayer>()->useReach, 3.0f);
   frames(1);
   EXPECT_EQ(gp().allCar[0]->get_component<fpskit::FirstPersonInput>()->weaponWheel, 0.0f)
@@ -171,8 +173,8 @@ TEST_P(LevelStartTable, PlacesThePlayerWritesTheTaskAndSelectsTheOpening) {
   EXPECT_EQ(text(tasks().Level_Number_Text), "Level Number: " + std::to_string(row.index + 1));
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), cafe_test::story_tasks()[row.index]);
   EXPECT_EQ(gp().Coroutine_Handler, row.selector);
-  EXPECT_EQ(active(gp().AttackButton), row.attack_button);
-  EXPECT_EQ(active(gp().UseButton), row.use_button);
+  EXPECT_EQ(active(gp().hud.AttackButton), row.attack_button);
+  EXPECT_EQ(active(gp().hud.UseButton), row.use_button);
   if (row.selector >= 2 && row.selector <= 9) {
     EXPECT_TRUE(controls_shown()) << "no opening: controls at once";
   }
@@ -207,7 +209,7 @@ TEST_F(GameplayStart, LevelTwelveSwitchesOnItsContainerAndNothingElse) {
   EXPECT_EQ(controls_shown(), controls) << "no opening touches the controls";
   EXPECT_EQ(gp().CurrentController.get(), gp().allCar[0].get());
   gp().ControlsActive(true);
-  EXPECT_TRUE(active(gp().MiniMap_UI));
+  EXPECT_TRUE(active(gp().hud.MiniMap_UI));
 }
 
 TEST_F(GameplayStart, AnIndexWithoutAContainerIsReportedAndTheStartStopsInOrder) {
@@ -239,7 +241,7 @@ TEST_F(GameplayStart, MinimapShowsWithTheControlsOnlyOutsideLevelsTwoToNine) {
     SCOPED_TRACE(index);
     start_level(index);
     gp().ControlsActive(true);
-    EXPECT_EQ(active(gp().MiniMap_UI), index <= 1 || index >= 10);
+    EXPECT_EQ(active(gp().hud.MiniMap_UI), index <= 1 || index >= 10);
     gp().ControlsActive(false);
     EXPECT_TRUE(controls_hidden());
   }
@@ -381,10 +383,10 @@ TEST_F(GameplayStart, MusicTrackByIndex) {
 
 TEST_F(GameplayStart, FadeCoverClearsInTwoSecondsOfGameTimeAndHaltsWhileFrozen) {
   start_level(3);
-  auto* cover = gp().FadeCanvasGroup.get();
+  auto* cover = gp().hud.FadeCanvasGroup.get();
   auto* image = cover->object().get_component<engine::Image>();
   EXPECT_TRUE(image->enabled());
-  EXPECT_TRUE(gp().FadeCheck);
+  EXPECT_TRUE(gp().hud.FadeCheck);
   run_until(1.0);
   EXPECT_NEAR(cover->alpha, 0.5f, 0.01f);
   gp().TimeScale(true);
@@ -393,7 +395,7 @@ TEST_F(GameplayStart, FadeCoverClearsInTwoSecondsOfGameTimeAndHaltsWhileFrozen) 
   gp().TimeScale(false);
   run_until(2.05);
   EXPECT_FALSE(image->enabled());
-  EXPECT_FALSE(gp().FadeCheck);
+  EXPECT_FALSE(gp().hud.FadeCheck);
 }
 
 TEST_F(GameplayStart, TaskManagerWritesTheLevelNumberTwoSecondsAfterItsFirstFrame) {

@@ -32,7 +32,7 @@ TEST_F(GameplayStory, SwitchBoardLightsTheCafeAfterOneAndAHalfSeconds) {
   gp().Lighting_Setup();
   EXPECT_EQ(audio_ops("MainSwitchBoard", "play", since), 1);
   EXPECT_TRUE(active(gp().story.All_Lights_CutScene));
-  EXPECT_FALSE(active(gp().PauseButton));
+  EXPECT_FALSE(active(gp().hud.PauseButton));
   const double t = since_start();
   run_until(t + 1.45);
   EXPECT_FALSE(active(gp().story.All_Lights_Level3[0]));
@@ -74,17 +74,17 @@ TEST_F(GameplayStory, MiniGameStartsThreeSecondsAfterSittingDownOnTheReducedHud)
   play(5);
   gp().Start_Mini_Game();
   EXPECT_TRUE(active(gp().story.SittingOnPC_CutScene));
-  EXPECT_FALSE(active(gp().PauseButton));
+  EXPECT_FALSE(active(gp().hud.PauseButton));
   const double t = since_start();
   run_until(t + 2.95);
   EXPECT_FALSE(active(gp().story.MiniGameStart));
   run_until(t + 3.02);
   EXPECT_TRUE(active(gp().story.MiniGameStart));
   EXPECT_FALSE(active(gp().story.SittingOnPC_CutScene));
-  for (auto* on :
-       {&gp().LevelNumber, &gp().PauseButton, &gp().Task_Levels_UI, &gp().CrossHair_Handler})
+  for (auto* on : {&gp().hud.LevelNumber, &gp().hud.PauseButton, &gp().hud.Task_Levels_UI,
+                   &gp().hud.CrossHair_Handler})
     EXPECT_TRUE(active(*on));
-  for (auto* off : {&gp().MiniMap_UI, &gp().TouchControlPanel, &gp().Hint_UI})
+  for (auto* off : {&gp().hud.MiniMap_UI, &gp().hud.TouchControlPanel, &gp().hud.Hint_UI})
     EXPECT_FALSE(active(*off));
 }
 
@@ -96,7 +96,7 @@ TEST_F(GameplayStory, PurchaseRefitsTheCafeAtOnceAndCompletesFiveSecondsLater) {
   EXPECT_FALSE(active(gp().story.Old_House));
   EXPECT_TRUE(active(gp().story.New_House));
   EXPECT_TRUE(active(gp().story.HorseComingWithBoxes));
-  EXPECT_FALSE(active(gp().PauseButton));
+  EXPECT_FALSE(active(gp().hud.PauseButton));
   EXPECT_NEAR(seconds_to_complete_screen(since_start()), 5.0, 0.02);
   EXPECT_FALSE(active(gp().story.HorseComingWithBoxes)) << "the cart leaves as the screen opens";
 }
@@ -104,7 +104,7 @@ TEST_F(GameplayStory, PurchaseRefitsTheCafeAtOnceAndCompletesFiveSecondsLater) {
 TEST_F(GameplayStory, CustomerWalksInWhenThePcStartsAndTheLevelCompletesAfterThreeSeconds) {
   play(6);
   gp().UserComingIn();
-  EXPECT_FALSE(active(gp().PauseButton));
+  EXPECT_FALSE(active(gp().hud.PauseButton));
   EXPECT_FALSE(active(gp().story.Door_1_Level7));
   EXPECT_FALSE(active(gp().story.Door_2_Level7));
   EXPECT_TRUE(active(gp().story.UserComingIn_CutScene));
@@ -150,7 +150,7 @@ TEST_F(GameplayStory, ClosingCutsceneHidesTheHudAtOnceAndCompletesThreeSecondsLa
   play(9);
   gp().LevelComplete_CutScene();
   EXPECT_TRUE(active(gp().story.LevelCompleteCutScene));
-  for (auto* off : {&gp().PauseButton, &gp().LevelNumber, &gp().TimerUI, &gp().Timer,
+  for (auto* off : {&gp().hud.PauseButton, &gp().hud.LevelNumber, &gp().TimerUI, &gp().Timer,
                     &gp().story.StandardCamera})
     EXPECT_FALSE(active(*off));
   EXPECT_NEAR(seconds_to_complete_screen(since_start()), 5.0, 0.02);

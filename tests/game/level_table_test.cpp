@@ -49,7 +49,7 @@ TEST_F(LevelTableTest, TheCafeLevelPlaysTheFireRowItIsGiven) {
   EXPECT_EQ(gp().allCar[0]->transform().position(), gameplay_test::spawn_position(2))
       << "the level's own start marker";
   EXPECT_TRUE(carried(gp().Bat_FPS));
-  EXPECT_TRUE(active(gp().UseButton));
+  EXPECT_TRUE(active(gp().hud.UseButton));
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), "") << "the row's task waits its second";
   run_until(1.12);
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), cafe_test::story_tasks()[2])
@@ -59,7 +59,7 @@ TEST_F(LevelTableTest, TheCafeLevelPlaysTheFireRowItIsGiven) {
   EXPECT_FALSE(active(gp().story.Door_1_Level7));
   run_until(6.12);
   EXPECT_TRUE(carried(gp().Fire_Extinghser)) << "the fire briefing hands over the extinguisher";
-  EXPECT_FALSE(active(gp().MiniMap_UI));
+  EXPECT_FALSE(active(gp().hud.MiniMap_UI));
   EXPECT_TRUE(active(gp().LastLevelMainMenu)) << "the row's last-level result screens";
   EXPECT_FALSE(active(gp().nextButtonGO));
 
@@ -112,7 +112,7 @@ TEST_F(LevelTableTest, ALevelWithoutARowIsReportedAndLeftAsTheSceneBuiltIt) {
   EXPECT_FALSE(gp().audio.OldGameplaySound->get_component<engine::AudioSource>()->isPlaying());
   EXPECT_FALSE(gp().audio.NewGameplaySound->get_component<engine::AudioSource>()->isPlaying());
   gp().ControlsActive(true);
-  EXPECT_TRUE(active(gp().MiniMap_UI)) << "without a row the minimap shows";
+  EXPECT_TRUE(active(gp().hud.MiniMap_UI)) << "without a row the minimap shows";
 }
 
 TEST_F(LevelTableTest, AGameplaySceneWithoutATablePlaysTheStorysOwn) {
@@ -122,8 +122,8 @@ TEST_F(LevelTableTest, AGameplaySceneWithoutATablePlaysTheStorysOwn) {
   EXPECT_EQ(gp().allCar[0]->transform().position(), gameplay_test::spawn_position(4));
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), "Clean the Cafe Garbage");
   EXPECT_TRUE(carried(gp().Mop_FPS));
-  EXPECT_TRUE(active(gp().AttackButtonLevel5));
-  EXPECT_FALSE(active(gp().UseButton));
+  EXPECT_TRUE(active(gp().hud.AttackButtonLevel5));
+  EXPECT_FALSE(active(gp().hud.UseButton));
   EXPECT_EQ(gp().Coroutine_Handler, 5);
   for (auto& piece : gp().Garbage_Level5) piece->set_active(false);
   frames(1);
