@@ -1,6 +1,7 @@
-// A person plays levels 3, 4 and 9 in the window with keys and mouse, steering only by what the
-// window draws: the goal marker found among the picture's pixels tells where to turn and walk,
-// the use prompt under the crosshair tells when the goal is in reach. No position, tag or
+// A person plays levels 3, 4 and 9 in the window with keys and mouse, and level 1 with a game
+// controller (SDL's virtual one), steering only by what the window draws: the goal marker found
+// among the picture's pixels tells where to turn and walk, the use prompt under the crosshair
+// tells when the goal is in reach. No position, tag or
 // object of the level is read to steer; the game's state is read only to see how it ended.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -78,7 +79,42 @@ class PlayByMarkerTest : public cafe_test::ShippedWindowTest {
     pump();
     window_->frame(kFrame);
   }
+  // With a game controller in hand (SDL's virtual one) the same hands hold its stick and
+  // buttons instead: W pushes the left stick ahead, E holds A, a drag tilts the right stick.
+  void take_the_controller() {
+    const int index = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    pad_ = SDL_JoystickOpen(index);
+    ASSERT_TRUE(pad_) << SDL_GetError();
+  }
+  void TearDown() override {
+    if (pad_) {
+      SDL_JoystickClose(pad_);
+      SDL_JoystickDetachVirtual(0);
+    }
+    ShippedWindowTest::TearDown();
+  }
+  // The stick's tilt that turns the view by `pixels` worth of mouse in the tenth of a second
+  // until the next look (a full tilt turns as 700 pixels a second would, past a fifth of dead
+  // travel).
+  static Sint16 tilt_for(int pixels) {
+    const float want = std::clamp(static_cast<float>(pixels) / 70.0f, -1.0f, 1.0f);
+    if (want == 0.0f) return 0;
+    const float tilt = (0.2f + 0.8f * std::abs(want)) * (want > 0 ? 1.0f : -1.0f);
+    return static_cast<Sint16>(tilt * 32767.0f);
+  }
   void key(SDL_Keycode code, bool down) {
+    if (pad_) {
+      if (code == SDLK_w)
+        SDL_JoystickSetVirtualAxis(pad_, SDL_CONTROLLER_AXIS_LEFTY, down ? -32767 : 0);
+      if (code == SDLK_e) SDL_JoystickSetVirtualButton(pad_, SDL_CONTROLLER_BUTTON_A, down);
+      if (down)
+        held_keys_.insert(code);
+      else
+        held_keys_.erase(code);
+      return;
+    }
     if (down == (held_keys_.count(code) > 0)) return;
     if (down)
       held_keys_.insert(code);
@@ -87,6 +123,7 @@ class PlayByMarkerTest : public cafe_test::ShippedWindowTest {
     cafe_test::push_key(code, down);
   }
   void mouse_button(Uint8 button, bool down) {
+    if (pad_) return;  // the controller's look needs no button held
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.button = button;
@@ -99,6 +136,11 @@ class PlayByMarkerTest : public cafe_test::ShippedWindowTest {
   }
   // The mouse moved with its right button held: the view turns.
   void drag(int dx, int dy) {
+    if (pad_) {
+      SDL_JoystickSetVirtualAxis(pad_, SDL_CONTROLLER_AXIS_RIGHTX, tilt_for(dx));
+      SDL_JoystickSetVirtualAxis(pad_, SDL_CONTROLLER_AXIS_RIGHTY, tilt_for(dy));
+      return;
+    }
     if (dx == 0 && dy == 0) return;
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
@@ -199,9 +241,25 @@ class PlayByMarkerTest : public cafe_test::ShippedWindowTest {
     return false;
   }
 
+  // Plays each level of `levels` ({index, act, seconds}) to its complete screen.
+  template <class Levels>
+  void play_levels(const Levels& levels) {
+    for (const auto& level : levels) {
+      SCOPED_TRACE("level " + std::to_string(level.index + 1));
+      start_level(level.index);
+      if (HasFatalFailure()) return;
+      std::string story;
+      EXPECT_TRUE(play_to_the_end(level.seconds, level.act, story))
+          << "the complete screen did not show after " << level.seconds
+          << " s of following the marker; " << story;
+      EXPECT_FALSE(shown("GameOver")) << "the player lost on the way";
+    }
+  }
+
   static constexpr double kFrame = 1.0 / 60.0;
   cafe_app::Frontend* window_ = nullptr;
   std::set<SDL_Keycode> held_keys_;
+  SDL_Joystick* pad_ = nullptr;
 };
 
 TEST_F(PlayByMarkerTest, LevelsThreeFourAndNineArePlayedByFollowingTheMarker) {
@@ -235,16 +293,29 @@ TEST_F(PlayByMarkerTest, LevelsThreeFourAndNineArePlayedByFollowingTheMarker) {
     std::function<void(bool)> act;
     double seconds;
   } levels[] = {{2, tap_use, 90.0}, {3, tap_use, 150.0}, {8, swing, 90.0}};
-  for (const auto& level : levels) {
-    SCOPED_TRACE("level " + std::to_string(level.index + 1));
-    start_level(level.index);
-    if (HasFatalFailure()) return;
-    std::string story;
-    EXPECT_TRUE(play_to_the_end(level.seconds, level.act, story))
-        << "the complete screen did not show after " << level.seconds
-        << " s of following the marker; " << story;
-    EXPECT_FALSE(shown("GameOver")) << "the player lost on the way";
-  }
+  play_levels(levels);
+}
+
+// Level 1 with a game controller alone: the sticks walk and look, A opens the doors.
+TEST_F(PlayByMarkerTest, LevelOneIsPlayedWithAGameController) {
+  take_the_controller();
+  if (HasFatalFailure()) return;
+  int use_frames = 0;
+  auto tap_a = [&](bool acting) {
+    if (!acting) {
+      key(SDLK_e, false);
+      use_frames = 0;
+      return;
+    }
+    key(SDLK_e, use_frames % 30 < 1);
+    ++use_frames;
+  };
+  const struct {
+    int index;
+    std::function<void(bool)> act;
+    double seconds;
+  } levels[] = {{0, tap_a, 120.0}};
+  play_levels(levels);
 }
 
 }  // namespace
