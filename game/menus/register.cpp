@@ -3,6 +3,7 @@
 #include "game/menus/BackKey.hpp"
 #include "game/menus/CreditsPages.hpp"
 #include "game/menus/EconomySystem.hpp"
+#include "game/menus/LookSettings.hpp"
 #include "game/menus/MainMenuGame.hpp"
 #include "game/menus/PurchasingSelection.hpp"
 #include "game/menus/Turntable.hpp"
@@ -23,6 +24,7 @@ void register_menus() {
   registry.add<PurchasingSelection>();
   registry.add<EconomySystem>();
   registry.add<CreditsPages>();
+  registry.add<LookSettings>();
   registry.add<Turntable>();
   registry.add<BackKeyTarget>();
   registry.add<UISlideIn>();
