@@ -24,10 +24,8 @@ class LookSettingsPanel : public ::testing::Test {
   }
   int pref(const char* key) { return run_->send({{"cmd", "pref"}, {"key", key}})["value"]; }
   std::string label(const char* button) {
-    return run_->send({{"cmd", "field"},
-                       {"object", button},
-                       {"component", "Text"},
-                       {"name", "text"}})["value"];
+    return run_->send(
+        {{"cmd", "field"}, {"object", button}, {"component", "Text"}, {"name", "text"}})["value"];
   }
   std::unique_ptr<game_test::FreshSession> run_;
 };
