@@ -5,8 +5,10 @@
 
 #include "game/level_objects/DoorScript.hpp"
 #include "game/level_objects/Hazards.hpp"
+#include "game/level_objects/HitReaction.hpp"
 #include "game/level_objects/SmallBehaviours.hpp"
 #include "game/level_objects/level_sounds.hpp"
+#include "game/saved_state/keys.hpp"
 #include "game/tags.hpp"
 #include "platform/engine/components/scene_refs.hpp"
 #include "platform/engine/components/ui.hpp"
@@ -14,10 +16,13 @@
 #include "platform/engine/core/saturating.hpp"
 #include "platform/fpskit/kit.hpp"
 #include "platform/input/touch_input.hpp"
+#include "platform/services/device.hpp"
 
 namespace {
 
 using engine::ObjectRef;
+
+constexpr int kOwnHitVibrationMs = 40;  // a jolt, not the 300 ms of a result screen
 
 // The chair rules of level index 3, by chair number 1..4.
 constexpr std::array<ObjectRef GamePlay::*, 4> kChairPlaces = {
@@ -200,6 +205,13 @@ void PlayerInteraction::Die_Complete() {
 }
 
 void PlayerInteraction::on_weapon_hit(fpskit::HeldWeapon& weapon, engine::Collider& hit) {
+  // A landed blow is felt: the one struck reacts, and the player's view gives a short jolt (the
+  // frontend shakes the view for a vibration).
+  if (HitReaction* reaction = HitReaction::of(hit.object())) {
+    reaction->react(weapon.transform().position());
+    if (engine::Prefs::get_int(saved_state::key::kVibrate) == 0)
+      services::Vibration::vibrate(kOwnHitVibrationMs);
+  }
   engine::ObjectRef target = hit.object().handle();
   if (!target->compare_tag(tags::kPipe)) return;
   engine::SceneObject* holder = target->child(0) ? target->child(0)->child(0) : nullptr;

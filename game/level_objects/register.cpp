@@ -8,6 +8,7 @@
 #include "game/level_objects/FollowTarget.hpp"
 #include "game/level_objects/Hazards.hpp"
 #include "game/level_objects/HintText.hpp"
+#include "game/level_objects/HitReaction.hpp"
 #include "game/level_objects/KeysHandler.hpp"
 #include "game/level_objects/LevelScripting.hpp"
 #include "game/level_objects/ObstacleController.hpp"
@@ -61,6 +62,7 @@ void register_level_objects() {
   r.add<Animation_Events_Handler>();
   r.add<MopSounds>();
   r.add<SweepWhileHeld>();
+  r.add<HitReaction>();
   r.add<Garage_Power>();
   r.add<PushTheButton>();
   r.add<LightingHandler>();

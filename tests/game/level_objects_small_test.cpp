@@ -2,6 +2,7 @@
 // lights registry and the level-list tidy-up tool.
 #include <gtest/gtest.h>
 
+#include "game/level_objects/HitReaction.hpp"
 #include "game/level_objects/SmallBehaviours.hpp"
 #include "game/level_objects/validate_me.hpp"
 #include "platform/engine/components/rendering.hpp"
@@ -228,6 +229,43 @@ TEST_F(SmallBehavioursTest, ValidateMeNamesLevelsAndBoatsAndSolidifiesParts) {
         << "an existing collider is kept";
   }
   EXPECT_EQ(list.child(3)->name(), "Level_4");
+}
+
+}  // namespace
+
+namespace {
+
+// A landed blow: the one struck flashes for a moment, plays its hit sound while sound is on,
+// and is pushed away from the player by the knockback; then it looks as before.
+TEST_F(SmallBehavioursTest, AStruckCharacterFlashesSoundsAndIsKnockedBack) {
+  for (int sound : {0, 1}) {
+    SCOPED_TRACE("Sound " + std::to_string(sound));
+    engine().prefs().set_int("Sound", sound);
+    engine::SceneObject& bully = make("Bully " + std::to_string(sound));
+    bully.transform().set_position({0, 0, 3});
+    auto* body = bully.add_component<engine::MeshRenderer>();
+    auto own = std::make_shared<engine::Material>();
+    body->material = own;
+    auto* voice = bully.add_component<engine::AudioSource>();
+    auto* reaction = bully.add_component<HitReaction>();
+    reaction->flashMaterial = std::make_shared<engine::Material>();
+    reaction->hitSound = engine::Handle<engine::AudioSource>(voice);
+    reaction->knockback = 0.5f;
+    frames(1);
+    const int plays_before = play_count(bully.path());
+
+    reaction->react({0, 1.6f, 0});  // the player stands at the origin
+    EXPECT_TRUE(reaction->flashing());
+    EXPECT_EQ(body->material, reaction->flashMaterial);
+    ASSERT_EQ(body->overrides.size(), 1u) << "every part of a model flashes";
+    EXPECT_EQ(play_count(bully.path()), plays_before + (sound == 0 ? 1 : 0));
+    seconds(0.5);
+    EXPECT_FALSE(reaction->flashing());
+    EXPECT_EQ(body->material, own) << "the flash is over";
+    EXPECT_TRUE(body->overrides.empty());
+    EXPECT_NEAR(bully.transform().position().z, 3.5f, 0.02f) << "knocked away from the player";
+    EXPECT_NEAR(bully.transform().position().x, 0.0f, 1e-4f);
+  }
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ DrawLists build_draw_lists(const SceneView& view, MeshSource& meshes, glm::vec2 
         DrawInstance pi = inst;
         std::uint32_t texture = part.texture;
         for (const auto& [name, look] : p.draw->overrides)
-          if (name == part.name) {
+          if (name == part.name || name == "*") {  // "*": every part (a hit's flash)
             pi.color = to_vec(look.color);
             pi.extra = glm::vec4(look.emission, 0.0f, 1.0f, look.gloss);
             texture = meshes.texture(look.texture);
