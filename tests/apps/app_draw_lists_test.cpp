@@ -9,6 +9,7 @@
 
 #include "apps/presentation/view/draw_lists.hpp"
 #include "platform/engine/data/scene_loader.hpp"
+#include "platform/engine/models/model_library.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -20,8 +21,9 @@ using nlohmann::json;
 class FakeMeshes : public cafe_app::MeshSource {
  public:
   FakeMeshes() {
-    for (auto kind : {cafe_app::MeshKind::Box, cafe_app::MeshKind::Sphere,
-                      cafe_app::MeshKind::Cylinder, cafe_app::MeshKind::Plane})
+    for (auto kind :
+         {cafe_app::MeshKind::Box, cafe_app::MeshKind::Sphere, cafe_app::MeshKind::Cylinder,
+          cafe_app::MeshKind::Plane, cafe_app::MeshKind::Beacon, cafe_app::MeshKind::Blob})
       primitives_[kind] = {
           static_cast<std::uint32_t>(kind) + 1, {{1, 0, 36}}, {}, {}, 0.87f, false};
     desk_ = {10,
@@ -84,6 +86,9 @@ json small_scene() {
 
 class DrawListsTest : public cafe_test::EngineTest {
  protected:
+  void SetUp() override {
+    if (engine::model_library().empty()) engine::model_library().load("content/models/models.json");
+  }
   cafe_app::DrawLists lists_for(const json& objects) {
     const json document = {
         {"materials",
@@ -129,6 +134,16 @@ TEST_F(DrawListsTest, EachObjectLandsInItsPassInDrawingOrder) {
   EXPECT_EQ(lists.repainted[1].instances[0].extra.z, 0.0f);
   // See-through: farthest first, one by one.
   EXPECT_EQ(names(lists.blended), (Names{"GlassFar", "GlassNear"}));
+  // The desk stands on the floor (its catalog entry says so): a soft shadow lies under it, on
+  // the floor at its base, wider than its footprint.
+  ASSERT_EQ(names(lists.ground_shadows), (Names{"Desk"}));
+  const engine::ModelEntry* desk = engine::model_library().find("desk");
+  ASSERT_NE(desk, nullptr);
+  ASSERT_TRUE(desk->blob_shadow);
+  const glm::mat4& blob = lists.ground_shadows[0].instances[0].model;
+  EXPECT_NEAR(blob[3].y, 0.5f - desk->size.y * 0.5f, 0.02f);
+  EXPECT_NEAR(blob[3].x, 2.0f, 1e-4f);
+  EXPECT_GT(glm::length(glm::vec3(blob[0])), desk->size.x);
   // Outside the view: the box overhead, the one behind the eye and the one far aside.
   EXPECT_EQ(lists.culled, 3);
 }

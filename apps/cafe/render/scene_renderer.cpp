@@ -300,6 +300,28 @@ Builder beacon(int segments = 32) {
   return b;
 }
 
+// A unit blob: a disc on the ground (its bottom face), opaque in the middle, fading out to its
+// rim.
+Builder blob(int segments = 24) {
+  Builder b;
+  const glm::vec3 up(0, 1, 0);
+  const auto centre = b.vertex({0, 0, 0}, up, {0.5f, 0.5f}, 1.0f);
+  std::uint32_t first_mid = 0, first_rim = 0;
+  for (int s = 0; s <= segments; ++s) {
+    const float a = 6.2831853f * s / segments;
+    const glm::vec3 d(std::cos(a), 0, std::sin(a));
+    const auto mid = b.vertex(d * 0.25f, up, {0, 0}, 0.7f);
+    const auto rim = b.vertex(d * 0.5f, up, {1, 1}, 0.0f);
+    if (s > 0) {
+      b.i.insert(b.i.end(), {centre, first_mid, mid});
+      b.i.insert(b.i.end(), {first_mid, first_rim, rim, first_mid, rim, mid});
+    }
+    first_mid = mid;
+    first_rim = rim;
+  }
+  return b;
+}
+
 Builder plane() {
   Builder b;
   b.quad({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0});
@@ -346,16 +368,15 @@ SceneRenderer::SceneRenderer(bool gles, std::filesystem::path model_dir)
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-  const std::pair<MeshKind, Builder> all[] = {{MeshKind::Box, box()},
-                                              {MeshKind::Sphere, sphere()},
-                                              {MeshKind::Cylinder, cylinder()},
-                                              {MeshKind::Plane, plane()},
-                                              {MeshKind::Beacon, beacon()}};
+  const std::pair<MeshKind, Builder> all[] = {
+      {MeshKind::Box, box()},     {MeshKind::Sphere, sphere()}, {MeshKind::Cylinder, cylinder()},
+      {MeshKind::Plane, plane()}, {MeshKind::Beacon, beacon()}, {MeshKind::Blob, blob()}};
   for (const auto& [kind, b] : all) {
     GpuMesh m = upload(b.v, b.i);
     m.shape.runs.push_back({white_, 0, static_cast<std::uint32_t>(b.i.size())});
     m.shape.radius = 0.87f;
-    m.shape.transparent = kind == MeshKind::Beacon;  // its alpha rides on its vertices
+    // Their alpha rides on their vertices.
+    m.shape.transparent = kind == MeshKind::Beacon || kind == MeshKind::Blob;
     primitives_[kind] = m;
   }
   glGenTextures(1, &shadow_map_);
@@ -770,6 +791,14 @@ void SceneRenderer::draw(const SceneView& view, glm::vec2 shake) {
   lit_uniforms(lists);
   run(lists.opaque, false);
   run(lists.repainted, false);
+  if (!lists.ground_shadows.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    run(lists.ground_shadows, false);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
   if (!lists.blended.empty()) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

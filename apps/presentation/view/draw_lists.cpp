@@ -188,7 +188,7 @@ DrawLists build_draw_lists(const SceneView& view, MeshSource& meshes, glm::vec2 
   std::stable_sort(placed.begin(), placed.end(),
                    [](const Placed& a, const Placed& b) { return a.distance < b.distance; });
 
-  Gatherer opaque, casters;
+  Gatherer opaque, casters, ground_shadows;
   std::vector<std::pair<float, DrawItem>> blended;
   for (const Placed& p : placed) {
     const DrawInstance inst = instance_of(p);
@@ -219,6 +219,11 @@ DrawLists build_draw_lists(const SceneView& view, MeshSource& meshes, glm::vec2 
       for (auto& item : own.take()) out.repainted.push_back(std::move(item));
       continue;
     }
+    if (!p.is_model && p.draw->mesh == MeshKind::Blob) {
+      for (const auto& run : p.mesh->runs)
+        ground_shadows.add(p.mesh, run.first, run.count, run.texture, inst, object);
+      continue;
+    }
     const std::uint32_t own_texture = p.is_model ? 0 : meshes.texture(p.draw->look.texture);
     for (const auto& run : p.mesh->runs) {
       const std::uint32_t texture = p.is_model ? run.texture : own_texture;
@@ -231,6 +236,7 @@ DrawLists build_draw_lists(const SceneView& view, MeshSource& meshes, glm::vec2 
   }
   out.opaque = opaque.take();
   out.shadow_casters = casters.take();
+  out.ground_shadows = ground_shadows.take();
   std::stable_sort(blended.begin(), blended.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   for (auto& [_, item] : blended) out.blended.push_back(std::move(item));

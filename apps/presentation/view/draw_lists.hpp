@@ -94,7 +94,9 @@ struct DrawLists {
   std::vector<DrawItem> shadow_casters;
   std::vector<DrawItem> opaque;     // instanced, nearest first
   std::vector<DrawItem> repainted;  // models with repainted parts, one by one, nearest first
-  std::vector<DrawItem> blended;    // see-through, farthest first
+  // Soft shadows on the ground, laid over the opaque draws in any order, instanced.
+  std::vector<DrawItem> ground_shadows;
+  std::vector<DrawItem> blended;              // see-through, farthest first
   std::vector<SpriteInstance> laid_sprites;   // smoke and spray over the scene, farthest first
   std::vector<SpriteInstance> added_sprites;  // flames and sparks added to it, in any order
   int culled_sprites = 0;                     // particles outside the view

@@ -34,6 +34,28 @@ glm::mat4 placement(const engine::MeshRenderer& mr) {
          glm::mat4_cast(engine::quat_from_euler_degrees(mr.euler));
 }
 
+// The soft shadow on the floor under a model that stands there: an ellipse a little wider than
+// its footprint, turned with it, just above its base so that it does not fight the floor.
+MeshDraw blob_under(const MeshDraw& d, const engine::ModelEntry& entry) {
+  constexpr float kSpread = 1.25f, kLift = 0.012f, kDarkness = 0.7f;
+  const glm::vec3 base = glm::vec3(d.model * glm::vec4(0.0f, -entry.size.y * 0.5f, 0.0f, 1.0f));
+  auto flat = [](glm::vec4 axis) {
+    const glm::vec3 a(axis.x, 0.0f, axis.z);
+    const float n = glm::length(a);
+    return n > 1e-4f ? a / n : glm::vec3(1, 0, 0);
+  };
+  const glm::vec3 across = flat(d.model[0]), along = flat(d.model[2]);
+  MeshDraw blob;
+  blob.mesh = MeshKind::Blob;
+  blob.model = glm::mat4(glm::vec4(across * entry.size.x * kSpread, 0.0f), glm::vec4(0, 1, 0, 0),
+                         glm::vec4(along * entry.size.z * kSpread, 0.0f),
+                         glm::vec4(base + glm::vec3(0.0f, kLift, 0.0f), 1.0f));
+  blob.look.color = {0.0f, 0.0f, 0.0f, kDarkness};
+  blob.color = blob.look.color;
+  blob.object = d.object;
+  return blob;
+}
+
 }  // namespace
 
 void append_sprites(const engine::ParticleSystem& system, std::vector<SpriteView>& out) {
@@ -59,6 +81,7 @@ MeshKind mesh_kind(const std::string& name) {
   if (name == "cylinder") return MeshKind::Cylinder;
   if (name == "plane") return MeshKind::Plane;
   if (name == "beacon") return MeshKind::Beacon;
+  if (name == "blob") return MeshKind::Blob;
   return MeshKind::Box;
 }
 
@@ -122,6 +145,10 @@ SceneView build_scene_view(const engine::Engine& engine, float aspect, PoseMemor
         d.overrides.emplace_back(ov.part, surface_of(ov.material.get()));
       d.object = &o;
       if (d.color.a > 0.0f) v.draws.push_back(d);
+      if (!d.model_id.empty())
+        if (const auto* entry = engine::model_library().find(d.model_id);
+            entry && entry->blob_shadow)
+          v.draws.push_back(blob_under(d, *entry));
     }
   });
 

@@ -19,7 +19,9 @@ namespace cafe_app {
 
 // Beacon: a goal marker's shape over its footprint, a ring on the ground with a faint glowing
 // column rising from it and fading out, readable from afar and from inside.
-enum class MeshKind { Box, Sphere, Cylinder, Plane, Beacon };
+// Blob: a soft round shadow on the ground, dark in the middle and fading to nothing at its edge,
+// drawn under the models that stand on the floor.
+enum class MeshKind { Box, Sphere, Cylinder, Plane, Beacon, Blob };
 MeshKind mesh_kind(const std::string& name);  // unknown names draw as boxes
 
 // How a surface looks: its colour, an optional procedural texture repeated `tiling` times a

@@ -52,6 +52,8 @@ std::vector<std::string> ModelLibrary::read_entries(const nlohmann::json& doc,
     e.size = {size[0].get<float>(), size[1].get<float>(), size[2].get<float>()};
     if (const auto gloss = m.value("gloss", nlohmann::json()); gloss.is_number())
       e.gloss = std::clamp(gloss.get<float>(), 0.0f, 1.0f);
+    if (const auto blob = m.value("blob_shadow", nlohmann::json()); blob.is_boolean())
+      e.blob_shadow = blob.get<bool>();
     if (!entries_.emplace(e.id, e).second)
       problems.push_back(where + "model '" + e.id + "' is listed twice");
   }

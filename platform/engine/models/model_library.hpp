@@ -14,8 +14,9 @@ namespace engine {
 
 struct ModelEntry {
   std::string id, catalog, entry;
-  glm::vec3 size{1.0f};  // metres along x (width), y (height), z (depth)
-  float gloss = 0.0f;    // how polished its surfaces look, 0 (matte, the default) to 1
+  glm::vec3 size{1.0f};      // metres along x (width), y (height), z (depth)
+  float gloss = 0.0f;        // how polished its surfaces look, 0 (matte, the default) to 1
+  bool blob_shadow = false;  // stands on the floor: a soft shadow is drawn under it
 };
 
 class ModelLibrary {
