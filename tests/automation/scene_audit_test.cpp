@@ -37,6 +37,26 @@ TEST(SceneAuditTest, TheShippedScenesPass) {
   EXPECT_TRUE(report.problems.empty()) << joined(report);
 }
 
+// The audit of a copy of the shipped content in which `file` (under scenes/) has its first
+// `from` replaced by `to`.
+runner::SceneAudit audit_of_edited(const std::string& file_name, const std::string& from,
+                                   const std::string& to) {
+  const fs::path content = fs::temp_directory_path() / ("cafe-audit-" + std::to_string(::getpid()));
+  fs::remove_all(content);
+  fs::copy(runner::default_content_folder(), content, fs::copy_options::recursive);
+  const fs::path file = content / "scenes" / file_name;
+  std::stringstream text;
+  text << std::ifstream(file).rdbuf();
+  std::string scene = text.str();
+  const auto at = scene.find(from);
+  EXPECT_NE(at, std::string::npos) << "the fixture no longer matches " << file_name;
+  if (at != std::string::npos) scene.replace(at, from.size(), to);
+  std::ofstream(file, std::ios::trunc) << scene;
+  runner::SceneAudit report = runner::audit_scenes(content);
+  fs::remove_all(content);
+  return report;
+}
+
 TEST(SceneAuditTest, EachFaultOfAnEditedSceneIsReported) {
   struct Case {
     const char* name;
@@ -83,21 +103,7 @@ TEST(SceneAuditTest, EachFaultOfAnEditedSceneIsReported) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path content =
-        fs::temp_directory_path() / ("cafe-audit-" + std::to_string(::getpid()));
-    fs::remove_all(content);
-    fs::copy(runner::default_content_folder(), content, fs::copy_options::recursive);
-    const fs::path file = content / "scenes" / c.file;
-    std::stringstream text;
-    text << std::ifstream(file).rdbuf();
-    std::string scene = text.str();
-    const auto at = scene.find(c.from);
-    ASSERT_NE(at, std::string::npos) << "the fixture no longer matches " << c.file;
-    scene.replace(at, c.from.size(), c.to);
-    std::ofstream(file, std::ios::trunc) << scene;
-
-    const runner::SceneAudit report = runner::audit_scenes(content);
-    fs::remove_all(content);
+    const runner::SceneAudit report = audit_of_edited(c.file, c.from, c.to);
     ASSERT_EQ(report.problems.size(), 1u) << joined(report);
     EXPECT_NE(report.problems[0].find(c.expected), std::string::npos) << report.problems[0];
   }
@@ -121,20 +127,7 @@ TEST(SceneAuditTest, APlanWithADoorThatLeadsNowhereOrOverlappingRoomsIsReported)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path content =
-        fs::temp_directory_path() / ("cafe-audit-plan-" + std::to_string(::getpid()));
-    fs::remove_all(content);
-    fs::copy(runner::default_content_folder(), content, fs::copy_options::recursive);
-    const fs::path file = content / "scenes" / "Cafe" / "level-14.json";
-    std::stringstream text;
-    text << std::ifstream(file).rdbuf();
-    std::string scene = text.str();
-    const auto at = scene.find(c.from);
-    ASSERT_NE(at, std::string::npos) << "the fixture no longer matches level-14.json";
-    scene.replace(at, c.from.size(), c.to);
-    std::ofstream(file, std::ios::trunc) << scene;
-    const runner::SceneAudit report = runner::audit_scenes(content);
-    fs::remove_all(content);
+    const runner::SceneAudit report = audit_of_edited("Cafe/level-14.json", c.from, c.to);
     EXPECT_NE(joined(report).find(c.expected), std::string::npos) << joined(report);
   }
 }

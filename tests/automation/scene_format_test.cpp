@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/automation/content/scene_digest.hpp"
 #include "apps/automation/session/runner.hpp"
 #include "apps/automation/session/scene_files.hpp"
 #include "game/register.hpp"
@@ -59,21 +60,8 @@ std::vector<std::string> snapshot(const fs::path& scene_file) {
   auto problems =
       engine::build_scene_document(scratch, json::parse(text_of(scene_file)), scene_file.string());
   std::vector<std::string> lines = problems;
-  scratch.for_each_object([&](engine::SceneObject& o) {
-    const auto& t = o.transform();
-    json line = {o.path(), o.tag(), o.layer(), o.active_self(), o.origin()};
-    for (glm::vec3 v : {t.local_position(), t.local_euler_angles(), t.local_scale()})
-      line.push_back({v.x, v.y, v.z});
-    for (auto& c : o.components()) {
-      const engine::TypeInfo* type = c->type();
-      if (!type) continue;
-      json fields = json::object();
-      for (auto& f : type->fields)
-        fields[f.name] = engine::encode_value(f.type, f.of(type->self(*c)));
-      line.push_back({type->name, c->enabled(), fields});
-    }
-    lines.push_back(line.dump());
-  });
+  scratch.for_each_object(
+      [&](engine::SceneObject& o) { lines.push_back(runner::object_line(o) + " " + o.origin()); });
   return lines;
 }
 

@@ -11,7 +11,8 @@ by the build. Check with `cafe-sim --digest` that the built scenes did not chang
 import json
 import sys
 
-OBJECT_KEYS = ["id", "name", "tag", "layer", "active", "parent", "position", "euler", "scale"]
+from common import instance_keys, rewrite, shared_names
+
 
 
 def plain_box(renderer):
@@ -43,21 +44,11 @@ def as_instance(o, shared):
     elif len(comps) == 1 and comps[0].get("type") == "MeshRenderer" and comps[0].get("enabled", True) is True:
         f = comps[0].get("fields", {})
         if "model" in f and set(f) <= {"model", "euler", "overrides"}:
-            out = {"template": "Model"}
-            for k in OBJECT_KEYS:
-                if k in o:
-                    out[k] = o[k]
-            if "id" in out and out["id"] == out.get("name"):
-                del out["id"]
+            out = instance_keys(o, "Model")
             out["params"] = {k: f[k] for k in ("euler", "model", "overrides") if k in f}
             return out
         if set(f) == {"material", "mesh", "size"} and f["mesh"] != "box" and isinstance(f["material"], str):
-            out = {"template": "Shape"}
-            for k in OBJECT_KEYS:
-                if k in o:
-                    out[k] = o[k]
-            if "id" in out and out["id"] == out.get("name"):
-                del out["id"]
+            out = instance_keys(o, "Shape")
             out["params"] = dict(f)
             return out
         ren = plain_box(comps[0])
@@ -66,36 +57,13 @@ def as_instance(o, shared):
         template = "Box"
     else:
         return None
-    out = {"template": template}
-    for k in OBJECT_KEYS:
-        if k in o:
-            out[k] = o[k]
-    if "id" in out and out["id"] == out.get("name"):
-        del out["id"]
+    out = instance_keys(o, template)
     out["params"] = {"material": ren["material"], "size": ren["size"]}
     return out
 
 
-def names(objects, seen):
-    for o in objects:
-        if isinstance(o, dict):
-            seen.append(o.get("name"))
-            names(o.get("children", []), seen)
-    return seen
 
 
-def rewrite(objects, shared):
-    count = 0
-    for i, o in enumerate(objects):
-        if not isinstance(o, dict):
-            continue
-        if "children" in o and "template" not in o:
-            count += rewrite(o["children"], shared)
-        inst = as_instance(o, shared)
-        if inst:
-            objects[i] = inst
-            count += 1
-    return count
 
 
 # The files of one scene (the scene and the fragments it includes) are given together: names are
@@ -104,12 +72,9 @@ docs = {}
 for path in sys.argv[1:]:
     with open(path) as f:
         docs[path] = json.load(f)
-all_names = []
-for doc in docs.values():
-    names(doc.get("objects", []), all_names)
-shared = {n for n in all_names if all_names.count(n) > 1}
+shared = shared_names(docs.values())
 for path, doc in docs.items():
-    n = rewrite(doc.get("objects", []), shared)
+    n = rewrite(doc.get("objects", []), as_instance, shared)
     with open(path, "w") as f:
         json.dump(doc, f)
     print(path, n, "boxes")

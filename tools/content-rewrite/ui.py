@@ -10,7 +10,8 @@ writes are the hand-edited source from then on; it is not run by the build. Chec
 import json
 import sys
 
-OBJECT_KEYS = ["id", "name", "tag", "layer", "active", "parent", "position", "euler", "scale"]
+from common import instance_keys, rewrite, shared_names
+
 RULES = {
     ("RectTransform", "Text"): ("Label", {"anchoredPosition": "at", "sizeDelta": "size"},
                                 {"text": "text", "fontSize": "fontSize", "color": "color"}),
@@ -37,12 +38,7 @@ def as_instance(o, shared):
     if key not in RULES or any(c.get("enabled", True) is not True for c in comps):
         return None
     template, first, second = RULES[key]
-    out = {"template": template}
-    for k in OBJECT_KEYS:
-        if k in o:
-            out[k] = o[k]
-    if "id" in out and out["id"] == out.get("name"):
-        del out["id"]
+    out = instance_keys(o, template)
     params, sets = {}, {}
     for comp, mapping in zip(comps, (first, second)):
         for field, value in comp.get("fields", {}).items():
@@ -57,38 +53,17 @@ def as_instance(o, shared):
     return out
 
 
-def names(objects, seen):
-    for o in objects:
-        if isinstance(o, dict):
-            seen.append(o.get("name"))
-            names(o.get("children", []), seen)
-    return seen
 
 
-def rewrite(objects, shared):
-    count = 0
-    for i, o in enumerate(objects):
-        if not isinstance(o, dict):
-            continue
-        if "children" in o and "template" not in o:
-            count += rewrite(o["children"], shared)
-        inst = as_instance(o, shared)
-        if inst:
-            objects[i] = inst
-            count += 1
-    return count
 
 
 docs = {}
 for path in sys.argv[1:]:
     with open(path) as f:
         docs[path] = json.load(f)
-all_names = []
-for doc in docs.values():
-    names(doc.get("objects", []), all_names)
-shared = {n for n in all_names if all_names.count(n) > 1}
+shared = shared_names(docs.values())
 for path, doc in docs.items():
-    n = rewrite(doc.get("objects", []), shared)
+    n = rewrite(doc.get("objects", []), as_instance, shared)
     with open(path, "w") as f:
         json.dump(doc, f)
     print(path, n, "interface objects")

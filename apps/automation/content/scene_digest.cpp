@@ -21,6 +21,8 @@ json vec(glm::vec3 v) {
   return {v.x, v.y, v.z};
 }
 
+}  // namespace
+
 std::string object_line(const engine::SceneObject& o) {
   const auto& t = o.transform();
   json line = {o.path(),
@@ -40,6 +42,8 @@ std::string object_line(const engine::SceneObject& o) {
   }
   return line.dump();
 }
+
+namespace {
 
 // FNV-1a, 64 bits: the same on every machine, and enough to tell two scenes apart.
 std::string hash_of(const std::vector<std::string>& lines) {

@@ -12,7 +12,15 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class SceneObject;
+}
+
 namespace runner {
+
+// One object's line: path, tag, layer, own active flag, local transform, and each component
+// with its enabled flag and every field's value (JSON text).
+std::string object_line(const engine::SceneObject& o);
 
 struct SceneDigest {
   std::string scene;
