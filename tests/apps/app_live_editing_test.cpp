@@ -253,6 +253,67 @@ TEST_F(LiveEditingTest, TheInspectorWritesAPickedFieldIntoTheSceneFileWhichReloa
   EXPECT_TRUE(live().problems().empty());
 }
 
+// Ctrl and a key, pressed and released, and a frame for the window to take them.
+void press_with_ctrl(cafe_app::Frontend& f, SDL_Keycode key, Uint16 more = 0) {
+  for (bool down : {true, false}) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    e.key.keysym.mod = static_cast<Uint16>(KMOD_LCTRL | more);
+    SDL_PushEvent(&e);
+  }
+  play(f, 1.0 / 60.0);
+}
+
+glm::vec3 box_position(cafe_app::Frontend& f) {
+  return cafe_test::object_named(f.engine(), "Box").transform().local_position();
+}
+
+TEST_F(LiveEditingTest, AnObjectMovedInTheInspectorIsSavedReloadedAndUndoneEditByEdit) {
+  cafe_app::Inspector& inspector = frontend_->inspector();
+  open_inspector();
+  const std::string original = cafe_test::file_text(scene_file());
+  ASSERT_TRUE(inspector.pick(*frontend_, frontend_->screen() * 0.5f));
+  ASSERT_EQ(inspector.selected(*frontend_)->path(), "Box");
+
+  // Two steps right, one up, a quarter turn, a field: each saved, each shown after the reload.
+  press_with_ctrl(*frontend_, SDLK_RIGHT);
+  press_with_ctrl(*frontend_, SDLK_RIGHT);
+  press_with_ctrl(*frontend_, SDLK_PAGEUP);
+  press_with_ctrl(*frontend_, SDLK_RIGHT, KMOD_LSHIFT);
+  EXPECT_FALSE(inspector.status_is_problem()) << inspector.status();
+  const std::string moved = cafe_test::file_text(scene_file());
+  EXPECT_EQ(engine::canonical_scene_text(json::parse(moved)), moved);
+  const json box = json::parse(moved)["objects"][1];
+  EXPECT_EQ(box["position"], json({0.2, 1.7, 0})) << "millimetres, without the sums' noise";
+  EXPECT_EQ(box["euler"], json({0, 15, 0}));
+  play(*frontend_, 0.5);
+  EXPECT_NEAR(glm::length(box_position(*frontend_) - glm::vec3(0.2f, 1.7f, 0)), 0.0f, 1e-5f)
+      << "the scene reloaded with the saved place";
+  ASSERT_EQ(inspector.selected(*frontend_)->path(), "Box") << "the pick outlives the reload";
+  ASSERT_TRUE(inspector.edit(*frontend_, "MeshRenderer", "size"));
+  inspector.edit_text() = "[2, 1, 1]";
+  inspector.commit(*frontend_);
+  EXPECT_EQ(inspector.undoable(), 5u);
+
+  // Undo, last first: the size, the turn, then the moves, back to the file as it was.
+  for (int i = 0; i < 5; ++i) press_with_ctrl(*frontend_, SDLK_z);
+  EXPECT_FALSE(inspector.status_is_problem()) << inspector.status();
+  EXPECT_EQ(cafe_test::file_text(scene_file()), original);
+  play(*frontend_, 0.5);
+  EXPECT_NEAR(glm::length(box_position(*frontend_) - glm::vec3(0, 1.6f, 0)), 0.0f, 1e-5f);
+  EXPECT_FALSE(inspector.undo(*frontend_)) << "nothing more to undo";
+
+  // What no file writes itself cannot be moved: the object is made while the game runs.
+  inspector.select(&frontend_->engine().create_object("Made"));
+  EXPECT_FALSE(inspector.nudge(*frontend_, "position", {1, 0, 0}));
+  EXPECT_NE(inspector.status().find("is written in no scene file"), std::string::npos)
+      << inspector.status();
+  EXPECT_EQ(cafe_test::file_text(scene_file()), original);
+}
+
 TEST_F(LiveEditingTest, TheInspectorScrollsALongListAndShowsWhereItStands) {
   cafe_app::Inspector& inspector = frontend_->inspector();
   open_inspector();

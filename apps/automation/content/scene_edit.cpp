@@ -343,22 +343,89 @@ FieldLookup find_field_source(const fs::path& scene_file, const FieldAddress& ad
   return out;
 }
 
+namespace {
+
+// Writes `doc` as `file` in canonical form; the scene must check out, else `before` goes back.
+WriteResult checked_write(const fs::path& scene_file, const fs::path& file, const std::string& text,
+                          const std::string& before, const std::string& description) {
+  WriteResult result{file, description, {}, before};
+  if (!replace_file(file, text))
+    return {file, description, {file.string() + " cannot be written"}, before};
+  result.problems = engine::SceneLibrary::validate_file(scene_file);
+  if (!result.problems.empty() && !replace_file(file, before))
+    result.problems.push_back(file.string() + " could not be put back as it was");
+  return result;
+}
+
+}  // namespace
+
+WriteResult write_place(const fs::path& scene_file, const std::string& object_path,
+                        const std::string& key, const json& value) {
+  if (key != "position" && key != "euler" && key != "scale")
+    return {{}, {}, {"an object's place is its position, euler or scale, not '" + key + "'"}, {}};
+  std::string problem;
+  auto parts = read_parts(scene_file, problem);
+  if (!parts) return {{}, {}, {problem}, {}};
+  const Written* found = nullptr;
+  int count = 0;
+  for (const Written& w : written_objects(*parts))
+    if (w.path == object_path) {
+      found = &w;
+      ++count;
+    }
+  const std::string quoted = "'" + object_path + "'";
+  if (count > 1)
+    return {{}, {}, {"several objects of the scene files have the path " + quoted}, {}};
+  if (!found)
+    return {{},
+            {},
+            {quoted + " is written in no scene file (made while the game runs, by a " +
+             "plan or inside a template): move what writes it"},
+            {}};
+  const fs::path file = parts->files[found->part];
+  const std::optional<std::string> before = read_text(file);
+  if (!before) return {file, {}, {file.string() + " cannot be read"}, {}};
+  (*found->object)[key] = value;
+  return checked_write(scene_file, file, engine::canonical_scene_text(parts->docs[found->part]),
+                       *before, key + " of " + quoted);
+}
+
+std::optional<json> written_place(const fs::path& scene_file, const std::string& object_path,
+                                  const std::string& key) {
+  std::string problem;
+  auto parts = read_parts(scene_file, problem);
+  if (!parts) return std::nullopt;
+  for (const Written& w : written_objects(*parts))
+    if (w.path == object_path && w.object->contains(key)) return (*w.object)[key];
+  return std::nullopt;
+}
+
+WriteResult restore_file(const fs::path& scene_file, const fs::path& file,
+                         const std::string& text) {
+  const std::optional<std::string> before = read_text(file);
+  if (!before) return {file, {}, {file.string() + " cannot be read"}, {}};
+  return checked_write(scene_file, file, text, *before, file.filename().string());
+}
+
 WriteResult write_field(const fs::path& scene_file, const FieldAddress& address,
                         const json& value) {
   WriteResult result;
   std::string problem;
   auto parts = read_parts(scene_file, problem);
-  if (!parts) return {{}, {}, {problem}};
+  if (!parts) return {{}, {}, {problem}, {}};
   auto found = locate(*parts, address);
-  if (auto* p = std::get_if<std::string>(&found)) return {{}, {}, {*p}};
+  if (auto* p = std::get_if<std::string>(&found)) return {{}, {}, {*p}, {}};
   Located& at = std::get<Located>(found);
   result.file = at.source.file;
   result.description = at.source.description;
   const std::optional<std::string> before = read_text(result.file);
-  if (!before) return {result.file, result.description, {result.file.string() + " cannot be read"}};
+  if (!before)
+    return {result.file, result.description, {result.file.string() + " cannot be read"}, {}};
+  result.before = *before;
   (*at.holder)[at.source.key] = value;
   if (!replace_file(result.file, engine::canonical_scene_text(parts->docs[at.part])))
-    return {result.file, result.description, {result.file.string() + " cannot be written"}};
+    return {
+        result.file, result.description, {result.file.string() + " cannot be written"}, *before};
   // The edit must leave a scene the game can load; otherwise the file goes back as it was.
   result.problems = engine::SceneLibrary::validate_file(scene_file);
   if (!result.problems.empty() && !replace_file(result.file, *before))

@@ -51,9 +51,27 @@ struct WriteResult {
   std::filesystem::path file;  // the file written
   std::string description;
   std::vector<std::string> problems;  // empty once written
+  std::string before;                 // the file's text before the write (for an undo)
   bool ok() const { return problems.empty(); }
 };
 WriteResult write_field(const std::filesystem::path& scene_file, const FieldAddress& address,
                         const nlohmann::json& value);
+
+// Writes an object's own place, "position", "euler" or "scale" ([x, y, z]), into the file that
+// writes the object (an instance's own key for an instance's root), in canonical form, checked
+// as write_field checks. Refused for an object no file writes itself: one made while the game
+// runs, by a plan, or inside a template (its instance's place is what moves).
+WriteResult write_place(const std::filesystem::path& scene_file, const std::string& object_path,
+                        const std::string& key, const nlohmann::json& value);
+
+// The place the file that writes the object gives it under `key` now, when it writes one (an
+// edit saved a moment ago shows here before the scene reloads with it).
+std::optional<nlohmann::json> written_place(const std::filesystem::path& scene_file,
+                                            const std::string& object_path, const std::string& key);
+
+// Puts `file` (one of the scene's files) back to `text`, as an undo of a write; the scene must
+// check out afterwards, or the file stays as it was.
+WriteResult restore_file(const std::filesystem::path& scene_file, const std::filesystem::path& file,
+                         const std::string& text);
 
 }  // namespace runner

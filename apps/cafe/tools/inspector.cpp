@@ -222,6 +222,7 @@ void Inspector::commit(Frontend& f) {
   const runner::WriteResult r =
       runner::write_field(file, {e.object_path, e.component, e.component_index, e.field}, value);
   if (r.ok()) {
+    undo_.push_back({r.file, r.before});
     set_status(
         "wrote " + r.description + " = " + readable(value) + " to " + r.file.filename().string(),
         false);
@@ -230,6 +231,53 @@ void Inspector::commit(Frontend& f) {
       engine::Log::warning("inspector: " + r.problems[i]);
     set_status("not written: " + r.problems.front(), true);
   }
+}
+
+bool Inspector::nudge(Frontend& f, const std::string& key, glm::vec3 delta) {
+  engine::SceneObject* o = selected(f);
+  if (!o || f.session().finished()) return false;
+  const auto file = f.session().scenes().file_of(f.engine().active_scene_name());
+  // From what the file writes now: a step saved a moment ago may not have reloaded yet.
+  const engine::Transform& t = o->transform();
+  glm::vec3 now = key == "position" ? t.local_position()
+                  : key == "euler"  ? t.local_euler_angles()
+                                    : t.local_scale();
+  if (const auto written = runner::written_place(file, o->path(), key);
+      written && written->is_array() && written->size() == 3)
+    for (int i = 0; i < 3; ++i)
+      if ((*written)[static_cast<std::size_t>(i)].is_number())
+        now[i] = (*written)[static_cast<std::size_t>(i)].get<float>();
+  const glm::vec3 to = now + delta;
+  // Millimetres and hundredths of a degree: what a designer places by hand, without the noise
+  // of the sums.
+  auto tidy = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; };
+  const json value = {tidy(to.x), tidy(to.y), tidy(to.z)};
+  const runner::WriteResult r = runner::write_place(file, o->path(), key, value);
+  if (!r.ok()) {
+    set_status("not written: " + r.problems.front(), true);
+    return false;
+  }
+  undo_.push_back({r.file, r.before});
+  set_status("wrote " + r.description + " = " + readable(value) + " to " +
+                 r.file.filename().string() + " (Ctrl+Z undoes)",
+             false);
+  return true;
+}
+
+bool Inspector::undo(Frontend& f) {
+  if (undo_.empty() || f.session().finished()) return false;
+  const Undo last = undo_.back();
+  const auto file = f.session().scenes().file_of(f.engine().active_scene_name());
+  const runner::WriteResult r = runner::restore_file(file, last.file, last.text);
+  if (!r.ok()) {
+    set_status("not undone: " + r.problems.front(), true);
+    return false;
+  }
+  undo_.pop_back();
+  set_status("undid the last edit of " + last.file.filename().string() + " (" +
+                 std::to_string(undo_.size()) + " more to undo)",
+             false);
+  return true;
 }
 
 Rect Inspector::panel(glm::vec2 screen) {
@@ -381,6 +429,47 @@ bool Inspector::handle_event(const SDL_Event& e, Frontend& f) {
   };
   switch (e.type) {
     case SDL_KEYDOWN: {
+      // With Ctrl: the selected object moves by 10 cm (arrows along x and z, Page Up and Page
+      // Down up and down), turns by 15 degrees (Shift with the left and right arrows), grows and
+      // shrinks by a tenth (+ and -), each step saved; Ctrl+Z undoes the last edit.
+      if ((e.key.keysym.mod & KMOD_CTRL) && !edit_) {
+        const bool turn = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        const float step = 0.1f;
+        switch (e.key.keysym.sym) {
+          case SDLK_z:
+            undo(f);
+            return true;
+          case SDLK_LEFT:
+            turn ? nudge(f, "euler", {0, -15, 0}) : nudge(f, "position", {-step, 0, 0});
+            return true;
+          case SDLK_RIGHT:
+            turn ? nudge(f, "euler", {0, 15, 0}) : nudge(f, "position", {step, 0, 0});
+            return true;
+          case SDLK_UP:
+            nudge(f, "position", {0, 0, step});
+            return true;
+          case SDLK_DOWN:
+            nudge(f, "position", {0, 0, -step});
+            return true;
+          case SDLK_PAGEUP:
+            nudge(f, "position", {0, step, 0});
+            return true;
+          case SDLK_PAGEDOWN:
+            nudge(f, "position", {0, -step, 0});
+            return true;
+          case SDLK_EQUALS:
+          case SDLK_PLUS:
+          case SDLK_KP_PLUS:
+            nudge(f, "scale", glm::vec3(step));
+            return true;
+          case SDLK_MINUS:
+          case SDLK_KP_MINUS:
+            nudge(f, "scale", glm::vec3(-step));
+            return true;
+          default:
+            break;
+        }
+      }
       // The list's own keys, whether or not a value is typed: the game uses none of them.
       const long page = static_cast<long>(std::max<std::size_t>(visible_rows(f.screen()), 3)) - 2;
       switch (e.key.keysym.sym) {

@@ -10,6 +10,7 @@
 // longer than the panel scrolls with the wheel over the panel, Page Up, Page Down, Home and End;
 // the title then says which rows show, and a bar at the right edge shows where they stand.
 #include <cstddef>
+#include <filesystem>
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
@@ -48,6 +49,13 @@ class Inspector {
   // Writes the edited value into the scene file; the result is in status().
   void commit(Frontend& frontend);
   void cancel() { edit_.reset(); }
+  // Moves (position, metres), turns (euler, degrees) or scales the selected object by `delta`
+  // and saves it into the file that writes it; live editing then reloads the scene with it.
+  bool nudge(Frontend& frontend, const std::string& key, glm::vec3 delta);
+  // Puts back the file the last saved edit (a field or a place) changed, as it was before it;
+  // every edit since the window opened can be undone, last first.
+  bool undo(Frontend& frontend);
+  std::size_t undoable() const { return undo_.size(); }
   const std::string& status() const { return status_; }
   // Scrolls the list by `rows` (down when positive), kept between the top and the last row.
   void scroll_by(Frontend& frontend, long rows);
@@ -80,6 +88,11 @@ class Inspector {
   engine::ObjectRef selected_;
   std::string selected_path_;  // found again after a reload replaced the object
   std::optional<Edit> edit_;
+  struct Undo {
+    std::filesystem::path file;
+    std::string text;  // the file before the edit
+  };
+  std::vector<Undo> undo_;
   std::size_t scroll_ = 0;
   std::string status_;
   bool status_problem_ = false;
