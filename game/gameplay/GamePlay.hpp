@@ -85,17 +85,20 @@ class GamePlay : public engine::Component {
   ObjectRef Arrow_Level8, Arrow1_Level9, Arrow2_Level9, Arrow3_Level9;
   ObjectRef Ragdoll_Mia, Ragdoll_Elven, Ragdoll_Brian, Ragdoll_Alex;
   ObjectRef Ref_Obj, playerHealthBar, LastCheckPointPosition;
-  // ---- outcome ----
-  ObjectRef LevelComplete, GameOver, TimerOverText, LevelFailedText, DoYouReallyWannaWatchAd,
-      LivesDisplay, DoubleRewardConfirmationPopUp, DoubleCoins_Button, NoAdAvailable,
-      NoInternetConnection, rewardButton, nextButtonGO, MainMenuSimple, RestartSimple,
-      LastLevelMainMenu, RestartLastlevel, LevelCompleteImage, WellDoneImage, TimerUI, Timer,
-      DummyHolder;
-  TextRef LevelCompleteCoinsText, LivesText;
-  int Lives = 3;
-  int Final_Coins = 0;
-  bool isGameOver = false;
-  bool isComplete = false;
+  // ---- outcome: the result screens, lives, reward and the level's end ----
+  struct Outcome {
+    ObjectRef LevelComplete, GameOver, TimerOverText, LevelFailedText, DoYouReallyWannaWatchAd,
+        LivesDisplay, DoubleRewardConfirmationPopUp, DoubleCoins_Button, NoAdAvailable,
+        NoInternetConnection, rewardButton, nextButtonGO, MainMenuSimple, RestartSimple,
+        LastLevelMainMenu, RestartLastlevel, LevelCompleteImage, WellDoneImage, TimerUI, Timer,
+        DummyHolder;
+    TextRef LevelCompleteCoinsText, LivesText;
+    int Lives = 3;
+    int Final_Coins = 0;
+    bool isGameOver = false;
+    bool isComplete = false;
+  };
+  Outcome outcome;
   // ---- navigation ----
   bool isInternetAvailable = false;
   // ---- audio ----

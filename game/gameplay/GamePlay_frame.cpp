@@ -39,16 +39,16 @@ void GamePlay::on_frame() {
   const auto objective = level ? level->objective : LevelTable::Objective::None;
   // 2. The last level's result screens offer no next level.
   if (level && level->lastLevel) {
-    set_active(nextButtonGO, false);
-    set_active(MainMenuSimple, false);
-    set_active(RestartSimple, false);
-    set_active(LastLevelMainMenu, true);
-    set_active(RestartLastlevel, true);
-    set_active(LevelFailedText, true);
-    set_active(TimerOverText, false);
+    set_active(outcome.nextButtonGO, false);
+    set_active(outcome.MainMenuSimple, false);
+    set_active(outcome.RestartSimple, false);
+    set_active(outcome.LastLevelMainMenu, true);
+    set_active(outcome.RestartLastlevel, true);
+    set_active(outcome.LevelFailedText, true);
+    set_active(outcome.TimerOverText, false);
   }
   // 3. Lives.
-  if (auto* lives = LivesText.get()) lives->text = std::to_string(Lives);
+  if (auto* lives = outcome.LivesText.get()) lives->text = std::to_string(outcome.Lives);
   // 4. The fires; the guard makes the level complete once.
   if (all_gone({&Fire1, &Fire2, &Fire3, &Fire4, &Fire5}) &&
       objective == LevelTable::Objective::Fires && !isLevel10Needed)

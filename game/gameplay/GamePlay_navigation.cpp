@@ -38,7 +38,7 @@ engine::TimedSequence GamePlay::NextButtonClicked() {
   engine::Time::set_time_scale(1.0f);
   set_active(hud.LoadingScreenPanel, true);
   set_active(hud.PausePanel, false);
-  set_active(LevelComplete, false);
+  set_active(outcome.LevelComplete, false);
   co_await Seconds(2);
   NextLevel();
   NextLevelOrMainMenu();
@@ -82,7 +82,7 @@ void GamePlay::MainMenuButtonHit() {
   engine::Time::set_time_scale(1.0f);
   set_active(hud.LoadingScreenPanel, true);
   set_active(hud.PausePanel, false);
-  set_active(LevelComplete, false);
+  set_active(outcome.LevelComplete, false);
   start_sequence(MainMenu());
 }
 

@@ -77,16 +77,16 @@ void GamePlay::LevelCompleteAction() {
   isLevel5Complete = true;
   isLevel10Needed = true;
   engine::Log::info("How Much Time Level Complete");
-  isGameOver = false;
-  isComplete = true;
+  outcome.isGameOver = false;
+  outcome.isComplete = true;
   start_sequence(TimeDelay());
 }
 
 void GamePlay::LevelFailedAction() {
-  set_active(LevelFailedText, true);
-  set_active(TimerOverText, false);
-  isGameOver = true;
-  isComplete = false;
+  set_active(outcome.LevelFailedText, true);
+  set_active(outcome.TimerOverText, false);
+  outcome.isGameOver = true;
+  outcome.isComplete = false;
   engine::Log::info("Level Failed Called By Function");
   start_sequence(TimeDelay());
 }
@@ -95,14 +95,14 @@ engine::TimedSequence GamePlay::TimeDelay() {
   ControlsActive(false);
   if (auto* cover = hud.FadeCanvasGroup.get()) cover->object().set_active(false);
   co_await Seconds(2);
-  if (isGameOver) {
+  if (outcome.isGameOver) {
     engine::Log::info("Level Failed Called From Gameplay Script");
     Analytics::LogLevelFail(analytics_level_number());
     if (setting_on(key::kVibrate)) services::Vibration::vibrate(kOutcomeVibrationMs);
     engine::Listener::set_paused(true);
-    set_active(TimerUI, false);
+    set_active(outcome.TimerUI, false);
     engine::Time::set_time_scale(0.0f);
-    isGameOver = false;
+    outcome.isGameOver = false;
     show_interstitial();
     if (setting_on(key::kSound)) {
       if (auto* s = audio.GameOverFailed.get()) {
@@ -112,9 +112,9 @@ engine::TimedSequence GamePlay::TimeDelay() {
       }
     }
     if (setting_on(key::kVibrate)) services::Vibration::vibrate(kOutcomeVibrationMs);
-    set_active(GameOver, true);
+    set_active(outcome.GameOver, true);
   }
-  if (isComplete) {
+  if (outcome.isComplete) {
     engine::play(audio.LevelCompleteSound);
     Analytics::LogLevelComplete(analytics_level_number());
     if (setting_on(key::kVibrate)) services::Vibration::vibrate(kOutcomeVibrationMs);
@@ -128,16 +128,16 @@ engine::TimedSequence GamePlay::TimeDelay() {
     engine::Prefs::set_int(key::kLevelNumber,
                            engine::saturating_add(engine::Prefs::get_int(key::kLevelNumber), 1));
     engine::Listener::set_paused(true);
-    set_active(TimerUI, false);
+    set_active(outcome.TimerUI, false);
     services::RatePopup::count_custom_event();
     services::RatePopup::ask_to_show();
     show_interstitial();
     engine::Time::set_time_scale(0.0f);
-    set_active(LevelComplete, true);
-    isComplete = false;
-    engine::Prefs::set_int(
-        key::kCoins, engine::saturating_add(engine::Prefs::get_int(key::kCoins), Final_Coins));
-    start_sequence(UpdateCurrency(LevelCompleteCoinsText, Final_Coins, true));
+    set_active(outcome.LevelComplete, true);
+    outcome.isComplete = false;
+    engine::Prefs::set_int(key::kCoins, engine::saturating_add(engine::Prefs::get_int(key::kCoins),
+                                                               outcome.Final_Coins));
+    start_sequence(UpdateCurrency(outcome.LevelCompleteCoinsText, outcome.Final_Coins, true));
   }
 }
 
@@ -183,36 +183,36 @@ void GamePlay::DoubleReward() {
   if (engine::Application::online()) {
     request_rewarded(*this, &GamePlay::DoubleReward_Now, &GamePlay::ActiveLevelComplete);
   } else {
-    set_active(NoInternetConnection, true);
+    set_active(outcome.NoInternetConnection, true);
     start_sequence(NoInternetConnection_CO());
   }
 }
 
 void GamePlay::DoubleReward_Now() {
-  set_active(DoubleRewardConfirmationPopUp, false);
-  set_active(LevelComplete, true);
-  engine::Prefs::set_int(key::kCoins,
-                         engine::saturating_add(engine::Prefs::get_int(key::kCoins), Final_Coins));
-  Final_Coins = engine::saturating_mul(2, Final_Coins);
-  start_sequence(UpdateCurrency(LevelCompleteCoinsText, Final_Coins, true));
-  set_active(DoubleCoins_Button, false);
+  set_active(outcome.DoubleRewardConfirmationPopUp, false);
+  set_active(outcome.LevelComplete, true);
+  engine::Prefs::set_int(key::kCoins, engine::saturating_add(engine::Prefs::get_int(key::kCoins),
+                                                             outcome.Final_Coins));
+  outcome.Final_Coins = engine::saturating_mul(2, outcome.Final_Coins);
+  start_sequence(UpdateCurrency(outcome.LevelCompleteCoinsText, outcome.Final_Coins, true));
+  set_active(outcome.DoubleCoins_Button, false);
 }
 
 void GamePlay::ActiveLevelComplete() {
-  set_active(LevelComplete, true);
-  set_active(NoAdAvailable, true);
+  set_active(outcome.LevelComplete, true);
+  set_active(outcome.NoAdAvailable, true);
 }
 
 engine::TimedSequence GamePlay::NoInternetConnection_CO() {
   co_await Seconds(1);
-  set_active(NoInternetConnection, false);
+  set_active(outcome.NoInternetConnection, false);
 }
 
 void GamePlay::Reward() {
   if (engine::Application::online()) {
     request_rewarded(*this, &GamePlay::Access, &GamePlay::FailedReward);
   } else {
-    set_active(NoInternetConnection, true);
+    set_active(outcome.NoInternetConnection, true);
     start_sequence(NoInternetConnection_CO());
   }
 }
@@ -224,10 +224,10 @@ void GamePlay::Access() {
 engine::TimedSequence GamePlay::RewardAdDelay() {
   co_await RealSeconds(1);
   FadeSetup();
-  set_active(TimerUI, true);
-  set_active(Timer, true);
-  set_active(LivesDisplay, true);
-  Lives = 3;
+  set_active(outcome.TimerUI, true);
+  set_active(outcome.Timer, true);
+  set_active(outcome.LivesDisplay, true);
+  outcome.Lives = 3;
   Analytics::LogEvent("Gameplay", "RewardGiven On LevelFailed", 1);
   TimerGame* timer = TimerGame::Instance.get().get();
   if (timer && timer->LevelFailedCheck) {
@@ -243,7 +243,7 @@ engine::TimedSequence GamePlay::RewardAdDelay() {
   if (auto* player = component_of<fpskit::FirstPersonPlayer>(CurrentController)) player->Revive();
   ControlsActive(true);
   set_active(hud.PauseButton, true);
-  set_active(GameOver, false);
+  set_active(outcome.GameOver, false);
   engine::Time::set_time_scale(1.0f);
   engine::Log::info("Watch Ads Function called");
   CheckAllSoundsWorking();
@@ -252,12 +252,12 @@ engine::TimedSequence GamePlay::RewardAdDelay() {
 void GamePlay::FailedReward() {
   Analytics::LogEvent("Gameplay", "RewardFailed", 1);
   engine::Time::set_time_scale(1.0f);
-  set_active(NoAdAvailable, true);
+  set_active(outcome.NoAdAvailable, true);
 }
 
 void GamePlay::RewardButtonClick() {
   if (setting_on(key::kSound)) engine::play(audio.ButtonHitSound);
-  if (auto* button = component_of<engine::Button>(rewardButton)) {
+  if (auto* button = component_of<engine::Button>(outcome.rewardButton)) {
     button->interactable = false;
     engine::Handle<engine::Button> locked(button);
     // Owned by the controller so the lock ends with the level run.
@@ -272,7 +272,7 @@ void GamePlay::WatchAdForHealth() {
   if (engine::Application::online()) {
     request_rewarded(*this, &GamePlay::GiveFullHealth, &GamePlay::RemainSameHealth);
   } else {
-    set_active(NoInternetConnection, true);
+    set_active(outcome.NoInternetConnection, true);
     start_sequence(NoInternetConnection_CO());
   }
 }
@@ -280,11 +280,11 @@ void GamePlay::WatchAdForHealth() {
 void GamePlay::GiveFullHealth() {
   CheckAllSoundsWorking();
   set_active(hud.HintTextDisplay, true);
-  set_active(DoYouReallyWannaWatchAd, false);
+  set_active(outcome.DoYouReallyWannaWatchAd, false);
 }
 
 void GamePlay::RemainSameHealth() {
-  set_active(NoAdAvailable, true);
+  set_active(outcome.NoAdAvailable, true);
 }
 
 void GamePlay::SpawnFromLastCheckPoint() {
@@ -307,19 +307,19 @@ void GamePlay::SpawnFromLastCheckPoint() {
   copy.set_active(true);
   CurrentController = ObjectRef(&copy);
   hand_over_to_respawned_rig(*this, previous);
-  if (auto* holder = DummyHolder.get()) engine::Objects::destroy(*holder);
+  if (auto* holder = outcome.DummyHolder.get()) engine::Objects::destroy(*holder);
 }
 
 void GamePlay::EndLevel() {
   const LevelTable::Level* level = level_setup();
   if (!level || !level->lastLevel) return;
-  set_active(nextButtonGO, false);
-  set_active(MainMenuSimple, false);
-  set_active(RestartSimple, false);
-  set_active(LastLevelMainMenu, true);
-  set_active(RestartLastlevel, true);
-  set_active(LevelCompleteImage, false);
-  set_active(WellDoneImage, true);
+  set_active(outcome.nextButtonGO, false);
+  set_active(outcome.MainMenuSimple, false);
+  set_active(outcome.RestartSimple, false);
+  set_active(outcome.LastLevelMainMenu, true);
+  set_active(outcome.RestartLastlevel, true);
+  set_active(outcome.LevelCompleteImage, false);
+  set_active(outcome.WellDoneImage, true);
 }
 
 void GamePlay::LevelComplete_Func() {

@@ -118,8 +118,8 @@ void GamePlay::LevelComplete_CutScene() {
   set_active(story.LevelCompleteCutScene, true);
   set_active(hud.PauseButton, false);
   set_active(hud.LevelNumber, false);
-  set_active(TimerUI, false);
-  set_active(Timer, false);
+  set_active(outcome.TimerUI, false);
+  set_active(outcome.Timer, false);
   set_active(story.StandardCamera, false);
   start_sequence(LevelComplete_CutScene_Co());
 }

@@ -37,7 +37,7 @@ void Checkpoint::on_trigger_enter(engine::Collider& other) {
 void Checkpoint::Reset() {
   GamePlay* gp = level_objects::gameplay();
   if (!gp) return;
-  if (gp->Lives < 1)
+  if (gp->outcome.Lives < 1)
     gp->LevelFailedAction();
   else
     gp->SpawnFromLastCheckPoint();

@@ -140,11 +140,11 @@ void HazardZone::on_trigger_enter(engine::Collider& other) {
   if (!from_player(other)) return;
   GamePlay* gp = level_objects::gameplay();
   if (!gp) return;
-  gp->Lives = gp->Lives - 1;
+  gp->outcome.Lives = gp->outcome.Lives - 1;
   run(onHit);
   if (auto* reset = engine::component_of<Checkpoint>(checkpoint))
     reset->Reset();
-  else if (gp->Lives < 1)
+  else if (gp->outcome.Lives < 1)
     gp->LevelFailedAction();
 }
 

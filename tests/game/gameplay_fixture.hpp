@@ -139,7 +139,7 @@ inline void build_fixture(engine::Engine& e) {
                   &gp->story.Bulb2_Level3, &gp->story.Bulb3_Level3})
     (*r)->add_component<engine::MeshRenderer>();
   gp->hud.Hint_UI->add_component<engine::Animation>()->set_enabled(false);
-  gp->rewardButton->add_component<engine::Button>();
+  gp->outcome.rewardButton->add_component<engine::Button>();
   gp->audio.OldGameplaySound->add_component<engine::AudioSource>()->loop = true;
   gp->audio.NewGameplaySound->add_component<engine::AudioSource>()->loop = true;
   gp->audio.BottleSprayUp.get()->loop = true;
@@ -159,23 +159,23 @@ inline void build_fixture(engine::Engine& e) {
                     &gp->story.UserComingIn_CutScene,
                     &gp->story.LevelCompleteCutScene,
                     &gp->hud.AttackButtonLevel5,
-                    &gp->LevelComplete,
-                    &gp->GameOver,
-                    &gp->TimerOverText,
-                    &gp->DoYouReallyWannaWatchAd,
-                    &gp->DoubleRewardConfirmationPopUp,
-                    &gp->NoAdAvailable,
-                    &gp->NoInternetConnection,
-                    &gp->LastLevelMainMenu,
-                    &gp->RestartLastlevel,
-                    &gp->WellDoneImage,
+                    &gp->outcome.LevelComplete,
+                    &gp->outcome.GameOver,
+                    &gp->outcome.TimerOverText,
+                    &gp->outcome.DoYouReallyWannaWatchAd,
+                    &gp->outcome.DoubleRewardConfirmationPopUp,
+                    &gp->outcome.NoAdAvailable,
+                    &gp->outcome.NoInternetConnection,
+                    &gp->outcome.LastLevelMainMenu,
+                    &gp->outcome.RestartLastlevel,
+                    &gp->outcome.WellDoneImage,
                     &gp->hud.LoadingScreenPanel,
                     &gp->hud.PausePanel,
                     &gp->hud.LoadingAdImage,
                     &gp->hud.HintTextDisplay})
     (*off)->set_active(false);
-  gp->Final_Coins = 100;
-  gp->Lives = 3;
+  gp->outcome.Final_Coins = 100;
+  gp->outcome.Lives = 3;
 
   engine::SceneObject& tasks = e.create_object("Level_N_TaskManager");
   auto* tm = tasks.add_component<Level_N_TaskManager>();

@@ -42,7 +42,7 @@ TEST_F(GameplayFrame, GarbageObjectiveCompletesLevelFourOnceOnTheFrameTheLastPie
   EXPECT_EQ(completions(), 1);
   frames(300);
   EXPECT_EQ(completions(), 1) << "the guard set by the completion keeps it at one";
-  EXPECT_TRUE(active(gp().LevelComplete));
+  EXPECT_TRUE(active(gp().outcome.LevelComplete));
 }
 
 TEST_F(GameplayFrame, FiresObjectiveCompletesLevelNineOnce) {
@@ -63,7 +63,7 @@ TEST_F(GameplayFrame, ObjectivesOfOtherLevelsChangeNothingElsewhere) {
   play(3);
   frames(200);
   EXPECT_EQ(completions(), 0);
-  EXPECT_FALSE(active(gp().LevelComplete));
+  EXPECT_FALSE(active(gp().outcome.LevelComplete));
 }
 
 TEST_F(GameplayFrame, AShortGarbageListIsReportedOnceAndNeverCompletes) {
@@ -124,14 +124,14 @@ TEST_F(GameplayFrame, WithSoundOffTheSprayShowsButItsSoundIsNeitherStartedNorSto
 
 TEST_F(GameplayFrame, LivesTextFollowsLivesOnTheNextFrame) {
   play(3);
-  EXPECT_EQ(text(gp().LivesText), "3");
-  gp().Lives = 0;
+  EXPECT_EQ(text(gp().outcome.LivesText), "3");
+  gp().outcome.Lives = 0;
   frames(1);
-  EXPECT_EQ(text(gp().LivesText), "0");
-  gp().Lives = 12;
+  EXPECT_EQ(text(gp().outcome.LivesText), "0");
+  gp().outcome.Lives = 12;
   engine::Time::set_time_scale(0.0f);
   frames(1);
-  EXPECT_EQ(text(gp().LivesText), "12") << "the step runs whatever the time scale";
+  EXPECT_EQ(text(gp().outcome.LivesText), "12") << "the step runs whatever the time scale";
 }
 
 TEST_F(GameplayFrame, TimeScaleOperationsAndTheControlCanvasHiddenForOneRealSecond) {
@@ -162,8 +162,8 @@ class TimedLevel : public GameplayFrame {
   TimedLevel() {
     customize_ = [](engine::Engine& e) {
       GamePlay& g = gameplay_test::built_gameplay(e);
-      auto* timer = g.Timer->add_component<TimerGame>();
-      timer->TimeValue = g.Timer->add_component<engine::Text>();
+      auto* timer = g.outcome.Timer->add_component<TimerGame>();
+      timer->TimeValue = g.outcome.Timer->add_component<engine::Text>();
     };
   }
   TimerGame& timer() { return *TimerGame::Instance.get(); }

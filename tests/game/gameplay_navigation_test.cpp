@@ -17,14 +17,14 @@ class GameplayNavigation : public GameplayTest {
     run_until(0.2);
     gp().LevelCompleteAction();
     frames(200);
-    ASSERT_TRUE(active(gp().LevelComplete));
+    ASSERT_TRUE(active(gp().outcome.LevelComplete));
   }
   void fail_level(int index) {
     start_level(index);
     run_until(0.2);
     gp().LevelFailedAction();
     frames(200);
-    ASSERT_TRUE(active(gp().GameOver));
+    ASSERT_TRUE(active(gp().outcome.GameOver));
   }
   int loads(std::uint64_t since) const { return static_cast<int>(events("scene", since).size()); }
 };
@@ -46,7 +46,7 @@ TEST_P(NextLevel, FromLevelThreeSavesProgressAndPlaysLevelFourAfterTwoSeconds) {
   gp().NextButtonMain();
   EXPECT_EQ(engine::Time::time_scale(), 1.0f);
   EXPECT_TRUE(active(gp().hud.LoadingScreenPanel));
-  EXPECT_FALSE(active(gp().LevelComplete));
+  EXPECT_FALSE(active(gp().outcome.LevelComplete));
   EXPECT_FALSE(active(gp().hud.PausePanel));
   run_until(since_start() + 1.95);
   EXPECT_EQ(loads(since), 0);
@@ -159,7 +159,7 @@ TEST_F(GameplayNavigation, WayBackToTheMenuOfflineShowsThePlainPictureAndTakesTw
   EXPECT_FALSE(gp().isInternetAvailable);
   EXPECT_TRUE(active(gp().hud.LoadingImage));
   EXPECT_FALSE(active(gp().hud.LoadingAdImage));
-  EXPECT_FALSE(active(gp().LevelComplete));
+  EXPECT_FALSE(active(gp().outcome.LevelComplete));
   const double t = since_start();
   run_until(t + 1.95);
   EXPECT_EQ(loads(since), 0);

@@ -30,10 +30,10 @@ class GameplayOutcome : public GameplayTest {
   // The texts the coin display showed, one per change, from now for `n` frames.
   std::vector<std::string> coin_texts(int n) {
     std::vector<std::string> seen;
-    const std::string before = text(gp().LevelCompleteCoinsText);
+    const std::string before = text(gp().outcome.LevelCompleteCoinsText);
     for (int i = 0; i < n; ++i) {
       frames(1);
-      std::string t = text(gp().LevelCompleteCoinsText);
+      std::string t = text(gp().outcome.LevelCompleteCoinsText);
       if (t != (seen.empty() ? before : seen.back())) seen.push_back(t);
     }
     return seen;
@@ -59,14 +59,14 @@ TEST_F(GameplayOutcome, CompletionOpensTheCompleteScreenTwoSecondsLaterAndCredit
   EXPECT_TRUE(gp().isLevel5Complete);
   EXPECT_TRUE(gp().isLevel10Needed);
   run_until(since_start() + 1.95);
-  EXPECT_FALSE(active(gp().LevelComplete));
+  EXPECT_FALSE(active(gp().outcome.LevelComplete));
   EXPECT_EQ(engine::Time::time_scale(), 1.0f) << "game time runs while the outcome is pending";
   run_until(since_start() + 0.1);
-  EXPECT_TRUE(active(gp().LevelComplete));
-  EXPECT_FALSE(gp().isComplete);
+  EXPECT_TRUE(active(gp().outcome.LevelComplete));
+  EXPECT_FALSE(gp().outcome.isComplete);
   EXPECT_EQ(engine::Time::time_scale(), 0.0f);
   EXPECT_TRUE(engine::Listener::paused());
-  EXPECT_FALSE(active(gp().TimerUI));
+  EXPECT_FALSE(active(gp().outcome.TimerUI));
   EXPECT_EQ(engine().prefs().get_int("Coins"), 107);
   EXPECT_EQ(engine().prefs().get_int("Level_Number"), 1);
   EXPECT_EQ(analytics(since), (std::vector<std::string>{"progression complete GamePlay Level 4",
@@ -82,14 +82,14 @@ TEST_F(GameplayOutcome, FailureOpensTheGameOverScreenTwoSecondsLater) {
   play();
   const auto since = mark();
   gp().LevelFailedAction();
-  EXPECT_TRUE(active(gp().LevelFailedText));
-  EXPECT_FALSE(active(gp().TimerOverText));
+  EXPECT_TRUE(active(gp().outcome.LevelFailedText));
+  EXPECT_FALSE(active(gp().outcome.TimerOverText));
   EXPECT_TRUE(logged("Level Failed Called By Function"));
   frames(121);
   EXPECT_TRUE(logged("Level Failed Called From Gameplay Script"));
-  EXPECT_TRUE(active(gp().GameOver));
-  EXPECT_FALSE(active(gp().LevelComplete));
-  EXPECT_FALSE(gp().isGameOver);
+  EXPECT_TRUE(active(gp().outcome.GameOver));
+  EXPECT_FALSE(active(gp().outcome.LevelComplete));
+  EXPECT_FALSE(gp().outcome.isGameOver);
   EXPECT_EQ(engine::Time::time_scale(), 0.0f);
   EXPECT_TRUE(engine::Listener::paused());
   EXPECT_TRUE(gp().audio.GameOverFailed->audible())
@@ -116,8 +116,8 @@ TEST_F(GameplayOutcome, OnlyTheOutcomeCalledLastWithinTwoSecondsIsShown) {
     run_until(since_start() + 1.0);
     (gp().*c.second)();
     frames(200);
-    EXPECT_EQ(active(gp().LevelComplete), c.complete_shown);
-    EXPECT_EQ(active(gp().GameOver), !c.complete_shown);
+    EXPECT_EQ(active(gp().outcome.LevelComplete), c.complete_shown);
+    EXPECT_EQ(active(gp().outcome.GameOver), !c.complete_shown);
     EXPECT_EQ(engine().prefs().get_int("Level_Number"), c.complete_shown ? 1 : 0);
     EXPECT_EQ(engine().prefs().get_int("Coins"), c.complete_shown ? 100 : 0);
     EXPECT_EQ(analytics(since).size(), 2u) << "one outcome event pair";
@@ -144,12 +144,14 @@ TEST_F(GameplayOutcome, CoinsCountUpInAboutFiftyFramesOnTheFrozenScreen) {
   for (const Case& c : {Case{40, {"+40"}}, Case{0, {"+00"}}, Case{50, {"+50"}},
                         Case{100, counting(100, 2)}, Case{1234, counting(1234, 24)}}) {
     SCOPED_TRACE(c.coins);
-    customize_ = [&](engine::Engine& e) { gameplay_test::built_gameplay(e).Final_Coins = c.coins; };
+    customize_ = [&](engine::Engine& e) {
+      gameplay_test::built_gameplay(e).outcome.Final_Coins = c.coins;
+    };
     play();
     gp().LevelCompleteAction();
     run_until(since_start() + 2.0);
-    ASSERT_TRUE(active(gp().LevelComplete));
-    EXPECT_EQ(text(gp().LevelCompleteCoinsText), "") << "the count waits 0.1 real seconds";
+    ASSERT_TRUE(active(gp().outcome.LevelComplete));
+    EXPECT_EQ(text(gp().outcome.LevelCompleteCoinsText), "") << "the count waits 0.1 real seconds";
     EXPECT_EQ(coin_texts(100), c.shown);
   }
 }
@@ -159,13 +161,13 @@ TEST_F(GameplayOutcome, DoubleRewardCreditsTheCoinsAgainAndCountsToTheDoubledAmo
   play();
   gp().LevelCompleteAction();
   frames(200);
-  ASSERT_EQ(text(gp().LevelCompleteCoinsText), "+100");
-  gp().DoubleRewardConfirmationPopUp->set_active(true);
+  ASSERT_EQ(text(gp().outcome.LevelCompleteCoinsText), "+100");
+  gp().outcome.DoubleRewardConfirmationPopUp->set_active(true);
   gp().DoubleReward_Now();
-  EXPECT_FALSE(active(gp().DoubleRewardConfirmationPopUp));
-  EXPECT_FALSE(active(gp().DoubleCoins_Button));
-  EXPECT_TRUE(active(gp().LevelComplete));
-  EXPECT_EQ(gp().Final_Coins, 200);
+  EXPECT_FALSE(active(gp().outcome.DoubleRewardConfirmationPopUp));
+  EXPECT_FALSE(active(gp().outcome.DoubleCoins_Button));
+  EXPECT_TRUE(active(gp().outcome.LevelComplete));
+  EXPECT_EQ(gp().outcome.Final_Coins, 200);
   EXPECT_EQ(engine().prefs().get_int("Coins"), 210) << "twice the level's coins in all";
   EXPECT_EQ(coin_texts(100), counting(200, 4));
 }
@@ -188,7 +190,7 @@ TEST_F(GameplayOutcome, CoinsAndCountersNearTheLimitStopThereInsteadOfWrapping) 
     engine().prefs().set_int("Coins", c.coins_before);
     engine().prefs().set_int("Level_Number", kMax);
     customize_ = [&](engine::Engine& e) {
-      gameplay_test::built_gameplay(e).Final_Coins = c.reward;
+      gameplay_test::built_gameplay(e).outcome.Final_Coins = c.reward;
     };
     play();
     gp().LevelCompleteAction();
@@ -197,9 +199,9 @@ TEST_F(GameplayOutcome, CoinsAndCountersNearTheLimitStopThereInsteadOfWrapping) 
     EXPECT_EQ(engine().prefs().get_int("Level_Number"), kMax);
     gp().DoubleReward_Now();
     EXPECT_EQ(engine().prefs().get_int("Coins"), c.coins_after_double);
-    EXPECT_EQ(gp().Final_Coins, c.final_after_double);
+    EXPECT_EQ(gp().outcome.Final_Coins, c.final_after_double);
     frames(120);  // the count-up reaches the doubled amount without passing the limit
-    EXPECT_EQ(text(gp().LevelCompleteCoinsText),
+    EXPECT_EQ(text(gp().outcome.LevelCompleteCoinsText),
               "+" + gameplay::grouped_amount(c.final_after_double));
   }
 }
@@ -214,10 +216,10 @@ TEST_F(GameplayOutcome, CoinTextFormat) {
         Case{1234, "1,234"}, Case{1234567, "1,234,567"}, Case{-5, "-05"}, Case{-1234, "-1,234"}})
     EXPECT_EQ(gameplay::grouped_amount(c.amount), c.text) << c.amount;
   play();
-  gp().SetAnimationText(gp().LevelCompleteCoinsText, 1234, false);
-  EXPECT_EQ(text(gp().LevelCompleteCoinsText), "Coins: 1,234");
-  gp().SetAnimationText(gp().LevelCompleteCoinsText, 5, true);
-  EXPECT_EQ(text(gp().LevelCompleteCoinsText), "+05");
+  gp().SetAnimationText(gp().outcome.LevelCompleteCoinsText, 1234, false);
+  EXPECT_EQ(text(gp().outcome.LevelCompleteCoinsText), "Coins: 1,234");
+  gp().SetAnimationText(gp().outcome.LevelCompleteCoinsText, 5, true);
+  EXPECT_EQ(text(gp().outcome.LevelCompleteCoinsText), "+05");
 }
 
 TEST_F(GameplayOutcome, VibrationsPerOutcomeAndSetting) {
@@ -255,9 +257,9 @@ TEST_F(GameplayOutcome, WithSoundOffNoResultSoundIsHeard) {
 TEST_F(GameplayOutcome, ReviveAfterTheTimeRanOutRestartsTheClockAt200Seconds) {
   customize_ = [](engine::Engine& e) {
     GamePlay& g = gameplay_test::built_gameplay(e);
-    auto* timer = g.Timer->add_component<TimerGame>();
-    timer->TimeValue = g.Timer->add_component<engine::Text>();
-    g.Lives = 1;
+    auto* timer = g.outcome.Timer->add_component<TimerGame>();
+    timer->TimeValue = g.outcome.Timer->add_component<engine::Text>();
+    g.outcome.Lives = 1;
   };
   play(4);
   run_until(60.5);
@@ -266,20 +268,20 @@ TEST_F(GameplayOutcome, ReviveAfterTheTimeRanOutRestartsTheClockAt200Seconds) {
   EXPECT_EQ(timer.TimeValue->text, "00:00");
   EXPECT_TRUE(gp().hud.Hint_UI->get_component<engine::Animation>()->enabled());
   finish(&GamePlay::LevelFailedAction);
-  ASSERT_TRUE(active(gp().GameOver));
+  ASSERT_TRUE(active(gp().outcome.GameOver));
   const auto since = mark();
   gp().Access();
   frames(59);
-  EXPECT_TRUE(active(gp().GameOver)) << "the revive waits one real second";
-  for (int i = 0; i < 3 && active(gp().GameOver); ++i) frames(1);
-  EXPECT_FALSE(active(gp().GameOver));
+  EXPECT_TRUE(active(gp().outcome.GameOver)) << "the revive waits one real second";
+  for (int i = 0; i < 3 && active(gp().outcome.GameOver); ++i) frames(1);
+  EXPECT_FALSE(active(gp().outcome.GameOver));
   EXPECT_FLOAT_EQ(timer.currentTimeLeft, 200.0f);
   EXPECT_FALSE(timer.LevelFailedCheck);
-  EXPECT_EQ(gp().Lives, 3);
+  EXPECT_EQ(gp().outcome.Lives, 3);
   EXPECT_TRUE(active(gp().hud.PauseButton));
   EXPECT_TRUE(active(gp().hud.TouchControlPanel));
-  EXPECT_TRUE(active(gp().TimerUI));
-  EXPECT_TRUE(active(gp().LivesDisplay));
+  EXPECT_TRUE(active(gp().outcome.TimerUI));
+  EXPECT_TRUE(active(gp().outcome.LivesDisplay));
   EXPECT_EQ(engine::Time::time_scale(), 1.0f);
   EXPECT_TRUE(gp().hud.FadeCheck);
   EXPECT_FALSE(engine::Listener::paused()) << "sound on again after the revive";
@@ -292,7 +294,7 @@ TEST_F(GameplayOutcome, ReviveAfterTheTimeRanOutRestartsTheClockAt200Seconds) {
   EXPECT_EQ(timer.TimeValue->text, "03:19");
   EXPECT_EQ(gameplay::clock_text(200.0f), "03:20");
   frames(1);
-  EXPECT_EQ(text(gp().LivesText), "3");
+  EXPECT_EQ(text(gp().outcome.LivesText), "3");
 }
 
 TEST_F(GameplayOutcome, ReviveAfterAnyOtherFailureRespawnsAFreshCopyOfTheChosenVehicle) {
@@ -315,8 +317,8 @@ TEST_F(GameplayOutcome, ReviveAfterAnyOtherFailureRespawnsAFreshCopyOfTheChosenV
   EXPECT_EQ(copy->name(), "allCar[1](Clone)");
   EXPECT_EQ(copy->transform().position(), gp().LastCheckPointPosition->transform().position());
   EXPECT_TRUE(previous && !previous->pending_destroy()) << "the previous controller stays";
-  EXPECT_FALSE(gp().DummyHolder);
-  EXPECT_EQ(gp().Lives, 3);
+  EXPECT_FALSE(gp().outcome.DummyHolder);
+  EXPECT_EQ(gp().outcome.Lives, 3);
 }
 
 TEST_F(GameplayOutcome, ReviveBringsAKilledPlayerBackToLife) {
@@ -339,7 +341,7 @@ TEST_F(GameplayOutcome, ReviveBringsAKilledPlayerBackToLife) {
   frames(65);
   EXPECT_FALSE(player->dead());
   EXPECT_EQ(player->hitPoints, player->maxHitPoints);
-  EXPECT_EQ(gp().Lives, 3);
+  EXPECT_EQ(gp().outcome.Lives, 3);
 }
 
 TEST_F(GameplayOutcome, NoInternetNoticeShowsForOneSecondOfGameTimeAndRequestsNothing) {
@@ -348,19 +350,19 @@ TEST_F(GameplayOutcome, NoInternetNoticeShowsForOneSecondOfGameTimeAndRequestsNo
   const auto since = mark();
   for (auto op : {&GamePlay::Reward, &GamePlay::DoubleReward, &GamePlay::WatchAdForHealth}) {
     (gp().*op)();
-    EXPECT_TRUE(active(gp().NoInternetConnection));
+    EXPECT_TRUE(active(gp().outcome.NoInternetConnection));
     run_until(since_start() + 0.95);
-    EXPECT_TRUE(active(gp().NoInternetConnection));
+    EXPECT_TRUE(active(gp().outcome.NoInternetConnection));
     run_until(since_start() + 0.1);
-    EXPECT_FALSE(active(gp().NoInternetConnection));
+    EXPECT_FALSE(active(gp().outcome.NoInternetConnection));
   }
   EXPECT_TRUE(events("ad", since).empty());
-  EXPECT_FALSE(active(gp().NoAdAvailable));
+  EXPECT_FALSE(active(gp().outcome.NoAdAvailable));
   // On a result screen game time stands still, and so does the notice.
   finish(&GamePlay::LevelFailedAction);
   gp().Reward();
   frames(180);
-  EXPECT_TRUE(active(gp().NoInternetConnection));
+  EXPECT_TRUE(active(gp().outcome.NoInternetConnection));
 }
 
 TEST_F(GameplayOutcome, WithoutAVideoTheOffersShowTheNoAdNotice) {
@@ -368,32 +370,32 @@ TEST_F(GameplayOutcome, WithoutAVideoTheOffersShowTheNoAdNotice) {
   finish(&GamePlay::LevelFailedAction);
   const auto since = mark();
   gp().Reward();  // no ad manager in this scene: no video
-  EXPECT_TRUE(active(gp().NoAdAvailable));
+  EXPECT_TRUE(active(gp().outcome.NoAdAvailable));
   EXPECT_EQ(engine::Time::time_scale(), 1.0f) << "game time runs again behind the game-over screen";
-  EXPECT_TRUE(active(gp().GameOver));
+  EXPECT_TRUE(active(gp().outcome.GameOver));
   EXPECT_EQ(analytics(since), (std::vector<std::string>{"design Gameplay:RewardFailed:1"}));
 
   play();
   finish(&GamePlay::LevelCompleteAction);
-  gp().LevelComplete->set_active(false);
+  gp().outcome.LevelComplete->set_active(false);
   gp().DoubleReward();
-  EXPECT_TRUE(active(gp().LevelComplete));
-  EXPECT_TRUE(active(gp().NoAdAvailable));
+  EXPECT_TRUE(active(gp().outcome.LevelComplete));
+  EXPECT_TRUE(active(gp().outcome.NoAdAvailable));
 
   play();
-  gp().DoYouReallyWannaWatchAd->set_active(true);
+  gp().outcome.DoYouReallyWannaWatchAd->set_active(true);
   gp().WatchAdForHealth();
-  EXPECT_TRUE(active(gp().NoAdAvailable));
-  EXPECT_TRUE(active(gp().DoYouReallyWannaWatchAd));
+  EXPECT_TRUE(active(gp().outcome.NoAdAvailable));
+  EXPECT_TRUE(active(gp().outcome.DoYouReallyWannaWatchAd));
   gp().GiveFullHealth();
-  EXPECT_FALSE(active(gp().DoYouReallyWannaWatchAd));
+  EXPECT_FALSE(active(gp().outcome.DoYouReallyWannaWatchAd));
   EXPECT_TRUE(active(gp().hud.HintTextDisplay));
 }
 
 TEST_F(GameplayOutcome, RewardButtonLocksForTwoRealSeconds) {
   play();
   finish(&GamePlay::LevelFailedAction);
-  auto* button = gp().rewardButton->get_component<engine::Button>();
+  auto* button = gp().outcome.rewardButton->get_component<engine::Button>();
   gp().RewardButtonClick();
   EXPECT_FALSE(button->interactable);
   frames(115);
@@ -405,22 +407,24 @@ TEST_F(GameplayOutcome, RewardButtonLocksForTwoRealSeconds) {
 TEST_F(GameplayOutcome, LastLevelScreensOfferNoNextLevel) {
   play(9);
   finish(&GamePlay::LevelFailedAction);
-  gp().TimerOverText->set_active(true);
+  gp().outcome.TimerOverText->set_active(true);
   frames(1);
-  EXPECT_TRUE(active(gp().LevelFailedText));
-  EXPECT_FALSE(active(gp().TimerOverText));
-  for (auto* off : {&gp().nextButtonGO, &gp().MainMenuSimple, &gp().RestartSimple})
+  EXPECT_TRUE(active(gp().outcome.LevelFailedText));
+  EXPECT_FALSE(active(gp().outcome.TimerOverText));
+  for (auto* off :
+       {&gp().outcome.nextButtonGO, &gp().outcome.MainMenuSimple, &gp().outcome.RestartSimple})
     EXPECT_FALSE(active(*off));
-  for (auto* on : {&gp().LastLevelMainMenu, &gp().RestartLastlevel}) EXPECT_TRUE(active(*on));
+  for (auto* on : {&gp().outcome.LastLevelMainMenu, &gp().outcome.RestartLastlevel})
+    EXPECT_TRUE(active(*on));
   gp().EndLevel();
-  EXPECT_FALSE(active(gp().LevelCompleteImage));
-  EXPECT_TRUE(active(gp().WellDoneImage));
+  EXPECT_FALSE(active(gp().outcome.LevelCompleteImage));
+  EXPECT_TRUE(active(gp().outcome.WellDoneImage));
 
   play(3);
   gp().EndLevel();
-  EXPECT_TRUE(active(gp().nextButtonGO)) << "EndLevel acts at the last level only";
-  EXPECT_TRUE(active(gp().LevelCompleteImage));
-  EXPECT_FALSE(active(gp().WellDoneImage));
+  EXPECT_TRUE(active(gp().outcome.nextButtonGO)) << "EndLevel acts at the last level only";
+  EXPECT_TRUE(active(gp().outcome.LevelCompleteImage));
+  EXPECT_FALSE(active(gp().outcome.WellDoneImage));
 }
 
 TEST_F(GameplayOutcome, ResultSoundOperations) {

@@ -150,14 +150,15 @@ TEST_F(CafeScene, WalkingIntoTheFirstMarkerCompletesTheLevelAndCreditsTheCoinsOn
   EXPECT_TRUE(logged("How Much Time Level Complete"));
   const double entered = since_start();
   run_until(entered + 1.9);
-  EXPECT_FALSE(active(g.LevelComplete));
+  EXPECT_FALSE(active(g.outcome.LevelComplete));
   run_until(entered + 2.05);
-  EXPECT_TRUE(active(g.LevelComplete));
+  EXPECT_TRUE(active(g.outcome.LevelComplete));
   EXPECT_EQ(engine::Time::time_scale(), 0.0f);
-  EXPECT_EQ(engine().prefs().get_int("Coins"), coins_before + g.Final_Coins);
+  EXPECT_EQ(engine().prefs().get_int("Coins"), coins_before + g.outcome.Final_Coins);
   frames(80);
-  EXPECT_EQ(text(g.LevelCompleteCoinsText), "+" + std::to_string(g.Final_Coins));
-  EXPECT_EQ(engine().prefs().get_int("Coins"), coins_before + g.Final_Coins) << "credited once";
+  EXPECT_EQ(text(g.outcome.LevelCompleteCoinsText), "+" + std::to_string(g.outcome.Final_Coins));
+  EXPECT_EQ(engine().prefs().get_int("Coins"), coins_before + g.outcome.Final_Coins)
+      << "credited once";
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class GameplayStory : public GameplayTest {
   double seconds_to_complete_screen(double from, double limit = 10.0) {
     while (since_start() - from < limit) {
       frames(1);
-      if (active(gp().LevelComplete)) return since_start() - from;
+      if (active(gp().outcome.LevelComplete)) return since_start() - from;
     }
     return -1.0;
   }
@@ -59,7 +59,7 @@ TEST_F(GameplayStory, TheFourthPropCompletesTheLevelAndAFifthDoesNot) {
   const auto since = mark();
   for (int i = 0; i < 3; ++i) gp().Stairs_Func();
   frames(150);
-  EXPECT_FALSE(active(gp().LevelComplete));
+  EXPECT_FALSE(active(gp().outcome.LevelComplete));
   gp().Stairs_Func();
   EXPECT_EQ(GamePlay::Counter.get(), 4);
   EXPECT_NEAR(seconds_to_complete_screen(since_start()), 2.0, 0.02);
@@ -150,8 +150,8 @@ TEST_F(GameplayStory, ClosingCutsceneHidesTheHudAtOnceAndCompletesThreeSecondsLa
   play(9);
   gp().LevelComplete_CutScene();
   EXPECT_TRUE(active(gp().story.LevelCompleteCutScene));
-  for (auto* off : {&gp().hud.PauseButton, &gp().hud.LevelNumber, &gp().TimerUI, &gp().Timer,
-                    &gp().story.StandardCamera})
+  for (auto* off : {&gp().hud.PauseButton, &gp().hud.LevelNumber, &gp().outcome.TimerUI,
+                    &gp().outcome.Timer, &gp().story.StandardCamera})
     EXPECT_FALSE(active(*off));
   EXPECT_NEAR(seconds_to_complete_screen(since_start()), 5.0, 0.02);
 }

@@ -96,7 +96,7 @@ TEST_F(CourseTest, ResetFailsWithoutLivesAndRespawnsWithThem) {
   Checkpoint& cp = trigger<Checkpoint>("Reset", {50, 0, 0});
   for (Case c : {Case{0, true}, Case{1, false}, Case{3, false}}) {
     SCOPED_TRACE(c.lives);
-    gp().Lives = c.lives;
+    gp().outcome.Lives = c.lives;
     int failed = failures();
     gp().CurrentController.reset();
     cp.Reset();

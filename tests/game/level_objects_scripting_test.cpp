@@ -113,17 +113,17 @@ TEST_F(ScriptingTest, ObjectiveWatchRunsOnceWhenEveryWatchedObjectIsGone) {
 }
 
 TEST_F(ScriptingTest, HazardZoneCostsALifeAndFailsTheLevelAtTheLastWithoutACheckpoint) {
-  gp().Lives = 2;
+  gp().outcome.Lives = 2;
   engine::SceneObject& zone = make("Hazard");
   zone.add_component<engine::BoxCollider>()->isTrigger = true;
   auto* hazard = zone.add_component<HazardZone>();
   frames(1);
   engine::Collider* body = player->object().get_component<engine::Collider>();
   hazard->on_trigger_enter(*body);
-  EXPECT_EQ(gp().Lives, 1);
+  EXPECT_EQ(gp().outcome.Lives, 1);
   EXPECT_EQ(failures(), 0);
   hazard->on_trigger_enter(*body);
-  EXPECT_EQ(gp().Lives, 0);
+  EXPECT_EQ(gp().outcome.Lives, 0);
   EXPECT_EQ(failures(), 1);
 }
 

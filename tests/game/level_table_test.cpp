@@ -60,13 +60,13 @@ TEST_F(LevelTableTest, TheCafeLevelPlaysTheFireRowItIsGiven) {
   run_until(6.12);
   EXPECT_TRUE(carried(gp().Fire_Extinghser)) << "the fire briefing hands over the extinguisher";
   EXPECT_FALSE(active(gp().hud.MiniMap_UI));
-  EXPECT_TRUE(active(gp().LastLevelMainMenu)) << "the row's last-level result screens";
-  EXPECT_FALSE(active(gp().nextButtonGO));
+  EXPECT_TRUE(active(gp().outcome.LastLevelMainMenu)) << "the row's last-level result screens";
+  EXPECT_FALSE(active(gp().outcome.nextButtonGO));
 
-  EXPECT_FALSE(gp().isComplete);
+  EXPECT_FALSE(gp().outcome.isComplete);
   for (auto* fire : fires(gp())) (*fire)->set_active(false);
   frames(1);
-  EXPECT_TRUE(gp().isComplete) << "the row's objective: the fires";
+  EXPECT_TRUE(gp().outcome.isComplete) << "the row's objective: the fires";
 }
 
 TEST_F(LevelTableTest, TheObjectiveThatCompletesALevelIsItsRows) {
@@ -85,13 +85,13 @@ TEST_F(LevelTableTest, TheObjectiveThatCompletesALevelIsItsRows) {
     give_row(c.index, c.row);
     start_level(c.index);
     run_until(1.2);
-    ASSERT_FALSE(gp().isComplete);
+    ASSERT_FALSE(gp().outcome.isComplete);
     for (auto& piece : gp().Garbage_Level5) piece->set_active(false);
     frames(1);
-    EXPECT_EQ(gp().isComplete, c.complete_without_garbage);
+    EXPECT_EQ(gp().outcome.isComplete, c.complete_without_garbage);
     for (auto* fire : fires(gp())) (*fire)->set_active(false);
     frames(1);
-    EXPECT_EQ(gp().isComplete, c.complete_without_fires_too);
+    EXPECT_EQ(gp().outcome.isComplete, c.complete_without_fires_too);
   }
 }
 
@@ -127,7 +127,7 @@ TEST_F(LevelTableTest, AGameplaySceneWithoutATablePlaysTheStorysOwn) {
   EXPECT_EQ(gp().Coroutine_Handler, 5);
   for (auto& piece : gp().Garbage_Level5) piece->set_active(false);
   frames(1);
-  EXPECT_TRUE(gp().isComplete) << "the cleaning level's objective";
+  EXPECT_TRUE(gp().outcome.isComplete) << "the cleaning level's objective";
 
   start_level(12);
   run_until(0.5);

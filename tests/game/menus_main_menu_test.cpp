@@ -74,7 +74,7 @@ TEST_F(MainMenuTest, StoreLifecycleFromAFreshInstallation) {
   auto& gameplay = component<GamePlay>("GamePlayController");
   gameplay.LevelCompleteAction();
   seconds(2.1);  // level completed
-  EXPECT_EQ(pref("Coins"), gameplay.Final_Coins);
+  EXPECT_EQ(pref("Coins"), gameplay.outcome.Final_Coins);
   EXPECT_EQ(pref("Level_Number"), 1);
   EXPECT_EQ(pref("UnlockLevelValue"), 1) << "progress waits until the player goes on";
 

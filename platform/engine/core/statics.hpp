@@ -77,7 +77,7 @@ class Static {
     value_ = v;
     return *this;
   }
-  // Handles chain through: GamePlay::Instance->Lives.
+  // Handles chain through: GamePlay::Instance->outcome.Lives.
   T& operator->() { return value_; }
   T& operator*() { return value_; }
 
