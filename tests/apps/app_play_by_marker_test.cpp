@@ -241,6 +241,19 @@ class PlayByMarkerTest : public cafe_test::ShippedWindowTest {
     return false;
   }
 
+  // Use is tapped, not held, while `acting`: a held Use keeps toggling a door. Down for a tenth
+  // of a second, then up for three while the prompt stays, so an opening door has swung open
+  // before the next press (this is called on every sixth frame).
+  void tap_use_while(bool acting) {
+    if (!acting) {
+      key(SDLK_e, false);
+      use_frames_ = 0;
+      return;
+    }
+    key(SDLK_e, use_frames_ % 30 < 1);
+    ++use_frames_;
+  }
+
   // Plays each level of `levels` ({index, act, seconds}) to its complete screen.
   template <class Levels>
   void play_levels(const Levels& levels) {
@@ -260,22 +273,11 @@ class PlayByMarkerTest : public cafe_test::ShippedWindowTest {
   cafe_app::Frontend* window_ = nullptr;
   std::set<SDL_Keycode> held_keys_;
   SDL_Joystick* pad_ = nullptr;
+  int use_frames_ = 0;
 };
 
 TEST_F(PlayByMarkerTest, LevelsThreeFourAndNineArePlayedByFollowingTheMarker) {
-  // Use is tapped, not held: a held Use keeps toggling a door.
-  int use_frames = 0;
-  auto tap_use = [&](bool acting) {
-    if (!acting) {
-      key(SDLK_e, false);
-      use_frames = 0;
-      return;
-    }
-    // Down for a tenth of a second, then up for three while the prompt stays, so an opening
-    // door has swung open before the next press (this is called on every sixth frame).
-    key(SDLK_e, use_frames % 30 < 1);
-    ++use_frames;
-  };
+  auto tap_use = [this](bool acting) { tap_use_while(acting); };
   int fire_frames = 0;
   auto swing = [&](bool acting) {
     if (!acting) {
@@ -300,16 +302,7 @@ TEST_F(PlayByMarkerTest, LevelsThreeFourAndNineArePlayedByFollowingTheMarker) {
 TEST_F(PlayByMarkerTest, LevelOneIsPlayedWithAGameController) {
   take_the_controller();
   if (HasFatalFailure()) return;
-  int use_frames = 0;
-  auto tap_a = [&](bool acting) {
-    if (!acting) {
-      key(SDLK_e, false);
-      use_frames = 0;
-      return;
-    }
-    key(SDLK_e, use_frames % 30 < 1);
-    ++use_frames;
-  };
+  auto tap_a = [this](bool acting) { tap_use_while(acting); };  // E is A in the controller's hands
   const struct {
     int index;
     std::function<void(bool)> act;
