@@ -88,6 +88,8 @@ void GlWindow::toggle_fullscreen() {
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else {
     SDL_SetWindowFullscreen(window_, 0);
+    // Not every window manager (or none, under a bare X server) gives the old size back.
+    if (windowed_.x > 0) SDL_SetWindowSize(window_, windowed_.x, windowed_.y);
   }
 }
 
