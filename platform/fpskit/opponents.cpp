@@ -90,11 +90,41 @@ void FleeingNpc::on_frame() {
   // Clamping each axis to the box lets it slide along the box's sides into a corner, where it
   // is caught; the walls of the room hold it the same way.
   glm::vec3 lo = glm::min(boundsMin, boundsMax), hi = glm::max(boundsMin, boundsMax);
-  glm::vec3 goal = glm::clamp(pos + away * fleeSpeed * dt, lo, hi);
+  const glm::vec3 run = clear_way(pos, away, lo, hi);
+  glm::vec3 goal = glm::clamp(pos + run * fleeSpeed * dt, lo, hi);
   walk_body(object(), motor_, radius, height, useGravity, goal - pos, dt);
   glm::vec3 now = transform().position();
   transform().set_position({std::clamp(now.x, lo.x, hi.x), now.y, std::clamp(now.z, lo.z, hi.z)});
-  face(transform(), away);
+  face(transform(), run);
+}
+
+glm::vec3 FleeingNpc::clear_way(glm::vec3 pos, glm::vec3 away, glm::vec3 lo, glm::vec3 hi) const {
+  // Of the directions that do not lead back toward the player, the one with the most room ahead
+  // (solid colliders and the box's sides both end it), straight away winning a tie: it runs
+  // around a desk instead of into it, and along a wall instead of facing it.
+  constexpr float kLook = 1.5f;
+  const glm::vec3 chest = pos + glm::vec3(0.0f, height * 0.5f, 0.0f);
+  glm::vec3 best = away;
+  float best_score = -1e9f;
+  for (float degrees : {0.0f, 30.0f, -30.0f, 60.0f, -60.0f, 90.0f, -90.0f}) {
+    const float a = glm::radians(degrees);
+    const glm::vec3 dir{away.x * std::cos(a) + away.z * std::sin(a), 0.0f,
+                        -away.x * std::sin(a) + away.z * std::cos(a)};
+    float room = kLook;
+    if (auto hit = raycast_ignoring(chest, dir, kLook + radius, &object()))
+      room = std::max(0.0f, hit->distance - radius);
+    // The box's sides count as walls.
+    for (int axis : {0, 2}) {
+      if (dir[axis] > 1e-4f) room = std::min(room, (hi[axis] - pos[axis]) / dir[axis]);
+      if (dir[axis] < -1e-4f) room = std::min(room, (lo[axis] - pos[axis]) / dir[axis]);
+    }
+    const float score = 2.0f * std::max(room, 0.0f) / kLook + glm::dot(dir, away);
+    if (score > best_score + 1e-4f) {
+      best_score = score;
+      best = dir;
+    }
+  }
+  return best;
 }
 
 // ---- MeleeOpponent ----

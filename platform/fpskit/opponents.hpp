@@ -33,6 +33,9 @@ class FleeingNpc : public engine::Component {
   static void describe(engine::TypeBuilder<FleeingNpc>& t);
   bool fleeing() const { return fleeing_; }
   void on_frame() override;
+  // Which way to run from `pos` to get `away` from the player: straight away, or turned up to
+  // 90 degrees where that leaves more room before a wall or the box's side.
+  glm::vec3 clear_way(glm::vec3 pos, glm::vec3 away, glm::vec3 lo, glm::vec3 hi) const;
 
  private:
   bool fleeing_ = false;

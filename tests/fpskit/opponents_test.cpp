@@ -126,3 +126,27 @@ TEST_F(OpponentTest, FleeingNpcStandsWhileThePlayerIsFarAndOnceDead) {
 
 }  // namespace
 }  // namespace fpskit_test
+
+namespace fpskit_test {
+namespace {
+
+// With a wall straight ahead of its flight, the customer turns along it rather than standing
+// and facing the wall, and it never turns back toward the player.
+TEST_F(OpponentTest, FleeingNpcRunsAlongAWallInItsWayInsteadOfFacingIt) {
+  auto& player = rig({0.0f, 0.0f, 0.0f});
+  auto& customer = box("Customer", {0.0f, 0.0f, 3.0f});
+  customer.add_component<CharacterDamage>();
+  auto* npc = customer.add_component<FleeingNpc>();
+  npc->boundsMin = {-8.0f, -1.0f, -8.0f};
+  npc->boundsMax = {8.0f, 1.0f, 8.0f};
+  box("Wall", {0.0f, 1.0f, 4.2f}, {12.0f, 2.0f, 0.2f});  // just behind it, across its way
+  frames(60);
+  const glm::vec3 p = customer.transform().position();
+  EXPECT_GT(std::abs(p.x), 1.0f) << "it stood against the wall";
+  EXPECT_GE(flat_distance(customer, player.object()), 3.0f - 0.05f) << "it ran toward the player";
+  EXPECT_LT(customer.transform().forward().z, 0.5f) << "it faces the wall";
+  EXPECT_TRUE(npc->fleeing());
+}
+
+}  // namespace
+}  // namespace fpskit_test
