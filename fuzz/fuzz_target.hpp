@@ -18,6 +18,7 @@ int picture_bytes(const std::uint8_t* data, std::size_t size);  // fuzz/picture_
 int request_line(const std::uint8_t* data, std::size_t size);   // fuzz/request_fuzz.cpp
 int scene_file(const std::uint8_t* data, std::size_t size);     // fuzz/scene_fuzz.cpp
 int model_texture(const std::uint8_t* data, std::size_t size);  // fuzz/model_texture_fuzz.cpp
+int replay_file(const std::uint8_t* data, std::size_t size);    // fuzz/replay_fuzz.cpp
 
 inline void check(bool ok, const char* what) {
   if (!ok) {

@@ -26,6 +26,7 @@ TEST(FuzzCorpus, EveryKeptInputPassesItsTargetsChecks) {
       {"fuzz/corpus/request", cafe_fuzz::request_line},
       {"fuzz/corpus/scene", cafe_fuzz::scene_file},
       {"fuzz/corpus/model_texture", cafe_fuzz::model_texture},
+      {"fuzz/corpus/replay", cafe_fuzz::replay_file},
   };
   for (const KeptInputs& t : targets) {
     int inputs = 0;
