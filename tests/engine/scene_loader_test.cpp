@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -955,6 +956,49 @@ TEST_F(SceneLoaderTest, ADressingFollowsTheRoomsOfItsPlan) {
   orphan["objects"].push_back({{"dress", "Nowhere"}, {"bands", {{"material", "Wall_Mat"}}}});
   EXPECT_THAT(joined(build(orphan)),
               HasSubstr("\"dress\" must name an object with a plan written before it"));
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped Room template: a plan of one room from its parameters, its doorways leading out.
+TEST_F(SceneLoaderTest, TheRoomTemplateBuildsARoomFromItsSizeAndDoorways) {
+  // The shipped content: $CAFE_CONTENT, or the working directory's (the source tree's).
+  const char* shipped = std::getenv("CAFE_CONTENT");
+  const fs::path content = shipped ? shipped : "content";
+  const fs::path dir = fs::temp_directory_path() / ("room-template-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "templates");
+  fs::create_directories(dir / "scenes");
+  fs::copy_file(content / "templates" / "Room.json", dir / "templates" / "Room.json");
+  const json doc = {{"materials", {{{"id", "Wall_Mat"}}, {{"id", "Black_Mat"}}}},
+                    {"objects",
+                     {{{"template", "Room"},
+                       {"name", "Shed"},
+                       {"position", {10, 0, 0}},
+                       {"params",
+                        {{"label", "Shed"},
+                         {"width", 5},
+                         {"depth", 3},
+                         {"wall", "Wall_Mat"},
+                         {"doors",
+                          {{{"room", "Shed"},
+                            {"side", "south"},
+                            {"at", 1},
+                            {"width", 1},
+                            {"to", "the yard"}}}}}}}}}};
+  auto problems = build(doc, (dir / "scenes" / "T.json").string());
+  fs::remove_all(dir);
+  ASSERT_TRUE(problems.empty()) << joined(problems);
+  EXPECT_EQ(named("Shed")->transform().local_position(), glm::vec3(10, 0, 0));
+  EXPECT_EQ(named("Shed/Shed Floor")->get_component<engine::BoxCollider>()->size,
+            glm::vec3(5, 0.2f, 3));
+  EXPECT_NEAR(named("Shed/Shed South Wall 1")->transform().local_position().x, -1.0f, 1e-5f);
+  EXPECT_NEAR(named("Shed/Shed South Wall 2")->transform().local_position().x, 2.0f, 1e-5f);
+  EXPECT_NE(named("Shed/Shed South Lintel 1"), nullptr);
+  EXPECT_EQ(named("Shed/Shed North Wall 1")->get_component<engine::MeshRenderer>()->material->name,
+            "Wall_Mat");
 }
 
 }  // namespace
