@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/data/scene_loader.hpp"
+#include "platform/input/register.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr glm::vec2 kLayoutScreen{960.0f, 540.0f};
 class UiLayoutTest : public cafe_test::EngineTest {
  protected:
   void build(const json& objects) {
+    input::register_input();  // the on-screen controls
     json doc = {{"name", "test"}, {"objects", objects}};
     engine().begin_build();
     auto problems = engine::build_scene_document(engine(), doc, "ui.json");
@@ -177,6 +179,69 @@ TEST_F(UiLayoutTest, PressesReachTheTopmostElementOnly) {
   EXPECT_TRUE(named("Title").active_self());
   EXPECT_TRUE(cafe_app::press_at(ui, play_centre));
   EXPECT_FALSE(named("Title").active_self());
+}
+
+// One modal at a time: a panel's dimming on the HUD covers the on-screen controls of a canvas
+// sorted above it, as it covers its own canvas; a pop-up of that upper canvas stays above both.
+TEST_F(UiLayoutTest, AnOpenPanelsDimmingCoversTheControlsOfEveryCanvas) {
+  const json full = {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}};
+  build({canvas(),
+         element("Pause", "Canvas", full, json::array({image({0, 0, 0, 0.8})})),
+         element("Resume", "Pause", {{"anchoredPosition", {0, 200}}, {"sizeDelta", {200, 60}}},
+                 json::array({image({1, 1, 1, 1}), button(json::object())})),
+         {{"id", "Controls"},
+          {"name", "Controls"},
+          {"components", json::array({{{"type", "Canvas"}, {"fields", {{"sortingOrder", 1}}}}})}},
+         element("Use", "Controls", {{"sizeDelta", {90, 90}}},
+                 json::array({image({0.2, 0.2, 0.2, 0.9}),
+                              {{"type", "TouchAxisButton"}, {"fields", {{"axis", "Use"}}}}})),
+         element("Offer", "Controls", full, json::array({image({0, 0, 0, 0.6})})),
+         element("Watch", "Offer", {{"anchoredPosition", {0, -200}}, {"sizeDelta", {200, 60}}},
+                 json::array({image({1, 1, 1, 1}), button(json::object())})),
+         // A bare full-screen picture (a fade) is a transition, not a panel: it lowers nothing.
+         element("Fade", "Canvas", full, json::array({image({0, 0, 0, 1})}))});
+  named("Fade").set_active(false);
+  const glm::vec2 use_centre{480, 270}, resume_centre{480, 70};
+  auto drawn_at = [](const cafe_app::UiFrame& ui, const engine::SceneObject& o) {
+    for (std::size_t i = 0; i < ui.items.size(); ++i)
+      if (ui.items[i].object == &o) return static_cast<int>(i);
+    return -1;
+  };
+  const struct {
+    const char* what;
+    bool pause, offer;
+    const char* pressed;  // the element a press on the Use button reaches
+    bool use_under_pause;
+  } cases[] = {
+      {"playing: the control takes the press", false, false, "Use", false},
+      {"paused: the dimming covers the control and takes its press", true, false, "Pause", true},
+      {"the upper canvas's own pop-up over the pause panel", true, true, "Offer", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    named("Pause").set_active(c.pause);
+    named("Offer").set_active(c.offer);
+    const cafe_app::UiFrame ui = cafe_app::build_ui(engine(), kLayoutScreen);
+    const cafe_app::PointerHit hit = cafe_app::pointer_hit(ui, use_centre);
+    ASSERT_NE(hit.element, nullptr);
+    EXPECT_EQ(hit.element->name(), c.pressed);
+    EXPECT_EQ(hit.axis_button != nullptr, !c.pause && !c.offer);
+    if (c.pause) {
+      EXPECT_EQ(drawn_at(ui, named("Use")) < drawn_at(ui, named("Pause")), c.use_under_pause);
+      EXPECT_LT(drawn_at(ui, named("Pause")), drawn_at(ui, named("Resume")));
+      EXPECT_EQ(cafe_app::pointer_hit(ui, resume_centre).element->name(),
+                c.offer ? "Offer" : "Resume");
+    }
+    if (c.offer) {
+      EXPECT_GT(drawn_at(ui, named("Offer")), drawn_at(ui, named("Resume")));
+    }
+  }
+  named("Pause").set_active(false);
+  named("Offer").set_active(false);
+  named("Fade").set_active(true);
+  const cafe_app::UiFrame faded = cafe_app::build_ui(engine(), kLayoutScreen);
+  EXPECT_GT(drawn_at(faded, named("Use")), drawn_at(faded, named("Fade")));
+  EXPECT_NE(cafe_app::pointer_hit(faded, use_centre).axis_button, nullptr);
 }
 
 TEST_F(UiLayoutTest, AnInvisibleGroupTakesNoPresses) {

@@ -299,6 +299,77 @@ void walk_node(engine::SceneObject& object, const NodeState& parent, Walk& w) {
     w.frame->overlays.push_back({overlay, rect, w.frame->items.size()});
 }
 
+// Where a canvas's items and overlays begin in the frame.
+struct CanvasStart {
+  std::size_t item = 0, overlay = 0;
+};
+
+// A panel's dimmed backdrop: a picture over the whole screen, dark enough to read as covering
+// what lies under it, that takes the presses there and holds the panel's content (a bare
+// full-screen picture, the level's fade-in, is a transition the player plays through).
+bool is_dimming(const UiItem& item, glm::vec2 screen) {
+  constexpr float kDims = 0.3f;
+  if (item.kind != UiItem::Kind::Quad || !item.object || !item.blocks_pointer ||
+      item.color.a < kDims || item.rect.x > 0.0f || item.rect.y > 0.0f ||
+      item.rect.x + item.rect.w < screen.x || item.rect.y + item.rect.h < screen.y)
+    return false;
+  const auto& held = item.object->children();
+  return std::any_of(held.begin(), held.end(), [](const auto* c) { return c->active_self(); });
+}
+
+// One modal at a time: an open panel's dimming covers every canvas, not only its own. What
+// canvases sorted above the lowest dimming draw before their own dimming, if any (the on-screen
+// controls, a level's own HUD), moves to just under it, above everything it was drawn over
+// before, so the panel hides it and takes the presses on it; the panels themselves, and what
+// they hold, keep their order on top.
+void lower_canvases_under_dimming(UiFrame& frame, const std::vector<CanvasStart>& starts) {
+  const std::size_t n = frame.items.size();
+  struct Segment {
+    std::size_t begin = 0, end = 0, placed = 0;  // old range, new start
+  };
+  // Per canvas: its items [begin, dimming) under its first dimming, [dimming, end) from it on.
+  struct Parts {
+    Segment under, over;
+  };
+  std::vector<Parts> parts(starts.size());
+  std::size_t lowest = starts.size();  // the first canvas with a dimming
+  for (std::size_t c = 0; c < starts.size(); ++c) {
+    const std::size_t begin = starts[c].item;
+    const std::size_t end = c + 1 < starts.size() ? starts[c + 1].item : n;
+    std::size_t dimming = begin;
+    while (dimming < end && !is_dimming(frame.items[dimming], frame.screen)) ++dimming;
+    parts[c] = {{begin, dimming}, {dimming, end}};
+    if (dimming < end && lowest == starts.size()) lowest = c;
+  }
+  if (lowest + 1 >= starts.size()) return;  // no dimming, or none with a canvas above it
+  // The new order: everything under the lowest dimming, then what the canvases above draw under
+  // theirs, then the lowest dimming's panel and the rest of its canvas, then the upper panels.
+  std::vector<Segment*> order;
+  Segment below{0, parts[lowest].under.end};
+  order.push_back(&below);
+  for (std::size_t c = lowest + 1; c < parts.size(); ++c) order.push_back(&parts[c].under);
+  order.push_back(&parts[lowest].over);
+  for (std::size_t c = lowest + 1; c < parts.size(); ++c) order.push_back(&parts[c].over);
+  std::vector<UiItem> items;
+  items.reserve(n);
+  for (Segment* s : order) {
+    s->placed = items.size();
+    for (std::size_t i = s->begin; i < s->end; ++i) items.push_back(std::move(frame.items[i]));
+  }
+  frame.items = std::move(items);
+  // An overlay is drawn before the item at its index: it keeps its place in its own part (one
+  // at a part's end stays with the part it closes).
+  std::size_t canvas = 0;
+  for (std::size_t o = 0; o < frame.overlays.size(); ++o) {
+    while (canvas + 1 < starts.size() && starts[canvas + 1].overlay <= o) ++canvas;
+    std::size_t& index = frame.overlays[o].index;
+    const Segment& under = canvas <= lowest ? below : parts[canvas].under;
+    const Segment& over = parts[std::max(canvas, lowest)].over;
+    const Segment& part = index <= under.end ? under : over;
+    index = part.placed + (index - part.begin);
+  }
+}
+
 void collect_canvases(engine::SceneObject& object, std::vector<engine::SceneObject*>& out) {
   if (!object.active_in_hierarchy()) return;
   if (object.get_component<engine::Canvas>()) {
@@ -333,7 +404,9 @@ UiFrame build_ui(const engine::Engine& engine, glm::vec2 screen) {
            b->template get_component<engine::Canvas>()->sortingOrder;
   });
   Walk w{screen, &frame, engine.time()};
+  std::vector<CanvasStart> starts;
   for (auto* canvas : canvases) {
+    starts.push_back({frame.items.size(), frame.overlays.size()});
     // A canvas's parents' groups still fade it.
     NodeState root;
     root.rect = LocalRect{{0.0f, 0.0f}, screen};
@@ -342,6 +415,7 @@ UiFrame build_ui(const engine::Engine& engine, glm::vec2 screen) {
         root.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
     walk_node(*canvas, root, w);
   }
+  lower_canvases_under_dimming(frame, starts);
   return frame;
 }
 
