@@ -163,22 +163,28 @@ TEST_F(DrawListsTest, ShadowCastersAreTheOpaqueObjectsWhoseShadowCanReachTheView
   EXPECT_EQ(lists.shadow_casters.size(), 2u);  // the box mesh and the desk
 }
 
-TEST_F(DrawListsTest, WithoutASunNothingCastsAndTheNearestLightsAreKept) {
+TEST_F(DrawListsTest, WithoutASunNothingCastsAndTheNearestLightsInReachOfTheViewAreKept) {
   json objects = small_scene();
   objects[1]["active"] = false;  // the sun
-  // Ten lamps along x, each 2 m further than the last; the two farthest are left out.
+  // Ten lamps ahead of the eye, each 2 m further than the last; the two farthest are left out.
   for (int i = 0; i < 10; ++i)
     objects.push_back({{"name", "Lamp" + std::to_string(i)},
-                       {"position", {3.0 + 2.0 * i, 2, -5}},
+                       {"position", {0.5, 2, 2.0 * i}},
                        {"components",
                         {{{"type", "Light"},
                           {"fields", {{"type", "Point"}, {"range", 1.0}, {"intensity", 1.0}}}}}}});
+  // One more close behind the eye, out of reach of the view: it lights nothing seen.
+  objects.push_back({{"name", "Lamp Behind"},
+                     {"position", {0, 2, -8}},
+                     {"components",
+                      {{{"type", "Light"},
+                        {"fields", {{"type", "Point"}, {"range", 1.0}, {"intensity", 1.0}}}}}}});
   const auto lists = lists_for(objects);
   EXPECT_FALSE(lists.lighting.has_sun);
   EXPECT_TRUE(lists.shadow_casters.empty());
   ASSERT_EQ(lists.lighting.light_position.size(), static_cast<std::size_t>(cafe_app::kMaxLights));
   for (std::size_t i = 0; i < lists.lighting.light_position.size(); ++i)
-    EXPECT_FLOAT_EQ(lists.lighting.light_position[i].x, 3.0f + 2.0f * static_cast<float>(i));
+    EXPECT_FLOAT_EQ(lists.lighting.light_position[i].z, 2.0f * static_cast<float>(i));
 }
 
 }  // namespace

@@ -135,6 +135,7 @@ void main() {
     float dist = length(l);
     l /= max(dist, 0.0001);
     float fall = clamp(1.0 - (dist * dist) / (u_light_pos[i].w * u_light_pos[i].w), 0.0, 1.0);
+    if (fall <= 0.0) continue;  // out of its reach: most lamps, for most pixels
     fall *= fall;
     if (u_light_dir[i].w > -0.5) {
       float c = dot(-l, u_light_dir[i].xyz);
@@ -142,7 +143,8 @@ void main() {
     }
     vec3 lamp = u_light_color[i].rgb * fall * max(dot(n, l), 0.0);
     light += lamp;
-    shine += lamp * spec_scale * pow(max(dot(n, normalize(v + l)), 0.0), shininess);
+    if (spec_scale > 0.0)
+      shine += lamp * spec_scale * pow(max(dot(n, normalize(v + l)), 0.0), shininess);
   }
   vec3 color = albedo * light + shine + albedo * v_emission;
   float fog = clamp((length(to_eye) - u_fog.x) / max(u_fog.y - u_fog.x, 0.001), 0.0, 0.85);

@@ -50,7 +50,7 @@ glm::vec3 rgb(engine::Color c) {
   return {c.r, c.g, c.b};
 }
 
-FrameLighting frame_lighting(const SceneView& view) {
+FrameLighting frame_lighting(const SceneView& view, const std::array<glm::vec4, 6>& planes) {
   FrameLighting f;
   f.has_sun = view.has_sun;
   f.sun_direction = glm::normalize(view.light_direction);
@@ -60,7 +60,11 @@ FrameLighting frame_lighting(const SceneView& view) {
   f.ground = f.sky * 0.55f;
   f.eye = view.eye;
   f.fog_color = linear(rgb(view.sky_bottom));
-  std::vector<LightView> lights = view.lights;
+  // A lamp whose reach lies wholly outside the view lights nothing in it: every light costs each
+  // drawn pixel, so only those that can reach the view are handed on.
+  std::vector<LightView> lights;
+  for (const LightView& l : view.lights)
+    if (sphere_inside(planes, l.position, l.range)) lights.push_back(l);
   auto reach = [&](const LightView& l) { return glm::length(l.position - view.eye) - l.range; };
   std::stable_sort(lights.begin(), lights.end(),
                    [&](const LightView& a, const LightView& b) { return reach(a) < reach(b); });
@@ -171,8 +175,8 @@ DrawLists build_draw_lists(const SceneView& view, MeshSource& meshes, glm::vec2 
   const glm::mat4 shift = glm::translate(
       glm::mat4(1.0f), glm::vec3(2.0f * shake.x / px.x, -2.0f * shake.y / px.y, 0.0f));
   out.view_projection = shift * view.projection * view.view;
-  out.lighting = frame_lighting(view);
   const auto camera_planes = frustum_planes(view.projection * view.view);
+  out.lighting = frame_lighting(view, camera_planes);
   std::array<glm::vec4, 6> sun_planes{};
   if (view.has_sun) {
     out.light_view_projection = sun_volume(view.light_direction, view.eye);

@@ -81,8 +81,8 @@ struct FrameLighting {
   glm::vec3 eye{0.0f};
   glm::vec2 fog{25.0f, 140.0f};  // where fog starts and where it is thickest, metres from the eye
   float exposure = 1.0f;         // scales the light before the filmic curve
-  // The lights nearest the eye, at most kMaxLights: position and range, colour, direction and the
-  // cosine of a spot's half cone (-1 for a point light).
+  // The lights that can reach the view, nearest the eye first, at most kMaxLights: position and
+  // range, colour, direction and the cosine of a spot's half cone (-1 for a point light).
   std::vector<glm::vec4> light_position, light_color, light_direction;
 };
 
