@@ -53,8 +53,6 @@ class GamePlay : public engine::Component {
     ObjectRef LoadingScreenPanel, PausePanel, LoadingImage, LoadingAdImage, ControlsCanvas;
   };
   Hud hud;
-  // ---- held items (each carries the kit's HeldWeapon) ----
-  ObjectRef Bat_FPS, Mop_FPS, Chairs_FPS, Nothing_FPS, Fire_Extinghser, Smoke_Fire_Extinghser;
   // ---- story: openings, set dressing and story events ----
   struct Story {
     // openings
@@ -73,18 +71,24 @@ class GamePlay : public engine::Component {
     MaterialRef White_Mat_Level3;
   };
   Story story;
-  // ---- objectives ----
-  ObjectRef Fire1, Fire2, Fire3, Fire4, Fire5;
-  std::vector<ObjectRef> Garbage_Level5;
-  bool isLevel5Complete = false;
-  bool isLevel10Needed = false;
-  // ---- player interaction and level objects ----
-  ObjectRef Level4Waypoint1, Level4Waypoint2, Level4Waypoint3, Level4Waypoint4;
-  ObjectRef Level4Chair1, Level4Chair2, Level4Chair3, Level4Chair4;
-  ObjectRef Level4Chair1_Dummy, Level4Chair2_Dummy, Level4Chair3_Dummy, Level4Chair4_Dummy;
-  ObjectRef Arrow_Level8, Arrow1_Level9, Arrow2_Level9, Arrow3_Level9;
-  ObjectRef Ragdoll_Mia, Ragdoll_Elven, Ragdoll_Brian, Ragdoll_Alex;
-  ObjectRef Ref_Obj, playerHealthBar, LastCheckPointPosition;
+  // ---- level objects: held items, objectives, and what the player handles in the levels ----
+  struct LevelObjects {
+    // held items (each carries the kit's HeldWeapon)
+    ObjectRef Bat_FPS, Mop_FPS, Chairs_FPS, Nothing_FPS, Fire_Extinghser, Smoke_Fire_Extinghser;
+    // objectives
+    ObjectRef Fire1, Fire2, Fire3, Fire4, Fire5;
+    std::vector<ObjectRef> Garbage_Level5;
+    bool isLevel5Complete = false;
+    bool isLevel10Needed = false;
+    // player interaction
+    ObjectRef Level4Waypoint1, Level4Waypoint2, Level4Waypoint3, Level4Waypoint4;
+    ObjectRef Level4Chair1, Level4Chair2, Level4Chair3, Level4Chair4;
+    ObjectRef Level4Chair1_Dummy, Level4Chair2_Dummy, Level4Chair3_Dummy, Level4Chair4_Dummy;
+    ObjectRef Arrow_Level8, Arrow1_Level9, Arrow2_Level9, Arrow3_Level9;
+    ObjectRef Ragdoll_Mia, Ragdoll_Elven, Ragdoll_Brian, Ragdoll_Alex;
+    ObjectRef Ref_Obj, playerHealthBar, LastCheckPointPosition;
+  };
+  LevelObjects levelObjects;
   // ---- outcome: the result screens, lives, reward and the level's end ----
   struct Outcome {
     ObjectRef LevelComplete, GameOver, TimerOverText, LevelFailedText, DoYouReallyWannaWatchAd,

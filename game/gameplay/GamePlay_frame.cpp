@@ -50,30 +50,34 @@ void GamePlay::on_frame() {
   // 3. Lives.
   if (auto* lives = outcome.LivesText.get()) lives->text = std::to_string(outcome.Lives);
   // 4. The fires; the guard makes the level complete once.
-  if (all_gone({&Fire1, &Fire2, &Fire3, &Fire4, &Fire5}) &&
-      objective == LevelTable::Objective::Fires && !isLevel10Needed)
+  if (all_gone({&levelObjects.Fire1, &levelObjects.Fire2, &levelObjects.Fire3, &levelObjects.Fire4,
+                &levelObjects.Fire5}) &&
+      objective == LevelTable::Objective::Fires && !levelObjects.isLevel10Needed)
     LevelCompleteAction();
   // 5. The garbage.
-  if (Garbage_Level5.size() >= kGarbagePieces) {
+  if (levelObjects.Garbage_Level5.size() >= kGarbagePieces) {
     bool gone = true;
-    for (std::size_t i = 0; i < kGarbagePieces && gone; ++i) gone = !is_active(Garbage_Level5[i]);
-    if (gone && objective == LevelTable::Objective::Garbage && !isLevel5Complete)
+    for (std::size_t i = 0; i < kGarbagePieces && gone; ++i)
+      gone = !is_active(levelObjects.Garbage_Level5[i]);
+    if (gone && objective == LevelTable::Objective::Garbage && !levelObjects.isLevel5Complete)
       LevelCompleteAction();
   } else if (!garbage_list_reported_) {
     garbage_list_reported_ = true;
-    engine::Log::warning("GamePlay.Garbage_Level5 holds " + std::to_string(Garbage_Level5.size()) +
+    engine::Log::warning("GamePlay.Garbage_Level5 holds " +
+                         std::to_string(levelObjects.Garbage_Level5.size()) +
                          " pieces; the garbage check needs nine and is skipped");
   }
   // 6. The extinguisher's spray while Fire is held (Fire works every held tool; Use is for doors,
   // switches and picking up).
   const bool sound_on = saved_state::setting_on(key::kSound);
-  if (input::TouchInput::get_axis(input::axis::kFire) == 1.0f && is_active(Fire_Extinghser)) {
-    set_active(Smoke_Fire_Extinghser, true);
+  if (input::TouchInput::get_axis(input::axis::kFire) == 1.0f &&
+      is_active(levelObjects.Fire_Extinghser)) {
+    set_active(levelObjects.Smoke_Fire_Extinghser, true);
     if (sound_on) {
       if (auto* spray = audio.BottleSprayUp.get(); spray && !spray->isPlaying()) spray->Play();
     }
   } else {
-    set_active(Smoke_Fire_Extinghser, false);
+    set_active(levelObjects.Smoke_Fire_Extinghser, false);
     if (sound_on) engine::stop(audio.BottleSprayUp);
   }
 }

@@ -59,8 +59,10 @@ void hand_over_to_respawned_rig(GamePlay& g, const engine::ObjectRef& beaten) {
   engine::SceneObject* new_rig = g.CurrentController.get();
   if (!old_rig || !new_rig || old_rig == new_rig) return;
   if (!old_rig->get_component<fpskit::FirstPersonPlayer>()) return;
-  for (engine::ObjectRef* ref : {&g.Bat_FPS, &g.Mop_FPS, &g.Chairs_FPS, &g.Nothing_FPS,
-                                 &g.Fire_Extinghser, &g.Smoke_Fire_Extinghser, &g.FPSPlayer_Obj})
+  GamePlay::LevelObjects& items = g.levelObjects;
+  for (engine::ObjectRef* ref :
+       {&items.Bat_FPS, &items.Mop_FPS, &items.Chairs_FPS, &items.Nothing_FPS,
+        &items.Fire_Extinghser, &items.Smoke_Fire_Extinghser, &g.FPSPlayer_Obj})
     if (engine::ObjectRef moved = counterpart(*ref, *old_rig, *new_rig)) *ref = moved;
   old_rig->set_active(false);
   services::Minimap::set_target(g.FPSPlayer_Obj);
@@ -74,8 +76,8 @@ int analytics_level_number() {
 }  // namespace
 
 void GamePlay::LevelCompleteAction() {
-  isLevel5Complete = true;
-  isLevel10Needed = true;
+  levelObjects.isLevel5Complete = true;
+  levelObjects.isLevel10Needed = true;
   engine::Log::info("How Much Time Level Complete");
   outcome.isGameOver = false;
   outcome.isComplete = true;
@@ -294,7 +296,7 @@ void GamePlay::SpawnFromLastCheckPoint() {
     engine::Log::warning("no vehicle " + std::to_string(choice) + " in GamePlay.allCar to respawn");
     return;
   }
-  engine::SceneObject* checkpoint = LastCheckPointPosition.get();
+  engine::SceneObject* checkpoint = levelObjects.LastCheckPointPosition.get();
   if (!checkpoint) {
     engine::Log::warning("no last checkpoint to respawn at");
     return;

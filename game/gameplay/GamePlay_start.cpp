@@ -127,7 +127,7 @@ engine::TimedSequence GamePlay::CarPositionAssignDelay() {
   rig.set_rotation(marker->transform().rotation());
   // A story level has no checkpoints of its own: until one is passed, a revive brings the player
   // back where the level started rather than at whatever marker the scene left as the last one.
-  LastCheckPointPosition = markers[index];
+  levelObjects.LastCheckPointPosition = markers[index];
   // A player that falls below the level comes back here.
   if (auto* walker = CurrentController->get_component<fpskit::FirstPersonPlayer>())
     walker->set_spawn_point(marker->transform().position(), marker->transform().rotation());
@@ -247,7 +247,8 @@ void GamePlay::ControlsActive(bool Needed) {
 }
 
 void GamePlay::SelectWeapon(int whichWeapon) {
-  const ObjectRef items[] = {Bat_FPS, Mop_FPS, Chairs_FPS, Nothing_FPS, Fire_Extinghser};
+  const ObjectRef items[] = {levelObjects.Bat_FPS, levelObjects.Mop_FPS, levelObjects.Chairs_FPS,
+                             levelObjects.Nothing_FPS, levelObjects.Fire_Extinghser};
   if (whichWeapon >= 0 && whichWeapon < 5) {
     for (int i = 0; i < 5; ++i) set_carried(items[i], i == whichWeapon);
   }

@@ -21,14 +21,14 @@ void Checkpoint::on_trigger_enter(engine::Collider& other) {
   GamePlay* gp = level_objects::gameplay();
   if (isOneTime) {
     // The first checkpoint of the scene is taken silently.
-    if (gp) gp->LastCheckPointPosition = object().handle();
+    if (gp) gp->levelObjects.LastCheckPointPosition = object().handle();
     lastPoint = object().handle();
     object().set_active(false);
     isOneTime = false;
     return;
   }
   if (level_objects::vibrate_on()) services::Vibration::vibrate(300);
-  if (gp) gp->LastCheckPointPosition = object().handle();
+  if (gp) gp->levelObjects.LastCheckPointPosition = object().handle();
   lastPoint = object().handle();
   engine::Log::info("Checkpoint Sound Play");
   object().set_active(false);

@@ -46,19 +46,19 @@ engine::TimedSequence Detection::Got_Hit_Co() {
   if (!gp) co_return;
   // The struck sound plays whatever "Sound" reads.
   level_objects::play(gp->audio.Dead_Sound.get());
-  const std::pair<bool, engine::ObjectRef GamePlay::*> ragdolls[] = {
-      {is_Alex, &GamePlay::Ragdoll_Alex},
-      {is_Brian, &GamePlay::Ragdoll_Brian},
-      {is_Elven, &GamePlay::Ragdoll_Elven},
-      {is_Mia, &GamePlay::Ragdoll_Mia},
+  const std::pair<bool, engine::ObjectRef GamePlay::LevelObjects::*> ragdolls[] = {
+      {is_Alex, &GamePlay::LevelObjects::Ragdoll_Alex},
+      {is_Brian, &GamePlay::LevelObjects::Ragdoll_Brian},
+      {is_Elven, &GamePlay::LevelObjects::Ragdoll_Elven},
+      {is_Mia, &GamePlay::LevelObjects::Ragdoll_Mia},
   };
   glm::vec3 position = transform().position();
   glm::quat rotation = transform().rotation();
   for (const auto& [flag, ragdoll] : ragdolls)
     if (flag)
-      if (engine::SceneObject* original = (gp->*ragdoll).get())
+      if (engine::SceneObject* original = (gp->levelObjects.*ragdoll).get())
         engine::Objects::instantiate(*original, position, rotation);
-  engine::set_active(gp->Ref_Obj, false);
+  engine::set_active(gp->levelObjects.Ref_Obj, false);
 }
 
 void Detection::describe(engine::TypeBuilder<Detection>& t) {

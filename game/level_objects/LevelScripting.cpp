@@ -41,7 +41,7 @@ void LevelStartPoint::Place() {
     rig->transform().set_position(transform().position());
     rig->transform().set_rotation(transform().rotation());
   }
-  gp->LastCheckPointPosition = object().handle();
+  gp->levelObjects.LastCheckPointPosition = object().handle();
   if (auto* tasks = Level_N_TaskManager::Instance.get().get()) {
     tasks->Levels_Manager();
     if (auto* text = tasks->Task_Descriptions_Text.get(); text && !taskText.empty())

@@ -25,15 +25,15 @@ using engine::ObjectRef;
 constexpr int kOwnHitVibrationMs = 40;  // a jolt, not the 300 ms of a result screen
 
 // The chair rules of level index 3, by chair number 1..4.
-constexpr std::array<ObjectRef GamePlay::*, 4> kChairPlaces = {
-    &GamePlay::Level4Waypoint1, &GamePlay::Level4Waypoint2, &GamePlay::Level4Waypoint3,
-    &GamePlay::Level4Waypoint4};
-constexpr std::array<ObjectRef GamePlay::*, 4> kPlacedChairs = {
-    &GamePlay::Level4Chair1, &GamePlay::Level4Chair2, &GamePlay::Level4Chair3,
-    &GamePlay::Level4Chair4};
-constexpr std::array<ObjectRef GamePlay::*, 4> kChairDummies = {
-    &GamePlay::Level4Chair1_Dummy, &GamePlay::Level4Chair2_Dummy, &GamePlay::Level4Chair3_Dummy,
-    &GamePlay::Level4Chair4_Dummy};
+constexpr std::array<ObjectRef GamePlay::LevelObjects::*, 4> kChairPlaces = {
+    &GamePlay::LevelObjects::Level4Waypoint1, &GamePlay::LevelObjects::Level4Waypoint2,
+    &GamePlay::LevelObjects::Level4Waypoint3, &GamePlay::LevelObjects::Level4Waypoint4};
+constexpr std::array<ObjectRef GamePlay::LevelObjects::*, 4> kPlacedChairs = {
+    &GamePlay::LevelObjects::Level4Chair1, &GamePlay::LevelObjects::Level4Chair2,
+    &GamePlay::LevelObjects::Level4Chair3, &GamePlay::LevelObjects::Level4Chair4};
+constexpr std::array<ObjectRef GamePlay::LevelObjects::*, 4> kChairDummies = {
+    &GamePlay::LevelObjects::Level4Chair1_Dummy, &GamePlay::LevelObjects::Level4Chair2_Dummy,
+    &GamePlay::LevelObjects::Level4Chair3_Dummy, &GamePlay::LevelObjects::Level4Chair4_Dummy};
 
 // "PickUpObj3" with prefix "PickUpObj" -> 3; 0 when the tag is not prefix + 1..4.
 int numbered_tag(const std::string& tag, std::string_view prefix) {
@@ -104,9 +104,9 @@ void PlayerInteraction::on_player_frame(fpskit::FirstPersonPlayer& player) {
 
 void PlayerInteraction::update_health_bar(const fpskit::FirstPersonPlayer& player) {
   GamePlay* gp = level_objects::gameplay();
-  if (!gp || !engine::is_active(gp->playerHealthBar)) return;
+  if (!gp || !engine::is_active(gp->levelObjects.playerHealthBar)) return;
   // A fixed 100, not the kit's maximum: the bar is drawn for 100 hit points.
-  if (auto* image = gp->playerHealthBar->get_component<engine::Image>())
+  if (auto* image = gp->levelObjects.playerHealthBar->get_component<engine::Image>())
     image->fillAmount = player.hitPoints / 100.0f;
 }
 
@@ -121,8 +121,8 @@ void PlayerInteraction::use_check(fpskit::FirstPersonPlayer& player, engine::Sce
   // 1. Pick up a chair dummy: the place with its number is shown, all dummies become unpickable.
   if (int n = numbered_tag(tag(), tags::kChairPrefix); n && held(input::axis::kUse)) {
     level_objects::play_if_sound_on(&GamePlay::Audio::AnythingPickUp);
-    for (auto dummy : kChairDummies) set_tag(gp->*dummy, tags::kUntagged);
-    engine::set_active(gp->*kChairPlaces[static_cast<std::size_t>(n - 1)], true);
+    for (auto dummy : kChairDummies) set_tag(gp->levelObjects.*dummy, tags::kUntagged);
+    engine::set_active(gp->levelObjects.*kChairPlaces[static_cast<std::size_t>(n - 1)], true);
     engine::set_active(target, false);
     gp->SelectWeapon(2);
   }
@@ -150,7 +150,7 @@ void PlayerInteraction::use_check(fpskit::FirstPersonPlayer& player, engine::Sce
   }
   // 9. Strike a character: guards and NPCs (with the kit's body-part damage) are the kit's own.
   if (tag_is(tags::kFlesh) && held(input::axis::kFire)) {
-    gp->Ref_Obj = target;
+    gp->levelObjects.Ref_Obj = target;
     if (!target->get_component<fpskit::BodyPartDamage>()) {
       player.show_use_reticle();
       if (auto* detection = target->get_component<Detection>()) detection->Got_Hit();
@@ -169,9 +169,9 @@ void PlayerInteraction::SetChairAtPlace(int n) {
   if (!gp || n < 1 || n > 4) return;
   level_objects::play_if_sound_on(&GamePlay::Audio::WoodenChairPlacement);
   for (std::size_t i = 0; i < kChairDummies.size(); ++i)
-    set_tag(gp->*kChairDummies[i], tags::kChairs[i]);
-  engine::set_active(gp->*kChairPlaces[static_cast<std::size_t>(n - 1)], false);
-  engine::set_active(gp->*kPlacedChairs[static_cast<std::size_t>(n - 1)], true);
+    set_tag(gp->levelObjects.*kChairDummies[i], tags::kChairs[i]);
+  engine::set_active(gp->levelObjects.*kChairPlaces[static_cast<std::size_t>(n - 1)], false);
+  engine::set_active(gp->levelObjects.*kPlacedChairs[static_cast<std::size_t>(n - 1)], true);
   gp->SelectWeapon(3);
   gp->Stairs_Func();
 }
@@ -192,15 +192,15 @@ void PlayerInteraction::Dead_Level9() {
   GamePlay* gp = level_objects::gameplay();
   if (!gp) return;
   gp->LevelCompleteAction();
-  engine::set_active(gp->Arrow1_Level9, false);
-  engine::set_active(gp->Arrow2_Level9, false);
-  engine::set_active(gp->Arrow3_Level9, false);
+  engine::set_active(gp->levelObjects.Arrow1_Level9, false);
+  engine::set_active(gp->levelObjects.Arrow2_Level9, false);
+  engine::set_active(gp->levelObjects.Arrow3_Level9, false);
 }
 
 void PlayerInteraction::Die_Complete() {
   GamePlay* gp = level_objects::gameplay();
   if (!gp) return;
-  engine::set_active(gp->Arrow_Level8, false);
+  engine::set_active(gp->levelObjects.Arrow_Level8, false);
   gp->LevelCompleteAction();
 }
 

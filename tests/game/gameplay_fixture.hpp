@@ -98,8 +98,9 @@ inline void build_fixture(engine::Engine& e) {
     image->sprite = std::make_shared<engine::Sprite>();
     image->sprite->name = key_colours[i];
   }
-  make_list(gp->Garbage_Level5, "Garbage_Level5", 9, gp->Levels_Container[4].get());
-  for (auto* fire : {&gp->Fire1, &gp->Fire2, &gp->Fire3, &gp->Fire4, &gp->Fire5})
+  make_list(gp->levelObjects.Garbage_Level5, "Garbage_Level5", 9, gp->Levels_Container[4].get());
+  for (auto* fire : {&gp->levelObjects.Fire1, &gp->levelObjects.Fire2, &gp->levelObjects.Fire3,
+                     &gp->levelObjects.Fire4, &gp->levelObjects.Fire5})
     (*fire)->set_parent(gp->Levels_Container[9].get(), false);
 
   // The player rig, with the held items under it.
@@ -115,11 +116,12 @@ inline void build_fixture(engine::Engine& e) {
   gp->FPSPlayer_Obj = rig.handle();
   gp->CurrentController.reset();
   for (auto* item :
-       {&gp->Bat_FPS, &gp->Mop_FPS, &gp->Chairs_FPS, &gp->Nothing_FPS, &gp->Fire_Extinghser}) {
+       {&gp->levelObjects.Bat_FPS, &gp->levelObjects.Mop_FPS, &gp->levelObjects.Chairs_FPS,
+        &gp->levelObjects.Nothing_FPS, &gp->levelObjects.Fire_Extinghser}) {
     (*item)->add_component<fpskit::HeldWeapon>();
     (*item)->set_parent(&rig, false);
   }
-  gp->Smoke_Fire_Extinghser->set_active(false);
+  gp->levelObjects.Smoke_Fire_Extinghser->set_active(false);
 
   const engine::ObjectRef markers[] = {gp->LevelSpawnPosition0, gp->LevelSpawnPosition1,
                                        gp->LevelSpawnPosition2, gp->LevelSpawnPosition3,
@@ -130,7 +132,7 @@ inline void build_fixture(engine::Engine& e) {
     markers[i]->transform().set_position(spawn_position(i));
     markers[i]->transform().set_euler_angles({0.0f, 10.0f * static_cast<float>(i), 0.0f});
   }
-  gp->LastCheckPointPosition->transform().set_position({7.0f, 0.0f, -3.0f});
+  gp->levelObjects.LastCheckPointPosition->transform().set_position({7.0f, 0.0f, -3.0f});
 
   gp->hud.CrossHair->add_component<engine::Image>();
   gp->story.KeyDisplayImage->add_component<engine::Image>()->color = {1, 1, 1, 0.3f};

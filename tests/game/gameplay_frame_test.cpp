@@ -33,7 +33,7 @@ class GameplayFrame : public GameplayTest {
 
 TEST_F(GameplayFrame, GarbageObjectiveCompletesLevelFourOnceOnTheFrameTheLastPieceGoes) {
   play(4);
-  auto& garbage = gp().Garbage_Level5;
+  auto& garbage = gp().levelObjects.Garbage_Level5;
   for (std::size_t i = 0; i < 8; ++i) garbage[i]->set_active(false);
   frames(5);
   EXPECT_EQ(completions(), 0);
@@ -47,11 +47,12 @@ TEST_F(GameplayFrame, GarbageObjectiveCompletesLevelFourOnceOnTheFrameTheLastPie
 
 TEST_F(GameplayFrame, FiresObjectiveCompletesLevelNineOnce) {
   play(9);
-  for (auto* fire : {&gp().Fire1, &gp().Fire2, &gp().Fire3, &gp().Fire4})
+  for (auto* fire : {&gp().levelObjects.Fire1, &gp().levelObjects.Fire2, &gp().levelObjects.Fire3,
+                     &gp().levelObjects.Fire4})
     (*fire)->set_active(false);
   frames(5);
   EXPECT_EQ(completions(), 0);
-  gp().Fire5->set_active(false);
+  gp().levelObjects.Fire5->set_active(false);
   frames(1);
   EXPECT_EQ(completions(), 1);
   frames(300);
@@ -67,57 +68,60 @@ TEST_F(GameplayFrame, ObjectivesOfOtherLevelsChangeNothingElsewhere) {
 }
 
 TEST_F(GameplayFrame, AShortGarbageListIsReportedOnceAndNeverCompletes) {
-  customize_ = [](engine::Engine& e) { gameplay_test::built_gameplay(e).Garbage_Level5.resize(4); };
+  customize_ = [](engine::Engine& e) {
+    gameplay_test::built_gameplay(e).levelObjects.Garbage_Level5.resize(4);
+  };
   play(4);
   frames(100);
   EXPECT_EQ(completions(), 0);
   int reports = 0;
   for (auto& l : log_lines())
-    reports +=
-        l == "GamePlay.Garbage_Level5 holds 4 pieces; the garbage check needs nine and is skipped";
+    reports += l ==
+               "GamePlay.Garbage_Level5 holds 4 pieces; the garbage check needs nine "
+               "and is skipped";
   EXPECT_EQ(reports, 1);
 }
 
 TEST_F(GameplayFrame, SprayShowsWhileFireIsHeldWithTheExtinguisherAndItsSoundStartsOnce) {
   play(3);
-  gp().Fire_Extinghser->set_active(true);
+  gp().levelObjects.Fire_Extinghser->set_active(true);
   const auto since = mark();
   input::TouchInput::set_axis("Fire", 1.0f);
   frames(30);
-  EXPECT_TRUE(active(gp().Smoke_Fire_Extinghser));
+  EXPECT_TRUE(active(gp().levelObjects.Smoke_Fire_Extinghser));
   EXPECT_EQ(audio_ops("BottleSprayUp", "play", since), 1);
   EXPECT_TRUE(gp().audio.BottleSprayUp->isPlaying());
   input::TouchInput::set_axis("Fire", 0.5f);  // not exactly 1: released
   frames(1);
-  EXPECT_FALSE(active(gp().Smoke_Fire_Extinghser));
+  EXPECT_FALSE(active(gp().levelObjects.Smoke_Fire_Extinghser));
   EXPECT_FALSE(gp().audio.BottleSprayUp->isPlaying());
   EXPECT_EQ(audio_ops("BottleSprayUp", "stop", since), 1);
   // Use is for doors and switches: it does not work the extinguisher.
   input::TouchInput::set_axis("Fire", 0.0f);
   input::TouchInput::set_axis("Use", 1.0f);
   frames(3);
-  EXPECT_FALSE(active(gp().Smoke_Fire_Extinghser));
+  EXPECT_FALSE(active(gp().levelObjects.Smoke_Fire_Extinghser));
   input::TouchInput::set_axis("Use", 0.0f);
   // Fire held with another item drawn: no spray.
-  gp().Fire_Extinghser->set_active(false);
+  gp().levelObjects.Fire_Extinghser->set_active(false);
   input::TouchInput::set_axis("Fire", 1.0f);
   frames(5);
-  EXPECT_FALSE(active(gp().Smoke_Fire_Extinghser));
+  EXPECT_FALSE(active(gp().levelObjects.Smoke_Fire_Extinghser));
   EXPECT_EQ(audio_ops("BottleSprayUp", "play", since), 1);
 }
 
 TEST_F(GameplayFrame, WithSoundOffTheSprayShowsButItsSoundIsNeitherStartedNorStopped) {
   engine().prefs().set_int("Sound", 1);
   play(3);
-  gp().Fire_Extinghser->set_active(true);
+  gp().levelObjects.Fire_Extinghser->set_active(true);
   gp().audio.BottleSprayUp->Play();  // a sound some earlier step left playing
   const auto since = mark();
   input::TouchInput::set_axis("Fire", 1.0f);
   frames(3);
-  EXPECT_TRUE(active(gp().Smoke_Fire_Extinghser));
+  EXPECT_TRUE(active(gp().levelObjects.Smoke_Fire_Extinghser));
   input::TouchInput::set_axis("Fire", 0.0f);
   frames(3);
-  EXPECT_FALSE(active(gp().Smoke_Fire_Extinghser));
+  EXPECT_FALSE(active(gp().levelObjects.Smoke_Fire_Extinghser));
   EXPECT_EQ(audio_ops("BottleSprayUp", "play", since) + audio_ops("BottleSprayUp", "stop", since),
             0);
 }

@@ -56,8 +56,8 @@ TEST_F(GameplayOutcome, CompletionOpensTheCompleteScreenTwoSecondsLaterAndCredit
   EXPECT_TRUE(logged("How Much Time Level Complete"));
   EXPECT_FALSE(active(gp().hud.PauseButton)) << "controls hide at once";
   EXPECT_FALSE(active(gp().hud.FadeCanvasGroup->object().handle()));
-  EXPECT_TRUE(gp().isLevel5Complete);
-  EXPECT_TRUE(gp().isLevel10Needed);
+  EXPECT_TRUE(gp().levelObjects.isLevel5Complete);
+  EXPECT_TRUE(gp().levelObjects.isLevel10Needed);
   run_until(since_start() + 1.95);
   EXPECT_FALSE(active(gp().outcome.LevelComplete));
   EXPECT_EQ(engine::Time::time_scale(), 1.0f) << "game time runs while the outcome is pending";
@@ -315,7 +315,8 @@ TEST_F(GameplayOutcome, ReviveAfterAnyOtherFailureRespawnsAFreshCopyOfTheChosenV
   EXPECT_NE(copy, previous);
   EXPECT_NE(copy, gp().allCar[1].get());
   EXPECT_EQ(copy->name(), "allCar[1](Clone)");
-  EXPECT_EQ(copy->transform().position(), gp().LastCheckPointPosition->transform().position());
+  EXPECT_EQ(copy->transform().position(),
+            gp().levelObjects.LastCheckPointPosition->transform().position());
   EXPECT_TRUE(previous && !previous->pending_destroy()) << "the previous controller stays";
   EXPECT_FALSE(gp().outcome.DummyHolder);
   EXPECT_EQ(gp().outcome.Lives, 3);
@@ -325,13 +326,13 @@ TEST_F(GameplayOutcome, ReviveBringsAKilledPlayerBackToLife) {
   // A story level has no checkpoint, so the revive keeps the same rig: it must be alive again.
   customize_ = [](engine::Engine& e) {
     GamePlay& g = gameplay_test::built_gameplay(e);
-    g.LastCheckPointPosition.reset();
+    g.levelObjects.LastCheckPointPosition.reset();
     if (!g.allCar[0]->get_component<fpskit::FirstPersonPlayer>())
       g.allCar[0]->add_component<fpskit::FirstPersonPlayer>();
   };
   play();
   // The level start makes its spawn the respawn point; without one the same rig is revived.
-  gp().LastCheckPointPosition.reset();
+  gp().levelObjects.LastCheckPointPosition.reset();
   auto* player = gp().CurrentController->get_component<fpskit::FirstPersonPlayer>();
   ASSERT_TRUE(player);
   player->ApplyDamage(1000.0f);

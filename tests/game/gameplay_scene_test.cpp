@@ -36,11 +36,13 @@ TEST_F(CafeScene, MeetsTheLimitsTheControllerReliesOn) {
   EXPECT_TRUE(g.allCar[0]->compare_tag("Player"));
   EXPECT_TRUE(g.allCar[0]->get_component<fpskit::FirstPersonPlayer>());
   EXPECT_TRUE(g.allCar[0]->get_component<fpskit::FirstPersonInput>());
-  EXPECT_EQ(g.Garbage_Level5.size(), 9u);
-  for (auto& piece : g.Garbage_Level5) EXPECT_TRUE(piece && piece->compare_tag("Garbage"));
+  EXPECT_EQ(g.levelObjects.Garbage_Level5.size(), 9u);
+  for (auto& piece : g.levelObjects.Garbage_Level5)
+    EXPECT_TRUE(piece && piece->compare_tag("Garbage"));
   for (auto* marker : {&g.LevelSpawnPosition0, &g.LevelSpawnPosition9}) EXPECT_TRUE(*marker);
   EXPECT_TRUE(Level_N_TaskManager::Instance.get());
-  for (auto* item : {&g.Bat_FPS, &g.Mop_FPS, &g.Chairs_FPS, &g.Nothing_FPS, &g.Fire_Extinghser})
+  for (auto* item : {&g.levelObjects.Bat_FPS, &g.levelObjects.Mop_FPS, &g.levelObjects.Chairs_FPS,
+                     &g.levelObjects.Nothing_FPS, &g.levelObjects.Fire_Extinghser})
     EXPECT_TRUE((*item)->get_component<fpskit::HeldWeapon>()) << (*item)->name();
   // One row per level container, the story's own rows; the task manager holds the tasks the
   // player reads, one per story level.

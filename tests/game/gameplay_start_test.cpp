@@ -116,7 +116,7 @@ TEST_F(GameplayStart, LevelNineShowsItsTaskAfterOneSecondAndHandsOverTheExtingui
   start_level(9);
   run_until(0.1);
   EXPECT_EQ(rig_position(), gp().LevelSpawnPosition9->transform().position());
-  EXPECT_TRUE(carried(gp().Bat_FPS));
+  EXPECT_TRUE(carried(gp().levelObjects.Bat_FPS));
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), "");
   run_until(1.05);
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), "");
@@ -128,21 +128,23 @@ TEST_F(GameplayStart, LevelNineShowsItsTaskAfterOneSecondAndHandsOverTheExtingui
   EXPECT_TRUE(active(gp().hud.UseButton));
   run_until(6.05);
   EXPECT_TRUE(active(gp().story.FireAI_CutScene));
-  EXPECT_FALSE(carried(gp().Fire_Extinghser));
+  EXPECT_FALSE(carried(gp().levelObjects.Fire_Extinghser));
   run_until(6.12);
   EXPECT_FALSE(active(gp().story.FireAI_CutScene));
   EXPECT_TRUE(controls_shown());
   EXPECT_FALSE(active(gp().hud.MiniMap_UI));
-  EXPECT_TRUE(carried(gp().Fire_Extinghser));
-  for (auto* other : {&gp().Bat_FPS, &gp().Mop_FPS, &gp().Chairs_FPS, &gp().Nothing_FPS})
+  EXPECT_TRUE(carried(gp().levelObjects.Fire_Extinghser));
+  for (auto* other : {&gp().levelObjects.Bat_FPS, &gp().levelObjects.Mop_FPS,
+                      &gp().levelObjects.Chairs_FPS, &gp().levelObjects.Nothing_FPS})
     EXPECT_FALSE(carried(*other));
 }
 
 TEST_F(GameplayStart, LevelFourStartsWithTheMopAndItsOwnButtons) {
   start_level(4);
   run_until(0.1);
-  EXPECT_TRUE(carried(gp().Mop_FPS));
-  for (auto* other : {&gp().Bat_FPS, &gp().Chairs_FPS, &gp().Nothing_FPS, &gp().Fire_Extinghser})
+  EXPECT_TRUE(carried(gp().levelObjects.Mop_FPS));
+  for (auto* other : {&gp().levelObjects.Bat_FPS, &gp().levelObjects.Chairs_FPS,
+                      &gp().levelObjects.Nothing_FPS, &gp().levelObjects.Fire_Extinghser})
     EXPECT_FALSE(carried(*other));
   EXPECT_FALSE(gp().hud.CrossHair->get_component<engine::Image>()->enabled());
   EXPECT_TRUE(active(gp().hud.AttackButtonLevel5));
@@ -250,8 +252,9 @@ TEST_F(GameplayStart, MinimapShowsWithTheControlsOnlyOutsideLevelsTwoToNine) {
 TEST_F(GameplayStart, SelectWeaponCarriesExactlyOneItemAndAsksTheKitToChange) {
   start_level(12);  // no set-up that selects an item itself
   auto* kit = gp().allCar[0]->get_component<fpskit::FirstPersonInput>();
-  const engine::ObjectRef items[] = {gp().Bat_FPS, gp().Mop_FPS, gp().Chairs_FPS, gp().Nothing_FPS,
-                                     gp().Fire_Extinghser};
+  const engine::ObjectRef items[] = {gp().levelObjects.Bat_FPS, gp().levelObjects.Mop_FPS,
+                                     gp().levelObjects.Chairs_FPS, gp().levelObjects.Nothing_FPS,
+                                     gp().levelObjects.Fire_Extinghser};
   for (int n = 0; n < 5; ++n) {
     gp().SelectWeapon(n);
     for (int i = 0; i < 5; ++i)
@@ -259,7 +262,7 @@ TEST_F(GameplayStart, SelectWeaponCarriesExactlyOneItemAndAsksTheKitToChange) {
   }
   input::TouchInput::set_axis("Mouse Scroll Wheel", 0.5f);
   gp().SelectWeapon(7);
-  EXPECT_TRUE(carried(gp().Fire_Extinghser)) << "an unknown number changes no item";
+  EXPECT_TRUE(carried(gp().levelObjects.Fire_Extinghser)) << "an unknown number changes no item";
   EXPECT_FLOAT_EQ(kit->weaponWheel, 1.5f) << "but still asks for the next item";
 }
 

@@ -50,7 +50,7 @@ TEST_F(CourseTest, FirstCheckpointIsSilentLaterOnesVibrateAndReport) {
 
   car.transform().set_position({0, 0, 10});
   frames(2);
-  EXPECT_EQ(gp().LastCheckPointPosition.get(), &a.object());
+  EXPECT_EQ(gp().levelObjects.LastCheckPointPosition.get(), &a.object());
   EXPECT_EQ(Checkpoint::lastPoint.get().get(), &a.object());
   EXPECT_FALSE(a.object().active_self());
   EXPECT_FALSE(Checkpoint::isOneTime.get());
@@ -59,7 +59,7 @@ TEST_F(CourseTest, FirstCheckpointIsSilentLaterOnesVibrateAndReport) {
 
   car.transform().set_position({0, 0, 20});
   frames(2);
-  EXPECT_EQ(gp().LastCheckPointPosition.get(), &b.object());
+  EXPECT_EQ(gp().levelObjects.LastCheckPointPosition.get(), &b.object());
   EXPECT_FALSE(b.object().active_self());
   EXPECT_EQ(vibrations(), vibrations_before + 1);
   EXPECT_TRUE(logged("Checkpoint Sound Play"));
@@ -80,7 +80,7 @@ TEST_F(CourseTest, CheckpointIgnoresOtherCollidersAndVibrateOff) {
   frames(2);
   car.transform().set_position({0, 0, 20});
   frames(2);
-  EXPECT_EQ(gp().LastCheckPointPosition.get(), &b.object());
+  EXPECT_EQ(gp().levelObjects.LastCheckPointPosition.get(), &b.object());
   EXPECT_EQ(vibrations(), 0);
 }
 
@@ -92,7 +92,7 @@ TEST_F(CourseTest, ResetFailsWithoutLivesAndRespawnsWithThem) {
   gp().allCar.push_back(vehicle({0, 0, 0}).handle());
   engine::SceneObject& point = make("B");
   point.transform().set_position({3, 0, 7});
-  gp().LastCheckPointPosition = point.handle();
+  gp().levelObjects.LastCheckPointPosition = point.handle();
   Checkpoint& cp = trigger<Checkpoint>("Reset", {50, 0, 0});
   for (Case c : {Case{0, true}, Case{1, false}, Case{3, false}}) {
     SCOPED_TRACE(c.lives);
@@ -377,9 +377,9 @@ TEST_F(AirCheckTest, UprightCorrectionKeepsXAndY) {
 class StruckCharacterTest : public LevelObjectsTest {};
 
 TEST_F(StruckCharacterTest, TwoRagdollsInOrderAfterThreeTenthsOfASecond) {
-  engine::SceneObject& mia = gp_object(&GamePlay::Ragdoll_Mia, "Ragdoll_Mia");
-  engine::SceneObject& alex = gp_object(&GamePlay::Ragdoll_Alex, "Ragdoll_Alex");
-  gp_object(&GamePlay::Ragdoll_Brian, "Ragdoll_Brian");
+  engine::SceneObject& mia = gp_object(&GamePlay::LevelObjects::Ragdoll_Mia, "Ragdoll_Mia");
+  engine::SceneObject& alex = gp_object(&GamePlay::LevelObjects::Ragdoll_Alex, "Ragdoll_Alex");
+  gp_object(&GamePlay::LevelObjects::Ragdoll_Brian, "Ragdoll_Brian");
   std::string dead = gp_sound(&GamePlay::Audio::Dead_Sound, "Dead_Sound");
   engine::Prefs::set_int("Sound", 1);  // the struck sound ignores the setting
   engine::SceneObject& guard = make("Guard");
@@ -387,7 +387,7 @@ TEST_F(StruckCharacterTest, TwoRagdollsInOrderAfterThreeTenthsOfASecond) {
   auto* d = guard.add_component<Detection>();
   d->is_Alex = true;
   d->is_Mia = true;
-  gp().Ref_Obj = guard.handle();
+  gp().levelObjects.Ref_Obj = guard.handle();
   frames(1);
   std::size_t before = engine().live_objects();
   d->Got_Hit();

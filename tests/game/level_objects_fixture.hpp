@@ -33,8 +33,7 @@ class LevelObjectsTest : public cafe_test::EngineTest {
     return engine().create_object(name, parent);
   }
 
-  // An object for a GamePlay object field (`gp().story.story.MiniGameStart`), named after the
-  // field.
+  // An object for a GamePlay object field (`gp().story.MiniGameStart`), named after the field.
   engine::SceneObject& gp_object(engine::ObjectRef& field, const std::string& name,
                                  bool active = true) {
     engine::SceneObject& o = make(name);
@@ -42,9 +41,9 @@ class LevelObjectsTest : public cafe_test::EngineTest {
     field = o.handle();
     return o;
   }
-  engine::SceneObject& gp_object(engine::ObjectRef GamePlay::*field, const std::string& name,
-                                 bool active = true) {
-    return gp_object(gp().*field, name, active);
+  engine::SceneObject& gp_object(engine::ObjectRef GamePlay::LevelObjects::*field,
+                                 const std::string& name, bool active = true) {
+    return gp_object(gp().levelObjects.*field, name, active);
   }
 
   // An audio source for a GamePlay sound field; returns its path for play_count.

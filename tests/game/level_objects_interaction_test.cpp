@@ -47,27 +47,28 @@ class ChairsTest : public InteractionTest {
   ChairsTest() {
     pickup = gp_sound(&GamePlay::Audio::AnythingPickUp, "AnythingPickUp");
     placement = gp_sound(&GamePlay::Audio::WoodenChairPlacement, "WoodenChairPlacement");
-    engine::ObjectRef GamePlay::*places[] = {&GamePlay::Level4Waypoint1, &GamePlay::Level4Waypoint2,
-                                             &GamePlay::Level4Waypoint3,
-                                             &GamePlay::Level4Waypoint4};
-    engine::ObjectRef GamePlay::*chairs[] = {&GamePlay::Level4Chair1, &GamePlay::Level4Chair2,
-                                             &GamePlay::Level4Chair3, &GamePlay::Level4Chair4};
-    engine::ObjectRef GamePlay::*dummies[] = {
-        &GamePlay::Level4Chair1_Dummy, &GamePlay::Level4Chair2_Dummy, &GamePlay::Level4Chair3_Dummy,
-        &GamePlay::Level4Chair4_Dummy};
+    engine::ObjectRef GamePlay::LevelObjects::*places[] = {
+        &GamePlay::LevelObjects::Level4Waypoint1, &GamePlay::LevelObjects::Level4Waypoint2,
+        &GamePlay::LevelObjects::Level4Waypoint3, &GamePlay::LevelObjects::Level4Waypoint4};
+    engine::ObjectRef GamePlay::LevelObjects::*chairs[] = {
+        &GamePlay::LevelObjects::Level4Chair1, &GamePlay::LevelObjects::Level4Chair2,
+        &GamePlay::LevelObjects::Level4Chair3, &GamePlay::LevelObjects::Level4Chair4};
+    engine::ObjectRef GamePlay::LevelObjects::*dummies[] = {
+        &GamePlay::LevelObjects::Level4Chair1_Dummy, &GamePlay::LevelObjects::Level4Chair2_Dummy,
+        &GamePlay::LevelObjects::Level4Chair3_Dummy, &GamePlay::LevelObjects::Level4Chair4_Dummy};
     for (int i = 0; i < 4; ++i) {
       std::string n = std::to_string(i + 1);
       // Dummies and places stand in front of the player one at a time (moved there by aim()).
       dummy[i] = &box_ahead("Level4Chair" + n + "_Dummy", "PickUpObj" + n, 50.0f + i * 3);
-      gp().*dummies[i] = dummy[i]->handle();
+      gp().levelObjects.*dummies[i] = dummy[i]->handle();
       place[i] = &box_ahead("Level4Waypoint" + n, "Level4WayPoint" + n, 70.0f + i * 3);
       place[i]->set_active(false);
-      gp().*places[i] = place[i]->handle();
+      gp().levelObjects.*places[i] = place[i]->handle();
       chair[i] = &gp_object(chairs[i], "Level4Chair" + n, false);
     }
     // The held items the rules switch between.
-    for (auto [field, name] :
-         {std::pair{&GamePlay::Chairs_FPS, "Chairs_FPS"}, {&GamePlay::Nothing_FPS, "Nothing_FPS"}})
+    for (auto [field, name] : {std::pair{&GamePlay::LevelObjects::Chairs_FPS, "Chairs_FPS"},
+                               {&GamePlay::LevelObjects::Nothing_FPS, "Nothing_FPS"}})
       gp_object(field, name).add_component<fpskit::HeldWeapon>();
   }
   // Puts `o` one unit in front of the eye, and everything else aimed at before back.
@@ -77,8 +78,12 @@ class ChairsTest : public InteractionTest {
     aimed_from_ = o.transform().position();
     o.transform().set_position({0, kEye, 1.5f});
   }
-  bool carrying_chair() { return gp().Chairs_FPS->get_component<fpskit::HeldWeapon>()->carried; }
-  bool hands_empty() { return gp().Nothing_FPS->get_component<fpskit::HeldWeapon>()->carried; }
+  bool carrying_chair() {
+    return gp().levelObjects.Chairs_FPS->get_component<fpskit::HeldWeapon>()->carried;
+  }
+  bool hands_empty() {
+    return gp().levelObjects.Nothing_FPS->get_component<fpskit::HeldWeapon>()->carried;
+  }
 
   engine::SceneObject *dummy[4], *place[4], *chair[4];
   std::string pickup, placement;
@@ -237,12 +242,12 @@ TEST_F(InteractionTest, FleshWithAndWithoutTheBodyPartComponent) {
         [&](engine::SceneObject& o) { n += o.name() == "Ragdoll_Brian(Clone)"; });
     return n;
   };
-  gp_object(&GamePlay::Ragdoll_Brian, "Ragdoll_Brian");
+  gp_object(&GamePlay::LevelObjects::Ragdoll_Brian, "Ragdoll_Brian");
   engine::SceneObject& npc = box_ahead("Nurse", "Flesh");
   npc.add_component<fpskit::BodyPartDamage>();
   npc.add_component<Detection>()->is_Brian = true;
   hold_for("Fire", 1);
-  EXPECT_EQ(gp().Ref_Obj.get(), &npc);
+  EXPECT_EQ(gp().levelObjects.Ref_Obj.get(), &npc);
   seconds(0.5);
   EXPECT_TRUE(npc.active_self()) << "no Got_Hit for the kit's own characters";
   EXPECT_EQ(ragdolls(), 0);
@@ -253,7 +258,7 @@ TEST_F(InteractionTest, FleshWithAndWithoutTheBodyPartComponent) {
   guard.add_component<Detection>()->is_Brian = true;
   hold("Fire", 1);
   frames(1);
-  EXPECT_EQ(gp().Ref_Obj.get(), &guard);
+  EXPECT_EQ(gp().levelObjects.Ref_Obj.get(), &guard);
   EXPECT_TRUE(player->reticle_shown());
   hold("Fire", 0);
   seconds(0.4);
@@ -262,7 +267,7 @@ TEST_F(InteractionTest, FleshWithAndWithoutTheBodyPartComponent) {
 }
 
 TEST_F(InteractionTest, HealthBarFollowsHitPointsOverAFixedHundred) {
-  engine::SceneObject& bar = gp_object(&GamePlay::playerHealthBar, "playerHealthBar");
+  engine::SceneObject& bar = gp_object(&GamePlay::LevelObjects::playerHealthBar, "playerHealthBar");
   auto* image = bar.add_component<engine::Image>();
   player->maxHitPoints = 200;
   struct Case {
@@ -310,9 +315,10 @@ TEST_F(InteractionTest, ACopiedRigKeepsTheRulesUntilTheirObjectIsDestroyed) {
 }
 
 TEST_F(InteractionTest, ThreeBulliesCompleteOnceAndAFourthOnlyCounts) {
-  engine::SceneObject* arrows[] = {&gp_object(&GamePlay::Arrow1_Level9, "Arrow1_Level9"),
-                                   &gp_object(&GamePlay::Arrow2_Level9, "Arrow2_Level9"),
-                                   &gp_object(&GamePlay::Arrow3_Level9, "Arrow3_Level9")};
+  engine::SceneObject* arrows[] = {
+      &gp_object(&GamePlay::LevelObjects::Arrow1_Level9, "Arrow1_Level9"),
+      &gp_object(&GamePlay::LevelObjects::Arrow2_Level9, "Arrow2_Level9"),
+      &gp_object(&GamePlay::LevelObjects::Arrow3_Level9, "Arrow3_Level9")};
   std::vector<fpskit::CharacterDamage*> bullies;
   for (int i = 0; i < 4; ++i) {
     auto* damage = make("Bully" + std::to_string(i)).add_component<fpskit::CharacterDamage>();
@@ -330,13 +336,13 @@ TEST_F(InteractionTest, ThreeBulliesCompleteOnceAndAFourthOnlyCounts) {
 }
 
 TEST_F(InteractionTest, FleeingCustomerDefeatedCompletesTheLevel) {
-  engine::SceneObject& arrow = gp_object(&GamePlay::Arrow_Level8, "Arrow_Level8");
+  engine::SceneObject& arrow = gp_object(&GamePlay::LevelObjects::Arrow_Level8, "Arrow_Level8");
   engine::SceneObject& customer = box_ahead("Customer", "Flesh");
   customer.add_component<fpskit::BodyPartDamage>();
   auto* damage = customer.add_component<fpskit::CharacterDamage>();
   damage->hitPoints = 50;
   damage->onDeath.push_back(defeat_rule("Die_Complete"));
-  engine::SceneObject& bat = gp_object(&GamePlay::Bat_FPS, "Bat_FPS");
+  engine::SceneObject& bat = gp_object(&GamePlay::LevelObjects::Bat_FPS, "Bat_FPS");
   bat.set_parent(&player->object());
   auto* weapon = bat.add_component<fpskit::HeldWeapon>();
   weapon->carried = true;
@@ -359,7 +365,7 @@ class PipeTest : public InteractionTest {
     slider->minValue = 0;
     slider->maxValue = 100;
     slider->set_value(100);
-    engine::SceneObject& bat = gp_object(&GamePlay::Bat_FPS, "Bat_FPS");
+    engine::SceneObject& bat = gp_object(&GamePlay::LevelObjects::Bat_FPS, "Bat_FPS");
     bat.set_parent(&player->object());
     weapon = bat.add_component<fpskit::HeldWeapon>();
     weapon->carried = true;

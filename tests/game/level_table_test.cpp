@@ -27,12 +27,13 @@ class LevelTableTest : public GameplayTest {
       g.levelTable->levels[static_cast<std::size_t>(index)] =
           g.levelTable->levels[static_cast<std::size_t>(row)];
       engine::SceneObject* container = g.Levels_Container[static_cast<std::size_t>(index)].get();
-      for (auto& piece : g.Garbage_Level5) piece->set_parent(container, false);
+      for (auto& piece : g.levelObjects.Garbage_Level5) piece->set_parent(container, false);
       for (auto* fire : fires(g)) (*fire)->set_parent(container, false);
     };
   }
   static std::vector<engine::ObjectRef*> fires(GamePlay& g) {
-    return {&g.Fire1, &g.Fire2, &g.Fire3, &g.Fire4, &g.Fire5};
+    return {&g.levelObjects.Fire1, &g.levelObjects.Fire2, &g.levelObjects.Fire3,
+            &g.levelObjects.Fire4, &g.levelObjects.Fire5};
   }
 };
 
@@ -48,7 +49,7 @@ TEST_F(LevelTableTest, TheCafeLevelPlaysTheFireRowItIsGiven) {
   run_until(0.12);
   EXPECT_EQ(gp().allCar[0]->transform().position(), gameplay_test::spawn_position(2))
       << "the level's own start marker";
-  EXPECT_TRUE(carried(gp().Bat_FPS));
+  EXPECT_TRUE(carried(gp().levelObjects.Bat_FPS));
   EXPECT_TRUE(active(gp().hud.UseButton));
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), "") << "the row's task waits its second";
   run_until(1.12);
@@ -58,7 +59,8 @@ TEST_F(LevelTableTest, TheCafeLevelPlaysTheFireRowItIsGiven) {
   EXPECT_TRUE(active(gp().story.FireAI_CutScene));
   EXPECT_FALSE(active(gp().story.Door_1_Level7));
   run_until(6.12);
-  EXPECT_TRUE(carried(gp().Fire_Extinghser)) << "the fire briefing hands over the extinguisher";
+  EXPECT_TRUE(carried(gp().levelObjects.Fire_Extinghser))
+      << "the fire briefing hands over the extinguisher";
   EXPECT_FALSE(active(gp().hud.MiniMap_UI));
   EXPECT_TRUE(active(gp().outcome.LastLevelMainMenu)) << "the row's last-level result screens";
   EXPECT_FALSE(active(gp().outcome.nextButtonGO));
@@ -86,7 +88,7 @@ TEST_F(LevelTableTest, TheObjectiveThatCompletesALevelIsItsRows) {
     start_level(c.index);
     run_until(1.2);
     ASSERT_FALSE(gp().outcome.isComplete);
-    for (auto& piece : gp().Garbage_Level5) piece->set_active(false);
+    for (auto& piece : gp().levelObjects.Garbage_Level5) piece->set_active(false);
     frames(1);
     EXPECT_EQ(gp().outcome.isComplete, c.complete_without_garbage);
     for (auto* fire : fires(gp())) (*fire)->set_active(false);
@@ -121,11 +123,11 @@ TEST_F(LevelTableTest, AGameplaySceneWithoutATablePlaysTheStorysOwn) {
   run_until(0.12);
   EXPECT_EQ(gp().allCar[0]->transform().position(), gameplay_test::spawn_position(4));
   EXPECT_EQ(text(tasks().Task_Descriptions_Text), "Clean the Cafe Garbage");
-  EXPECT_TRUE(carried(gp().Mop_FPS));
+  EXPECT_TRUE(carried(gp().levelObjects.Mop_FPS));
   EXPECT_TRUE(active(gp().hud.AttackButtonLevel5));
   EXPECT_FALSE(active(gp().hud.UseButton));
   EXPECT_EQ(gp().Coroutine_Handler, 5);
-  for (auto& piece : gp().Garbage_Level5) piece->set_active(false);
+  for (auto& piece : gp().levelObjects.Garbage_Level5) piece->set_active(false);
   frames(1);
   EXPECT_TRUE(gp().outcome.isComplete) << "the cleaning level's objective";
 
