@@ -780,6 +780,16 @@ void SceneRenderer::sprite_pass(const DrawLists& lists, const SceneView& view) {
   glDisable(GL_BLEND);
 }
 
+void SceneRenderer::run_laid_over(const std::vector<DrawItem>& items) {
+  if (items.empty()) return;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);  // what is behind stays visible through what is laid over it
+  run(items, false);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
 void SceneRenderer::draw(const SceneView& view, glm::vec2 shake) {
   stats_ = RenderStats{};
   const DrawLists lists = build_draw_lists(view, meshes_, glm::vec2(target_size_), shake);
@@ -793,22 +803,8 @@ void SceneRenderer::draw(const SceneView& view, glm::vec2 shake) {
   lit_uniforms(lists);
   run(lists.opaque, false);
   run(lists.repainted, false);
-  if (!lists.ground_shadows.empty()) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    run(lists.ground_shadows, false);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-  }
-  if (!lists.blended.empty()) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    run(lists.blended, false);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-  }
+  run_laid_over(lists.ground_shadows);
+  run_laid_over(lists.blended);
   sprite_pass(lists, view);
   glDisable(GL_DEPTH_TEST);
 }

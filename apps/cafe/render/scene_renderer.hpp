@@ -96,6 +96,7 @@ class SceneRenderer {
   void shadow_pass(const DrawLists& lists);
   void lit_uniforms(const DrawLists& lists);
   void run(const std::vector<DrawItem>& items, bool shadow_pass);
+  void run_laid_over(const std::vector<DrawItem>& items);  // blended, without writing depth
   void make_sprite_quad();
   void sprite_pass(const DrawLists& lists, const SceneView& view);
 
