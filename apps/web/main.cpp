@@ -139,22 +139,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void page_online(int online) {
   if (g_page && g_page->frontend) apply_online(g_page->frontend->engine());
 }
 
-// The page is held upright (the cover asks to turn the phone) or hidden: a level under way is
-// paused with its own pause button, pressed where it is drawn as a finger would, so it stays
-// paused, its pause panel up, until the player resumes. Returns whether it pressed it.
-extern "C" EMSCRIPTEN_KEEPALIVE int page_pause_level() {
-  if (!g_page || !g_page->frontend) return 0;
-  cafe_app::Frontend& frontend = *g_page->frontend;
-  runner::Session& session = frontend.session();
-  if (session.handle_line(R"({"cmd":"get","object":"PausePanel"})").value("active", false))
-    return 0;  // paused already: pressing pause again would bring its ad again
-  const nlohmann::json where =
-      session.handle_line(R"({"cmd":"locate","op":"GamePlay.PauseButtonHit"})");
-  if (!where.value("ok", false)) return 0;  // no level under way, or one that cannot pause now
-  const auto& rect = where["rect"];
-  frontend.tap({rect[0].get<float>() + rect[2].get<float>() / 2,
-                rect[1].get<float>() + rect[3].get<float>() / 2});
-  return 1;
+// The page is held upright (the cover asks to turn the phone) or hidden, or back again: a level
+// under way pauses with its own pause button and stays paused until the player resumes; one that
+// cannot pause yet (its opening, before the player has control) pauses as soon as it can while
+// the page is still away (Frontend::set_away).
+extern "C" EMSCRIPTEN_KEEPALIVE void page_away(int away) {
+  if (g_page && g_page->frontend) g_page->frontend->set_away(away != 0);
 }
 
 // The player's choice of picture quality ("low", "medium", "high"), held from now on; anything

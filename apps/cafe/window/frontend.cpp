@@ -195,6 +195,26 @@ void Frontend::tap(glm::vec2 point) {
   router_.release(InputRouter::kTapPointer, point);
 }
 
+bool Frontend::press_pause() {
+  if (session_->handle({{"cmd", "get"}, {"object", "PausePanel"}}).value("active", false))
+    return true;  // paused already: pressing pause again would bring its ad again
+  const nlohmann::json where =
+      session_->handle({{"cmd", "locate"}, {"op", "GamePlay.PauseButtonHit"}});
+  if (!where.value("ok", false)) return false;  // no level under way, or one that cannot pause now
+  const auto& rect = where["rect"];
+  const glm::vec2 centre{rect[0].get<float>() + rect[2].get<float>() / 2,
+                         rect[1].get<float>() + rect[3].get<float>() / 2};
+  // Under the loading screen or a pop-up the button is drawn but a finger cannot reach it yet.
+  const PointerHit hit = pointer_hit(current_ui(), centre);
+  if (!hit.button || hit.button->object().name() != "PauseButton") return false;
+  tap(centre);
+  return true;
+}
+
+void Frontend::set_away(bool away) {
+  pause_when_possible_ = away && !press_pause();
+}
+
 void Frontend::handle_event(const SDL_Event& event) {
   if (inspector_->handle_event(event, *this)) {
     if (inspector_->open()) router_.release_mouse();  // the inspector picks with the pointer
@@ -245,6 +265,7 @@ void Frontend::frame(double real_dt) {
     return;
   }
   install_hooks();
+  if (pause_when_possible_) pause_when_possible_ = !press_pause();
   // The game asks to keep the display awake while it plays.
   if (engine().never_sleep() == static_cast<bool>(SDL_IsScreenSaverEnabled())) {
     if (engine().never_sleep())

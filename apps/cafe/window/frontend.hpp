@@ -98,6 +98,13 @@ class Frontend final : private PointerHost {
   glm::ivec2 pixels() const;
   // A press and release at a point in interface units, through the same path as the mouse.
   void tap(glm::vec2 point);
+  // The game is away (a phone held upright under the page's turn-the-phone cover, a hidden
+  // page): a level under way pauses with its own pause button, pressed where it is drawn as a
+  // finger would, so it stays paused, its pause panel up, until the player resumes. A level that
+  // cannot pause yet (its opening cutscene, before the player has control) pauses at the first
+  // frame it can while the game is still away. Coming back resumes nothing.
+  void set_away(bool away);
+  bool pause_waiting() const { return pause_when_possible_; }
   const AdOverlay& ads() const { return ads_; }
   const Notices& notices() const { return notices_; }
   const ControlHints& control_hints() const { return hints_; }
@@ -111,6 +118,9 @@ class Frontend final : private PointerHost {
   // a notice says what happened.
   void open_address(const std::string& url);
   void sync_screen();
+  // Presses the level's pause button where it is drawn; true when the level is paused now
+  // (already, or by this press), false when no pause button is drawn.
+  bool press_pause();
   // PointerHost: what input routing asks of the window.
   bool controls_shown() override;
   bool overlay_takes_press(glm::vec2 point) override;
@@ -142,6 +152,7 @@ class Frontend final : private PointerHost {
   double shake_until_ = -1.0;
   int screenshots_taken_ = 0;  // F12
   bool quit_ = false;
+  bool pause_when_possible_ = false;  // away, and the level could not pause yet
 };
 
 }  // namespace cafe_app
