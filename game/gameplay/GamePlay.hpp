@@ -219,5 +219,8 @@ class GamePlay : public engine::Component {
   static void describe(engine::TypeBuilder<GamePlay>& t);
 
  private:
+  // The last level's result screens: its main menu and restart buttons instead of the next level.
+  static void show_last_level_buttons(const Outcome& screens);
+
   bool garbage_list_reported_ = false;  // a short garbage list is reported once, not every frame
 };

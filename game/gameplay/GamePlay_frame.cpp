@@ -39,11 +39,7 @@ void GamePlay::on_frame() {
   const auto objective = level ? level->objective : LevelTable::Objective::None;
   // 2. The last level's result screens offer no next level.
   if (level && level->lastLevel) {
-    set_active(outcome.nextButtonGO, false);
-    set_active(outcome.MainMenuSimple, false);
-    set_active(outcome.RestartSimple, false);
-    set_active(outcome.LastLevelMainMenu, true);
-    set_active(outcome.RestartLastlevel, true);
+    show_last_level_buttons(outcome);
     set_active(outcome.LevelFailedText, true);
     set_active(outcome.TimerOverText, false);
   }

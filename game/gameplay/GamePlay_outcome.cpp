@@ -312,14 +312,18 @@ void GamePlay::SpawnFromLastCheckPoint() {
   if (auto* holder = outcome.DummyHolder.get()) engine::Objects::destroy(*holder);
 }
 
+void GamePlay::show_last_level_buttons(const Outcome& screens) {
+  set_active(screens.nextButtonGO, false);
+  set_active(screens.MainMenuSimple, false);
+  set_active(screens.RestartSimple, false);
+  set_active(screens.LastLevelMainMenu, true);
+  set_active(screens.RestartLastlevel, true);
+}
+
 void GamePlay::EndLevel() {
   const LevelTable::Level* level = level_setup();
   if (!level || !level->lastLevel) return;
-  set_active(outcome.nextButtonGO, false);
-  set_active(outcome.MainMenuSimple, false);
-  set_active(outcome.RestartSimple, false);
-  set_active(outcome.LastLevelMainMenu, true);
-  set_active(outcome.RestartLastlevel, true);
+  show_last_level_buttons(outcome);
   set_active(outcome.LevelCompleteImage, false);
   set_active(outcome.WellDoneImage, true);
 }
