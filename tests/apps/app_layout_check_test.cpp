@@ -207,9 +207,22 @@ TEST_P(LayoutCheckTest, EveryLevelsOpeningPlayPauseAndResultsHaveNothingOverAnyt
     ask({{"cmd", "load"}, {"scene", "Cafe"}});
     ask({{"cmd", "until"}, {"scene", "Cafe"}, {"timeout", 10}});
     // The opening and the first seconds of play, sampled every second.
+    const std::string hints = "L" + std::to_string(index + 1) + " Hints";
     for (int second = 0; second < 10; ++second) {
       play(1.0);
       check(level + " at " + std::to_string(second + 1) + " s");
+      // The rate question (after levels 3, 6 and 9) has been checked where it showed; answered
+      // for good, it no longer hides the levels after it.
+      frontend_->session().handle({{"cmd", "rate"}, {"answer", "no"}});
+      // The one-line hints show for a second when a key or a locked door is met: each is
+      // shown here once, over the opening's texts (the task text, the first-play control hint).
+      if (second == 1 && shown(hints)) {
+        for (const char* hint : {"Pick_Up_Key", "Find_The_MainDoor_Key"}) {
+          ask({{"cmd", "call"}, {"object", hints}, {"component", "Text_Handler"}, {"op", hint}});
+          play(0.2);
+          check(level + "'s hint " + hint);
+        }
+      }
     }
     if (shown("PauseButton")) {
       click("PauseButton");
