@@ -34,6 +34,10 @@ struct Page {
   int frames = 0;  // since the last rate report
   double rate_since_ms = 0.0;
   cafe_app::QualityGovernor quality;  // the picture's tier, from the frames' times
+  // The two ways a player holds a tier: the game's Settings panel, which wins, and the page's own
+  // (?quality=, kept by index.html). With neither, the frames' times pick.
+  std::optional<cafe_app::QualityTier> settings_choice;
+  std::optional<cafe_app::QualityTier> page_choice;
 };
 
 // Gives the renderer the governor's tier and tells the page (Module.cafeQuality).
@@ -43,6 +47,12 @@ void apply_quality(Page& page) {
   const std::string name(cafe_app::to_string(tier));
   EM_ASM({ Module.cafeQuality = UTF8ToString($0); }, name.c_str());
   std::cerr << "cafe: picture quality " << name << (page.quality.fixed() ? " (set)" : "") << "\n";
+}
+
+// Hands the player's choice, if any, to the governor and its tier to the renderer.
+void apply_choice(Page& page) {
+  page.quality.fix(page.settings_choice ? page.settings_choice : page.page_choice);
+  apply_quality(page);
 }
 
 // Asks the page to copy the data folder to IndexedDB when the store has committed writes the
@@ -151,8 +161,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void page_away(int away) {
 // else lets the frames' times pick again. index.html passes the stored choice or ?quality=.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_quality(const char* name) {
   if (!g_page || !g_page->frontend) return;
-  g_page->quality.fix(cafe_app::quality_tier_named(name ? name : ""));
-  apply_quality(*g_page);
+  g_page->page_choice = cafe_app::quality_tier_named(name ? name : "");
+  apply_choice(*g_page);
 }
 
 // Whether the model pack holds `id` (the browser test asks it on the vehicle screen).
@@ -195,6 +205,10 @@ int main() {
   static engine::ScopedConnection online_kept;
   online_kept = page.frontend->session().run_starting.connect(apply_online);
   apply_quality(page);
+  page.frontend->on_picture_choice([](std::optional<cafe_app::QualityTier> chosen) {
+    g_page->settings_choice = chosen;
+    apply_choice(*g_page);
+  });
   page.rate_since_ms = emscripten_get_now();
   emscripten_set_main_loop_arg(frame, &page, 0, false);
   return 0;

@@ -5,6 +5,7 @@
 #include "game/menus/EconomySystem.hpp"
 #include "game/menus/LookSettings.hpp"
 #include "game/menus/MainMenuGame.hpp"
+#include "game/menus/PictureSettings.hpp"
 #include "game/menus/PurchasingSelection.hpp"
 #include "game/menus/Turntable.hpp"
 #include "game/menus/menu_effects.hpp"
@@ -25,6 +26,7 @@ void register_menus() {
   registry.add<EconomySystem>();
   registry.add<CreditsPages>();
   registry.add<LookSettings>();
+  registry.add<PictureSettings>();
   registry.add<Turntable>();
   registry.add<BackKeyTarget>();
   registry.add<UISlideIn>();

@@ -14,6 +14,9 @@ inline constexpr const char* kVibrate = "Vibrate";
 // the flag that swaps looking up and down.
 inline constexpr const char* kLookSpeed = "LookSpeed";
 inline constexpr const char* kInvertLook = "InvertLook";
+// The player's choice of picture quality: absent or 0 lets the frontend choose (the window its
+// highest tier, the web page from its frame times), 1 low, 2 medium, 3 high.
+inline constexpr const char* kPictureQuality = "PictureQuality";
 // Progress and economy.
 inline constexpr const char* kUnlockLevelValue = "UnlockLevelValue";  // count of playable levels
 inline constexpr const char* kSaveLevelValue = "SaveLevelValue";      // 0-based level index

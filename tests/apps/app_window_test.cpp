@@ -15,6 +15,7 @@
 #include "apps/presentation/view/ui_layout.hpp"
 #include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/engine.hpp"
+#include "platform/engine/persistence/prefs.hpp"
 #include "platform/services/device.hpp"
 #include "tests/apps/app_content.hpp"
 #include "tests/apps/port_client.hpp"
@@ -232,6 +233,26 @@ TEST_F(WindowTest, AVibrationShakesThePicture) {
   EXPECT_NE(still.rgba, shaken.rgba);
   for (int i = 0; i < 30; ++i) frontend_->frame(1.0 / 60.0);
   EXPECT_EQ(frontend_->render().rgba, still.rgba);
+}
+
+TEST_F(WindowTest, ThePlayersPictureQualityIsDrawnFromTheNextFrameAndAutoIsTheHighest) {
+  const struct {
+    int stored;  // "PictureQuality" as the Settings panel keeps it; -1: never set
+    cafe_app::QualityTier drawn;
+  } cases[] = {{-1, cafe_app::QualityTier::High},  {1, cafe_app::QualityTier::Low},
+               {2, cafe_app::QualityTier::Medium}, {3, cafe_app::QualityTier::High},
+               {0, cafe_app::QualityTier::High},   {1, cafe_app::QualityTier::Low},
+               {7, cafe_app::QualityTier::High}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    if (c.stored >= 0) frontend_->engine().prefs().set_int("PictureQuality", c.stored);
+    ASSERT_TRUE(frontend_->tick(1.0 / 60.0));
+    const cafe_app::RenderQuality want = cafe_app::quality_of(c.drawn);
+    const cafe_app::RenderQuality& drawn = frontend_->renderer().scene_renderer().quality();
+    EXPECT_EQ(drawn.samples, want.samples);
+    EXPECT_EQ(drawn.shadows, want.shadows);
+    EXPECT_EQ(drawn.render_scale, want.render_scale);
+  }
 }
 
 TEST_F(WindowTest, TheRatePopUpIsModalUntilDismissed) {

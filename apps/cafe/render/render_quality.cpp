@@ -18,6 +18,11 @@ std::optional<QualityTier> quality_tier_named(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<QualityTier> quality_tier_chosen(int stored) {
+  if (stored < 1 || stored > static_cast<int>(kNames.size())) return std::nullopt;
+  return static_cast<QualityTier>(stored - 1);
+}
+
 bool QualityGovernor::frame(double seconds) {
   if (fixed_ || tier_ == QualityTier::Low) return false;
   if (!(seconds > 0.0) || seconds > kIgnoredAboveSeconds) return false;

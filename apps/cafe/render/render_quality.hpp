@@ -36,6 +36,9 @@ inline RenderQuality quality_of(QualityTier tier) {
 
 std::string_view to_string(QualityTier tier);
 std::optional<QualityTier> quality_tier_named(std::string_view name);
+// The player's stored choice ("PictureQuality": 1 low, 2 medium, 3 high); anything else is none,
+// which leaves the choice to the frontend.
+std::optional<QualityTier> quality_tier_chosen(int stored);
 
 // Picks the tier from the frames' times: it starts at the highest and steps down while frames
 // run long (their median over a window of frames, or of a second and a half on a slow device,

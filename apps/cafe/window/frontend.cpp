@@ -19,6 +19,7 @@
 #include "apps/presentation/view/hud_cues.hpp"
 #include "apps/presentation/view/layout_check.hpp"
 #include "apps/presentation/view/scene_view.hpp"
+#include "game/saved_state/keys.hpp"
 #include "platform/engine/components/ui.hpp"
 #include "platform/engine/core/engine.hpp"
 #include "platform/engine/data/codec.hpp"
@@ -343,6 +344,23 @@ std::optional<std::string> Frontend::write_screenshot(const std::filesystem::pat
   return std::nullopt;
 }
 
+void Frontend::on_picture_choice(std::function<void(std::optional<QualityTier>)> handler) {
+  picture_choice_handler_ = std::move(handler);
+  picture_choice_ = -1;
+}
+
+void Frontend::follow_picture_choice() {
+  const int stored = engine().prefs().get_int(saved_state::key::kPictureQuality, 0);
+  if (stored == picture_choice_) return;
+  picture_choice_ = stored;
+  const std::optional<QualityTier> chosen = quality_tier_chosen(stored);
+  if (picture_choice_handler_) {
+    picture_choice_handler_(chosen);
+    return;
+  }
+  renderer_->scene_renderer().set_quality(quality_of(chosen.value_or(QualityTier::High)));
+}
+
 bool Frontend::tick(double real_dt, const std::function<void()>& after_step) {
   // Whole microseconds, as a replay keeps a frame's time step in a few bytes.
   real_dt = std::round(real_dt * 1e6) / 1e6;
@@ -353,6 +371,7 @@ bool Frontend::tick(double real_dt, const std::function<void()>& after_step) {
   frame(real_dt);
   if (after_step) after_step();
   if (quit_ || session_->finished()) return false;
+  follow_picture_choice();
   draw();
   present();
   return true;

@@ -16,6 +16,7 @@
 
 #include "apps/automation/session/runner.hpp"
 #include "apps/cafe/input/input_router.hpp"
+#include "apps/cafe/render/render_quality.hpp"
 #include "apps/cafe/render/renderer.hpp"
 #include "apps/cafe/window/cafe_command_line.hpp"
 #include "apps/cafe/window/frontend_options.hpp"
@@ -67,6 +68,11 @@ class Frontend final : private PointerHost {
   // `after_step` (the automation port's replies), and the picture on screen. False once the
   // game or the window has quit. The desktop's loop and the web page's main loop call it.
   bool tick(double real_dt, const std::function<void()>& after_step = {});
+  // The player's picture quality from the Settings panel ("PictureQuality" in the preference
+  // store), followed from frame to frame: the window draws a chosen tier, and its highest on
+  // Auto; a frontend that chooses for itself (the web page, by its frames' times) gets each
+  // change instead, none meaning Auto, and once at the first frame.
+  void on_picture_choice(std::function<void(std::optional<QualityTier>)> handler);
 
   // ---- pieces of a frame, public for the tests ----
   void handle_event(const SDL_Event& event);
@@ -114,6 +120,7 @@ class Frontend final : private PointerHost {
 
  private:
   void install_hooks();
+  void follow_picture_choice();
   // The game opens an address: a browser where one can take it, else the clipboard; either way
   // a notice says what happened.
   void open_address(const std::string& url);
@@ -150,6 +157,8 @@ class Frontend final : private PointerHost {
   ControlHints hints_;
   double clock_ = 0.0;  // real seconds the window has run
   double shake_until_ = -1.0;
+  int picture_choice_ = -1;  // the stored choice last followed; -1 before the first frame
+  std::function<void(std::optional<QualityTier>)> picture_choice_handler_;
   int screenshots_taken_ = 0;  // F12
   bool quit_ = false;
   bool pause_when_possible_ = false;  // away, and the level could not pause yet
