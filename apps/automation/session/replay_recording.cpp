@@ -19,8 +19,9 @@ namespace runner {
 
 using nlohmann::json;
 
-// Made at the first run's start, once the store is open: the header names the content build,
-// the seed, the settings, the clocks and the store the run started from.
+// Made at the first run's start, once the store is open: the header names the content build, the
+// random sequence's start value, the release settings' overrides, both clocks and every stored
+// key as the run found them.
 void Session::start_recorder(const engine::PreferenceStore& store) {
   json header = {{"format", "cafe replay"},
                  {"recorded_by", options_.recorded_by},
